@@ -1,0 +1,14 @@
+// The program's message boxes: caption "提示", no owner, task-modal; top-most
+// unless the caller leaves it out.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace form {
+
+// flags: the button and icon flags (MB_OK | MB_ICONERROR, MB_YESNO | MB_ICONWARNING, ...).
+// Answers the button pressed (IDOK, IDYES, IDNO, ...).
+int ShowMessage(const std::wstring& text, UINT flags, bool topMost = true);
+
+}  // namespace form

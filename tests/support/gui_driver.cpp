@@ -1,0 +1,166 @@
+#include "tests/support/gui_driver.h"
+
+namespace test {
+
+void Pump(int milliseconds) {
+    DWORD end = GetTickCount() + (DWORD)milliseconds;
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (milliseconds > 0) Sleep(5);
+    } while ((int)(end - GetTickCount()) > 0);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
+    DWORD end = GetTickCount() + (DWORD)timeoutMs;
+    while (!condition()) {
+        if ((int)(end - GetTickCount()) <= 0) return false;
+        Pump(10);
+    }
+    return true;
+}
+
+static LPARAM PointParam(int x, int y) { return MAKELPARAM((WORD)(short)x, (WORD)(short)y); }
+
+void MouseMove(HWND window, int x, int y) { SendMessageW(window, WM_MOUSEMOVE, 0, PointParam(x, y)); }
+void LeftDown(HWND window, int x, int y) { SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(x, y)); }
+void LeftUp(HWND window, int x, int y) { SendMessageW(window, WM_LBUTTONUP, 0, PointParam(x, y)); }
+
+void Click(HWND window, int x, int y) {
+    LeftDown(window, x, y);
+    LeftUp(window, x, y);
+}
+
+Capture CaptureClient(HWND window) {
+    Capture cap;
+    RECT rc;
+    GetClientRect(window, &rc);
+    cap.width = rc.right - rc.left;
+    cap.height = rc.bottom - rc.top;
+    if (cap.width <= 0 || cap.height <= 0) return cap;
+    HDC screen = GetDC(window);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = cap.width;
+    bi.bmiHeader.biHeight = -cap.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, dib);
+    BitBlt(mem, 0, 0, cap.width, cap.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    cap.pixels.resize((size_t)cap.width * cap.height);
+    const DWORD* src = static_cast<const DWORD*>(bits);
+    for (size_t i = 0; i < cap.pixels.size(); ++i) {
+        DWORD p = src[i];  // 0x00RRGGBB in memory order B, G, R
+        cap.pixels[i] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    SelectObject(mem, old);
+    DeleteObject(dib);
+    DeleteDC(mem);
+    ReleaseDC(window, screen);
+    return cap;
+}
+
+std::wstring WindowText(HWND window) {
+    int n = GetWindowTextLengthW(window);
+    std::wstring s(n + 1, L'\0');
+    n = GetWindowTextW(window, &s[0], n + 1);
+    s.resize(n > 0 ? n : 0);
+    return s;
+}
+
+namespace {
+struct FindText {
+    const std::wstring* text;
+    HWND found;
+};
+BOOL CALLBACK FindTextProc(HWND w, LPARAM p) {
+    auto* f = reinterpret_cast<FindText*>(p);
+    if (WindowText(w) == *f->text) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND FindChildByText(HWND parent, const std::wstring& text) {
+    FindText f = {&text, nullptr};
+    EnumChildWindows(parent, FindTextProc, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+MessageBoxAnswerer::MessageBoxAnswerer(int button, const std::wstring& caption)
+    : button_(button), caption_(caption), thread_([this] { Run(); }) {}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() {
+    stop_ = true;
+    thread_.join();
+}
+
+std::vector<std::wstring> MessageBoxAnswerer::Texts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+}
+
+bool MessageBoxAnswerer::WaitForCount(size_t count, int timeoutMs) {
+    return WaitUntil([&] { return Texts().size() >= count; }, timeoutMs);
+}
+
+namespace {
+struct BoxSearch {
+    const std::wstring* caption;
+    DWORD pid;
+    HWND found;
+};
+BOOL CALLBACK FindBoxProc(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<BoxSearch*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    if (pid == s->pid && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w) && WindowText(w) == *s->caption) {
+        s->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+BOOL CALLBACK CollectStaticText(HWND w, LPARAM p) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    if (_wcsicmp(cls, L"Static") == 0) {
+        std::wstring t = WindowText(w);
+        if (!t.empty()) *reinterpret_cast<std::wstring*>(p) += t;
+    }
+    return TRUE;
+}
+}  // namespace
+
+void MessageBoxAnswerer::Run() {
+    while (!stop_) {
+        BoxSearch s = {&caption_, GetCurrentProcessId(), nullptr};
+        EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&s));
+        if (s.found) {
+            std::wstring text;
+            EnumChildWindows(s.found, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            HWND button = GetDlgItem(s.found, button_);
+            if (!button) button = GetDlgItem(s.found, IDOK);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                texts_.push_back(text);
+            }
+            PostMessageW(s.found, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
+            // Wait for the box to go, so it is not counted twice.
+            for (int i = 0; i < 200 && IsWindow(s.found) && IsWindowVisible(s.found); ++i) Sleep(10);
+        }
+        Sleep(20);
+    }
+}
+
+}  // namespace test

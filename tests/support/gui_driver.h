@@ -1,0 +1,65 @@
+// Drives real windows as a user would: mouse messages, pumping, pixel read-back,
+// and answering message boxes from a second thread.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace test {
+
+// Processes window messages for at least the given time.
+void Pump(int milliseconds = 0);
+
+// Pumps messages until the condition holds or the time is up; answers the condition.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+// Mouse messages as the system sends them to the window under the pointer.
+void MouseMove(HWND window, int x, int y);
+void LeftDown(HWND window, int x, int y);
+void LeftUp(HWND window, int x, int y);
+void Click(HWND window, int x, int y);
+
+// Client-area pixels as they are on screen (COLORREF, red in the lowest byte).
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF at(int x, int y) const { return pixels[(size_t)y * width + x]; }
+};
+Capture CaptureClient(HWND window);
+
+// First descendant of parent whose window text is exactly text; 0 when none.
+HWND FindChildByText(HWND parent, const std::wstring& text);
+std::wstring WindowText(HWND window);
+
+// Watches for message boxes (dialog class with the given caption) of this process
+// on a thread of its own, records their texts and presses the given button (IDOK,
+// IDYES, IDNO, ...). Stops watching on destruction.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(int button, const std::wstring& caption = L"提示");
+    ~MessageBoxAnswerer();
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+
+    void SetButton(int button) { button_ = button; }
+    std::vector<std::wstring> Texts();  // texts of the boxes answered so far
+    // Waits (pumping this thread's messages) until count boxes have been answered.
+    bool WaitForCount(size_t count, int timeoutMs = 10000);
+
+private:
+    void Run();
+    std::atomic<int> button_;
+    std::wstring caption_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::wstring> texts_;
+    std::thread thread_;
+};
+
+}  // namespace test

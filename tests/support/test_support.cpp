@@ -1,0 +1,66 @@
+#include "tests/support/test_support.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <atomic>
+
+namespace test {
+
+std::wstring Env(const wchar_t* name) {
+    wchar_t buf[32768];
+    DWORD n = GetEnvironmentVariableW(name, buf, 32768);
+    return (n > 0 && n < 32768) ? std::wstring(buf, n) : std::wstring();
+}
+
+std::wstring FixturePath(const std::wstring& relative) {
+    std::wstring base = Env(L"KQ_FIXTURES");
+    if (base.empty()) base = L"C:\\kq\\fixtures";
+    std::wstring rel = relative;
+    for (auto& c : rel)
+        if (c == L'/') c = L'\\';
+    return base + L"\\" + rel;
+}
+
+std::wstring ServerUrl() { return Env(L"KQ_SERVER"); }
+
+std::string ReadFileBytes(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[65536];
+    DWORD got = 0;
+    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) out.append(buf, got);
+    CloseHandle(h);
+    return out;
+}
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD put = 0;
+    BOOL ok = WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(h);
+    return ok && put == bytes.size();
+}
+
+ScratchDir::ScratchDir() {
+    static std::atomic<int> counter{0};
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    path_ = std::wstring(tmp) + L"kqtest" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+            std::to_wstring(counter++);
+    CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchDir::~ScratchDir() {
+    std::wstring from = path_ + L'\0';  // the shell wants a double-zero-terminated list
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
+}
+
+}  // namespace test

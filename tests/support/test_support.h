@@ -1,0 +1,35 @@
+// Small helpers shared by the test programs: where fixtures and the test server
+// are, and scratch folders that clean up after themselves.
+#pragma once
+#include <string>
+
+namespace test {
+
+// Value of an environment variable, empty when unset.
+std::wstring Env(const wchar_t* name);
+
+// Full Windows path of a file below tests/fixtures.
+std::wstring FixturePath(const std::wstring& relative);
+
+// Base URL of the test server ("http://127.0.0.1:port"); empty when none runs.
+std::wstring ServerUrl();
+
+// Whole contents of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+// A new empty folder below %TEMP%, removed with its contents on destruction.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+private:
+    std::wstring path_;
+};
+
+}  // namespace test

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Source this file: prepares a fresh Wine prefix in a new temporary folder and an X
+# display, and arranges for both to go away when the calling script exits.
+#   KQ_RUN_DIR   temporary folder of this run (prefix, drives, server logs)
+#   WINEPREFIX   the prefix; its z: is an empty folder and d: another one, so the
+#                program's drive choice lands inside this run's folder.
+export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+KQ_RUN_DIR=$(mktemp -d /tmp/korvelquillbox.XXXXXX)
+export KQ_RUN_DIR
+export WINEPREFIX="$KQ_RUN_DIR/prefix"
+kq_xvfb_pid=""
+
+kq_cleanup() {
+  WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+  [ -n "$kq_xvfb_pid" ] && kill "$kq_xvfb_pid" 2>/dev/null || true
+  for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  [ -n "${KQ_KEEP_RUN_DIR:-}" ] || rm -rf "$KQ_RUN_DIR"
+}
+trap kq_cleanup EXIT
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  kq_xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+wineboot -i >/dev/null 2>&1
+wineserver -w
+mkdir -p "$KQ_RUN_DIR/drive_z" "$KQ_RUN_DIR/drive_d"
+rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/d:"
+ln -s "$KQ_RUN_DIR/drive_z" "$WINEPREFIX/dosdevices/z:"
+ln -s "$KQ_RUN_DIR/drive_d" "$WINEPREFIX/dosdevices/d:"

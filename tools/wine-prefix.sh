@@ -6,7 +6,12 @@
 #                program's drive choice lands inside this run's folder.
 export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-KQ_RUN_DIR=$(mktemp -d /tmp/korvelquillbox.XXXXXX)
+if [ -n "${KQ_DEV_RUN_DIR:-}" ]; then
+  KQ_RUN_DIR=$KQ_DEV_RUN_DIR KQ_KEEP_RUN_DIR=1
+  mkdir -p "$KQ_RUN_DIR"
+else
+  KQ_RUN_DIR=$(mktemp -d /tmp/korvelquillbox.XXXXXX)
+fi
 export KQ_RUN_DIR
 export WINEPREFIX="$KQ_RUN_DIR/prefix"
 kq_xvfb_pid=""
@@ -29,8 +34,7 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-wineboot -i >/dev/null 2>&1
-wineserver -w
+[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
 mkdir -p "$KQ_RUN_DIR/drive_z" "$KQ_RUN_DIR/drive_d"
 rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/d:"
 ln -s "$KQ_RUN_DIR/drive_z" "$WINEPREFIX/dosdevices/z:"

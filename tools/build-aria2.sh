@@ -1,0 +1,172 @@
+#!/usr/bin/env bash
+# Builds aria2 1.36.0 (aria2c.exe) for Windows from Debian's own source package.
+#
+#   tools/build-aria2.sh        prints the path of the finished aria2c.exe
+#
+# What comes out: a 32-bit (i686) console program, linked fully static (C and
+# C++ run-time, winpthreads) so that it needs only the DLLs every Windows has,
+# stripped, with WinTLS (Windows' own TLS, SChannel, and certificate store) and
+# nothing optional: no BitTorrent, no Metalink, no NLS, no WebSocket/RPC, no
+# gnutls/openssl/nettle/gcrypt/gmp, no libxml2/expat, no sqlite3, no libssh2,
+# no c-ares, no zlib. Message digests and the rest come from aria2's own code.
+#
+# The source comes from `apt-get source aria2` (deb-src entries that
+# tools/setup.sh derives from the machine's own apt sources; run that first).
+#
+# The result is cached outside the clone, in
+#   ${KQ_CACHE:-$HOME/.cache/korvelquillbox}/aria2-1.36.0/aria2c.exe
+# When that file exists the script prints its path and exits at once. The build
+# runs in a temporary folder under the cache folder and the exe is installed
+# atomically (temporary name, then mv), so an interrupted build leaves no half
+# file behind. Build output goes to build.log beside the exe; on failure its
+# tail is printed to stderr and the script exits non-zero. The last line of
+# stdout is always the path of the exe on success, and stdout has nothing else.
+set -euo pipefail
+
+version=1.36.0
+host=i686-w64-mingw32
+cache=${KQ_CACHE:-$HOME/.cache/korvelquillbox}
+dest=$cache/aria2-$version
+exe=$dest/aria2c.exe
+
+if [ -f "$exe" ]; then
+  echo "$exe"
+  exit 0
+fi
+
+mkdir -p "$dest"
+log=$dest/build.log
+
+fail() {
+  echo "build-aria2.sh: $*" >&2
+  if [ -s "$log" ]; then
+    echo "build-aria2.sh: last lines of $log:" >&2
+    tail -n 40 "$log" >&2
+  fi
+  exit 1
+}
+
+# One build at a time per cache folder; a second caller waits, then finds the exe.
+exec 9>"$dest/.lock"
+flock 9
+if [ -f "$exe" ]; then
+  echo "$exe"
+  exit 0
+fi
+
+for tool in apt-get dpkg-source make "$host-gcc-posix" "$host-g++-posix" "$host-strip" "$host-objdump"; do
+  command -v "$tool" >/dev/null 2>&1 || fail "missing tool '$tool' (run tools/setup.sh)"
+done
+
+work=$(mktemp -d "$dest/build.XXXXXX")
+cleanup() { rm -rf "$work" "$exe.tmp.$$"; }
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+: >"$log"
+exec 3>>"$log"
+step() { echo "== $* ($(date '+%F %T'))" >&3; }
+
+# --- source -----------------------------------------------------------------
+step "apt-get source aria2"
+(cd "$work" && apt-get source aria2) >&3 2>&3 \
+  || fail "apt-get source aria2 failed (are deb-src entries present and 'apt-get update' done? tools/setup.sh does both)"
+src=$work/aria2-$version
+[ -x "$src/configure" ] \
+  || fail "apt-get source did not give aria2 $version (got: $(cd "$work" && ls -d aria2-*/ 2>/dev/null | tr '\n' ' '))"
+
+# Keep make from re-running autotools: the tarball's generated files are newer
+# than their inputs only if their times survived unpacking; make sure they are.
+(
+  cd "$src"
+  touch aclocal.m4
+  sleep 1
+  find . \( -name configure -o -name config.h.in -o -name Makefile.in \) -exec touch {} +
+)
+
+# --- configure --------------------------------------------------------------
+# No host pkg-config data may leak into the cross build.
+empty_pc=$work/empty-pkgconfig
+mkdir -p "$empty_pc"
+
+step "configure"
+conf_out=$work/configure.out
+conf_rc=0
+(
+  cd "$src"
+  ./configure \
+    --host="$host" \
+    --prefix=/ \
+    --disable-shared --enable-static \
+    --disable-nls --without-included-gettext \
+    --disable-bittorrent --disable-metalink --disable-websocket \
+    --disable-libaria2 --disable-werror \
+    --with-wintls \
+    --without-appletls --without-gnutls --without-openssl \
+    --without-libnettle --without-libgmp --without-libgcrypt \
+    --without-sqlite3 --without-libxml2 --without-libexpat \
+    --without-libcares --without-libz --without-libssh2 \
+    --without-libuv --without-tcmalloc --without-jemalloc \
+    ARIA2_STATIC=yes \
+    CC="$host-gcc-posix" \
+    CXX="$host-g++-posix" \
+    AR="$host-ar" RANLIB="$host-ranlib" STRIP="$host-strip" \
+    CPPFLAGS="-D_WIN32_WINNT=0x0501" \
+    CFLAGS="-O2" \
+    CXXFLAGS="-O2 -include array" \
+    LDFLAGS="-static -static-libgcc -static-libstdc++" \
+    PKG_CONFIG="pkg-config" PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH=""
+) >"$conf_out" 2>&3 || conf_rc=$?
+cat "$conf_out" >&3
+[ "$conf_rc" = 0 ] || fail "configure failed (details in $log)"
+
+# Refuse a build that did not come out as asked (configure's closing summary).
+summary_value() { # the first word after "LABEL:" in the summary, '' if none
+  sed -n "s/^$1:[[:space:]]*//p" "$conf_out" | head -n1 | sed 's/[[:space:]]*(.*//'
+}
+expect() { # expect LABEL VALUE...   (any of the VALUEs)
+  local label=$1 got
+  shift
+  got=$(summary_value "$label")
+  for want in "$@"; do [ "$got" = "$want" ] && return 0; done
+  fail "configure summary: expected '$label: $*', got '$label: $got'"
+}
+expect WinTLS yes
+expect 'SSL Support' yes
+expect 'Static build' yes
+expect 'Message Digest' internal
+for off in AppleTLS GnuTLS OpenSSL LibNettle LibGmp LibGcrypt LibXML2 LibExpat \
+           LibCares Zlib Libssh2 SQLite3 LibUV Tcmalloc Jemalloc Bittorrent Metalink \
+           XML-RPC WebSocket; do
+  expect "$off" no ''   # configure leaves some of these empty when off
+done
+if grep -q '^#define ENABLE_NLS 1' "$src/config.h"; then fail "configure enabled NLS"; fi
+
+# --- build ------------------------------------------------------------------
+jobs=$(nproc 2>/dev/null || echo 2)
+step "make -j$jobs"
+make -C "$src" -j"$jobs" >&3 2>&3 || fail "make failed"
+
+built=$src/src/aria2c.exe
+[ -f "$built" ] || fail "make did not produce $built"
+
+# --- check and install --------------------------------------------------------
+tmp=$exe.tmp.$$
+"$host-strip" -o "$tmp" "$built" >&3 2>&3 || fail "strip failed"
+
+# Only DLLs that every Windows has.
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ws2_32|wsock32|winmm|iphlpapi|psapi|crypt32|secur32|msvcrt|ole32|oleaut32|shlwapi|comctl32|comdlg32|version|mswsock|rpcrt4|userenv|ntdll)\.dll$'
+step "imported DLLs"
+dlls=$("$host-objdump" -p "$tmp" | sed -n 's/^[[:space:]]*DLL Name: //p')
+echo "$dlls" >&3
+while read -r dll; do
+  [ -n "$dll" ] || continue
+  echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$system_dlls" \
+    || fail "aria2c.exe imports $dll, which is not a system DLL"
+done <<<"$dlls"
+
+chmod 0755 "$tmp"
+mv -f "$tmp" "$exe"
+step "installed $exe ($(stat -c %s "$exe") bytes)"
+echo "$exe"

@@ -255,7 +255,8 @@ def sd_polygon(pts):
             xj, yj = pts[j]
             ex, ey = xj - xi, yj - yi
             wx, wy = x - xi, y - yi
-            t = clamp01((wx * ex + wy * ey) / (ex * ex + ey * ey))
+            ee = ex * ex + ey * ey
+            t = clamp01((wx * ex + wy * ey) / ee) if ee else 0.0
             bx, by = wx - ex * t, wy - ey * t
             d = min(d, bx * bx + by * by)
             c1, c2, c3 = y >= yi, y < yj, ex * wy > ey * wx
@@ -449,10 +450,10 @@ def outline_text(text, size, stroke=0.0, font=WQY):
 def icon_cloud_arrow():
     cloud = union(sd_circle(19.0, 12.7, 4.7), sd_circle(13.8, 14.3, 2.9),
                   sd_circle(23.0, 14.2, 2.9), sd_rect(13.8, 12.5, 23.0, 17.2))
-    arrow = union(sd_rect(17.0, 11.0, 19.0, 18.0),
+    arrow = union(sd_rect(17.0, 12.5, 19.0, 18.0),
                   sd_polygon([(13.5, 17.0), (22.5, 17.0), (18.0, 21.8)]))
     # the arrow is cut into the cloud with a clear gap so both read at 16 px
-    return union(minus(cloud, grow(arrow, 1.6)), arrow)
+    return union(minus(cloud, grow(arrow, 1.4)), arrow)
 
 
 def icon_tray_arrow():
@@ -595,7 +596,7 @@ def make_title_button(kind, size, bg):
         for y in (3, 7, 11):
             c.paint(sd_rect(2, y, 14, y + 2), WHITE)
     elif kind == "minimize":
-        c.paint(sd_rect(4, 9, 14, 10.5), WHITE)
+        c.paint(sd_rect(4, 8, 14, 10), WHITE)
     else:
         a, b = 4.8, size - 4.8
         c.paint(union(sd_segment(a, a, b, b, 0.85), sd_segment(a, b, b, a, 0.85)), WHITE)
@@ -611,31 +612,43 @@ def make_text_button(font, w, h, radius, caption, ppem):
     return c.pixels()
 
 
-def logo_shapes():
-    """The app logo in a 48-unit design square: a white box under a white quill
-    on a brand-blue tile."""
-    tile = sd_rect(1, 1, 47, 47, 10)
-    box_front = [(9, 27), (39, 27), (36, 41), (12, 41)]
-    box_lid = [(7, 23), (41, 23), (39, 27), (9, 27)]
-    quill = [(39.5, 5.5), (41.5, 8.5), (35.0, 17.0), (27.5, 23.5), (22.5, 26.0),
-             (23.5, 21.5), (28.0, 14.0), (33.5, 8.5)]
-    rachis = sd_segment(38.8, 7.8, 24.5, 23.8, 0.7)
-    nib = sd_segment(23.2, 24.6, 20.4, 29.6, 1.1)
-    return tile, box_front, box_lid, quill, rachis, nib
+def quill_outline(tip, base, width, bend, vane_end=0.78, steps=24):
+    """Feather vane along the axis tip -> base: a curved leaf, widest a third of
+    the way down, ending at `vane_end` of the axis where the bare shaft starts."""
+    (tx, ty), (bx, by) = tip, base
+    ax, ay = bx - tx, by - ty
+    length = math.hypot(ax, ay)
+    nx, ny = -ay / length, ax / length
+
+    def axis(t):
+        off = bend * math.sin(math.pi * t)
+        return tx + ax * t + nx * off, ty + ay * t + ny * off
+
+    left, right = [], []
+    for i in range(steps + 1):
+        t = vane_end * i / steps
+        u = t / vane_end
+        half = width * math.sin(math.pi * u ** 0.75) * (1.0 - 0.35 * u)
+        x, y = axis(t)
+        left.append((x + nx * half * 1.15, y + ny * half * 1.15))
+        right.append((x - nx * half * 0.85, y - ny * half * 0.85))
+    return left + right[::-1], axis
 
 
 def make_logo(size):
-    u = 48.0 / size
-    c = Canvas(size, size, unit=u)
-    tile, front, lid, quill, rachis, nib = logo_shapes()
-    c.paint(tile, BLUE)
-    c.paint(sd_polygon(front), WHITE, bbox_of(front, 1))
-    c.paint(sd_polygon(lid), (205, 232, 254), bbox_of(lid, 1))
-    slot = sd_rect(18, 31, 30, 34, 1.5)
-    c.paint(slot, (160, 212, 252), (17, 30, 31, 35))
-    c.paint(sd_polygon(quill), WHITE, bbox_of(quill, 1))
-    c.paint(rachis, (140, 200, 250), (22, 6, 41, 26))
-    c.paint(nib, WHITE, (18, 22, 26, 32))
+    """The app logo in a 48-unit design square, drawn at `size` pixels: a white
+    box with a quill dipped into it, on a brand-blue tile."""
+    c = Canvas(size, size, unit=48.0 / size)
+    c.paint(sd_rect(1, 1, 47, 47, 10), BLUE)
+    c.paint(sd_rect(9, 22, 39, 27, 1.5), (190, 226, 254), (8, 21, 40, 28))   # open top
+    vane, axis = quill_outline((41.5, 4.0), (21.0, 31.0), 6.2, -1.8)
+    c.paint(sd_polygon(vane), WHITE, bbox_of(vane, 1))
+    shaft = [axis(t / 10.0) for t in range(11)]
+    for (x0, y0), (x1, y1) in zip(shaft, shaft[1:]):
+        c.paint(sd_segment(x0, y0, x1, y1, 0.75), (120, 190, 250),
+                (min(x0, x1) - 1, min(y0, y1) - 1, max(x0, x1) + 1, max(y0, y1) + 1))
+    c.paint(sd_rect(11, 27, 37, 41, 2), WHITE, (10, 26, 38, 42))             # box front
+    c.paint(sd_rect(19, 31, 29, 34, 1.5), (160, 212, 252), (18, 30, 30, 35))  # hand hold
     return c.pixels()
 
 

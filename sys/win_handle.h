@@ -6,25 +6,40 @@
 
 namespace sys {
 
-template <typename T, typename Closer, T kEmpty>
+// What an owner holds when it holds nothing: null, or INVALID_HANDLE_VALUE for files.
+// (A pointer constant like INVALID_HANDLE_VALUE cannot be a template argument itself.)
+struct NullIsEmpty {
+    template <typename T>
+    static T Value() {
+        return T();
+    }
+};
+struct InvalidIsEmpty {
+    template <typename T>
+    static T Value() {
+        return INVALID_HANDLE_VALUE;
+    }
+};
+
+template <typename T, typename Closer, typename EmptyIs = NullIsEmpty>
 class UniqueHandle {
 public:
     UniqueHandle() = default;
     explicit UniqueHandle(T h) : h_(h) {}
     ~UniqueHandle() { reset(); }
-    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, kEmpty)) {}
+    UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, Empty())) {}
     UniqueHandle& operator=(UniqueHandle&& o) noexcept {
-        if (this != &o) reset(std::exchange(o.h_, kEmpty));
+        if (this != &o) reset(std::exchange(o.h_, Empty()));
         return *this;
     }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
     T get() const { return h_; }
-    T release() { return std::exchange(h_, kEmpty); }
-    explicit operator bool() const { return h_ != kEmpty; }
-    void reset(T h = kEmpty) {
-        if (h_ != kEmpty) Closer()(h_);
+    T release() { return std::exchange(h_, Empty()); }
+    explicit operator bool() const { return h_ != Empty(); }
+    void reset(T h = Empty()) {
+        if (h_ != Empty()) Closer()(h_);
         h_ = h;
     }
     T* out() {  // for functions that hand a new handle back through a pointer
@@ -33,7 +48,8 @@ public:
     }
 
 private:
-    T h_ = kEmpty;
+    static T Empty() { return EmptyIs::template Value<T>(); }
+    T h_ = Empty();
 };
 
 struct CloseHandleCloser {
@@ -56,13 +72,13 @@ struct LibraryCloser {
 };
 
 // Kernel objects (processes, threads, pipes, events).
-using Handle = UniqueHandle<HANDLE, CloseHandleCloser, nullptr>;
+using Handle = UniqueHandle<HANDLE, CloseHandleCloser>;
 // Files, whose failure value is INVALID_HANDLE_VALUE.
-using FileHandle = UniqueHandle<HANDLE, CloseHandleCloser, INVALID_HANDLE_VALUE>;
-using FindHandle = UniqueHandle<HANDLE, FindCloser, INVALID_HANDLE_VALUE>;
-using RegKey = UniqueHandle<HKEY, RegKeyCloser, nullptr>;
-using GdiObject = UniqueHandle<HGDIOBJ, GdiObjectCloser, nullptr>;
-using MemoryDc = UniqueHandle<HDC, DcCloser, nullptr>;
-using Library = UniqueHandle<HMODULE, LibraryCloser, nullptr>;
+using FileHandle = UniqueHandle<HANDLE, CloseHandleCloser, InvalidIsEmpty>;
+using FindHandle = UniqueHandle<HANDLE, FindCloser, InvalidIsEmpty>;
+using RegKey = UniqueHandle<HKEY, RegKeyCloser>;
+using GdiObject = UniqueHandle<HGDIOBJ, GdiObjectCloser>;
+using MemoryDc = UniqueHandle<HDC, DcCloser>;
+using Library = UniqueHandle<HMODULE, LibraryCloser>;
 
 }  // namespace sys

@@ -1,0 +1,111 @@
+#include "sys/os_identity.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "sys/registry.h"
+#include "sys/system_function.h"
+
+namespace sys {
+
+namespace {
+
+std::wstring WindowsDirectory() {
+    wchar_t buf[MAX_PATH] = {};
+    UINT n = GetWindowsDirectoryW(buf, MAX_PATH);
+    return (n > 0 && n < MAX_PATH) ? std::wstring(buf, n) : std::wstring();
+}
+
+std::wstring SystemDirectory() {
+    wchar_t buf[MAX_PATH] = {};
+    UINT n = GetSystemDirectoryW(buf, MAX_PATH);
+    return (n > 0 && n < MAX_PATH) ? std::wstring(buf, n) : std::wstring();
+}
+
+wchar_t UpperLetter(wchar_t c) {
+    return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c;
+}
+
+// File version of the cmd.exe of the Windows on that drive.
+std::wstring CommandInterpreterVersion(const std::wstring& driveRoot) {
+    std::wstring windows = WindowsDirectory();
+    std::wstring letter = driveRoot.substr(0, 1);
+    if (!letter.empty() && !windows.empty() && UpperLetter(letter[0]) == UpperLetter(windows[0]))
+        return ReadFileVersionText(SystemDirectory() + L"\\cmd.exe");
+    return ReadFileVersionText(letter + L":\\Windows\\system32\\cmd.exe");
+}
+
+}  // namespace
+
+std::wstring ResolveDownloadUrl(const UrlReader& readKey) {
+    bool is64 = IsWow64System();
+    std::wstring version = is64 ? std::wstring() : CommandInterpreterVersion(SystemDriveRoot());
+    return ReadUrlOrFallback(UrlKeyFor(is64, version), readKey);
+}
+
+bool IsWow64System() {
+    using Fn = UINT(WINAPI*)(LPWSTR, UINT);
+    auto wow64Directory = SystemFunction<Fn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
+    if (!wow64Directory) return false;
+    wchar_t buf[MAX_PATH] = {};
+    return wow64Directory(buf, MAX_PATH) > 0;
+}
+
+bool IsNt61OrLater(const std::wstring& driveRoot) {
+    return IsNt61OrLaterVersion(CommandInterpreterVersion(driveRoot));
+}
+
+std::wstring SystemDriveRoot() {
+    wchar_t buf[MAX_PATH] = {};
+    std::wstring windows;
+    if (SHGetSpecialFolderPathW(nullptr, buf, CSIDL_WINDOWS, FALSE)) windows = buf;
+    if (windows.empty()) windows = WindowsDirectory();
+    return windows.empty() ? std::wstring() : windows.substr(0, 1) + L":\\";
+}
+
+std::wstring FileVersionSubBlock(unsigned language, unsigned codePage) {
+    wchar_t buf[64];
+    swprintf(buf, 64, L"\\StringFileInfo\\%04X%04X\\FileVersion", language & 0xFFFF, codePage & 0xFFFF);
+    return buf;
+}
+
+std::wstring ReadFileVersionText(const std::wstring& path) {
+    DWORD unused = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
+    if (size == 0) return {};
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return {};
+
+    void* table = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &table, &length) ||
+        length < 2 * sizeof(WORD))
+        return {};
+    WORD translation[2];  // language, code page
+    memcpy(translation, table, sizeof translation);
+
+    void* text = nullptr;
+    if (!VerQueryValueW(info.data(), FileVersionSubBlock(translation[0], translation[1]).c_str(), &text,
+                        &length) ||
+        !text)
+        return {};
+    auto* chars = static_cast<const wchar_t*>(text);
+    return std::wstring(chars, wcsnlen(chars, length));
+}
+
+bool IsWindows7Build7600() {
+    const wchar_t* key = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\";
+    if (ReadRegistryText(kLocalMachine, std::wstring(key) + L"CurrentVersion") != L"6.1") return false;
+    return ReadRegistryText(kLocalMachine, std::wstring(key) + L"CurrentBuild") == L"7600";
+}
+
+void RestoreRedirectionAtExit() {
+    if (IsWindows7Build7600()) return;
+    using Fn = BOOL(WINAPI*)(PVOID*);
+    if (SystemFunction<Fn>(L"kernel32.dll", "Wow64DisableWow64FsRedirection")) RevertFsRedirection(nullptr);
+}
+
+}  // namespace sys

@@ -1,0 +1,375 @@
+#include "catalog/ini_reader.h"
+
+#include <windows.h>
+
+#include "catalog/gbk.h"
+#include "catalog/ini_edit.h"
+#include "catalog/ini_file.h"
+#include "catalog/ini_parse.h"
+
+namespace catalog {
+
+namespace {
+
+const size_t kValueLimit = 10239;
+const int kWinIniDefault = 32767;
+
+bool IsBlank(wchar_t c) {
+    return c < 0x80 && IsIniBlank((unsigned char)c);
+}
+
+bool HasLineBreak(std::wstring_view text) {
+    return text.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+// Lines of a section as a profile section read hands them over: the key and value
+// trimmed and joined by "=", lines without "=" whole.
+std::vector<std::wstring> SectionLines(const IniDoc& doc, const IniSection& section) {
+    std::vector<std::wstring> lines;
+    for (uint32_t i = section.header + 1; i < section.end; ++i) {
+        const IniLine& line = doc.lines[i];
+        if (line.kind != IniLineKind::Entry) continue;
+        std::string text(doc.Text(line.name));
+        if (line.hasEquals) {
+            text += '=';
+            text += doc.Text(line.value);
+        }
+        lines.push_back(DecodeIni(text, doc.encoding));
+    }
+    return lines;
+}
+
+// A block of size characters holds the lines, their zeros and a closing zero; what
+// does not fit is cut, leaving size - 2 characters, as the profile functions do.
+void LimitLines(std::vector<std::wstring>& lines, int size) {
+    if (size <= 0) return;
+    size_t total = 1;
+    for (auto& line : lines) total += line.size() + 1;
+    if (total <= (size_t)size) return;
+    size_t room = size >= 2 ? (size_t)size - 2 : 0;
+    std::vector<std::wstring> kept;
+    size_t used = 0;
+    for (auto& line : lines) {
+        if (used >= room) break;
+        kept.push_back(line.substr(0, room - used));
+        used += line.size() + 1;
+    }
+    lines.swap(kept);
+}
+
+std::vector<std::wstring> ReadSectionLines(const std::wstring& file, const std::wstring& section, int size) {
+    auto doc = LoadIni(IniFullPath(file));
+    std::string name;
+    const IniSection* found = EncodeIni(section, doc->encoding, name) ? doc->FindSection(name) : nullptr;
+    if (!found) return {};
+    std::vector<std::wstring> lines = SectionLines(*doc, *found);
+    LimitLines(lines, size);
+    return lines;
+}
+
+// Section names in file order; a repeated name is listed each time, an empty one not.
+std::vector<std::wstring> ReadSectionNames(const std::wstring& file, int size) {
+    auto doc = LoadIni(IniFullPath(file));
+    std::vector<std::wstring> names;
+    names.reserve(doc->sections.size());
+    for (auto& section : doc->sections)
+        if (section.name.end > section.name.begin)
+            names.push_back(DecodeIni(doc->Text(section.name), doc->encoding));
+    LimitLines(names, size);
+    return names;
+}
+
+bool FindValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+               std::wstring& value) {
+    auto doc = LoadIni(IniFullPath(file));
+    std::string s, k;
+    if (!EncodeIni(section, doc->encoding, s) || !EncodeIni(key, doc->encoding, k)) return false;
+    if (TrimIni(k).empty()) return false;
+    const IniSection* found = doc->FindSection(s);
+    const IniLine* line = found ? doc->FindKey(*found, k) : nullptr;
+    if (!line || !line->hasEquals) return false;
+    value = DecodeIni(StripIniQuotes(doc->Text(line->value)), doc->encoding);
+    return true;
+}
+
+std::wstring JoinBlock(const std::vector<std::wstring>& lines) {
+    std::wstring block;
+    for (auto& line : lines) {
+        block += line;
+        block += L'\0';
+    }
+    return block;
+}
+
+int SplitPairs(const std::vector<std::wstring>& lines, std::vector<std::wstring>& keys,
+               std::vector<std::wstring>& values) {
+    keys.clear();
+    values.clear();
+    for (auto& line : lines) {
+        size_t eq = line.find(L'=');
+        keys.push_back(eq == std::wstring::npos ? std::wstring() : line.substr(0, eq));
+        values.push_back(eq == std::wstring::npos ? line : line.substr(eq + 1));
+    }
+    return (int)lines.size();
+}
+
+// Digits as GetPrivateProfileInt reads them: blanks, a sign, an optional 0x, 0o or
+// 0b prefix, then digits up to the first other character.
+int ParseProfileInt(std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] <= L' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == L'0') {
+        wchar_t p = text[i + 1] | 0x20;
+        base = p == L'x' ? 16 : p == L'o' ? 8 : p == L'b' ? 2 : 10;
+        if (base != 10) i += 2;
+    }
+    unsigned value = 0;
+    for (; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        unsigned digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                         : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                         : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                  : 99;
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    return negative ? -(int)value : (int)value;
+}
+
+// Names and values that would not read back as written are refused rather than
+// written: a line break would split the line, and a key with "=" or one that reads
+// as a comment or a header would be another line altogether.
+bool WritableSection(const std::wstring& section) {
+    std::wstring name = Trim(section);
+    return !name.empty() && !HasLineBreak(name);
+}
+
+bool WritableKey(const std::wstring& key) {
+    std::wstring name = Trim(key);
+    return !name.empty() && !HasLineBreak(name) && name.find(L'=') == std::wstring::npos && name[0] != L';' &&
+           name[0] != L'[';
+}
+
+// Blanks at the ends of a value, or a pair of quotes around it, are removed on
+// reading; such a value is written within quotes so that it reads back whole.
+std::wstring ValueForFile(const std::wstring& value) {
+    if (value.empty()) return value;
+    bool blankEnds = IsBlank(value.front()) || IsBlank(value.back());
+    bool quoted = value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0];
+    return blankEnds || quoted ? L"\"" + value + L"\"" : value;
+}
+
+// Lines of a data block for a section write; false for one that would break the file.
+bool DataLines(std::wstring_view data, std::vector<std::wstring>& lines) {
+    for (auto& line : SplitIniBlock(data)) {
+        if (line.empty()) break;  // the extra zero that ends the data
+        std::wstring text = Trim(line);
+        if (HasLineBreak(line) || (!text.empty() && text[0] == L'[' && text.find(L']') != std::wstring::npos))
+            return false;
+        lines.push_back(line);
+    }
+    return true;
+}
+
+std::vector<std::wstring> WinIniLines(const std::wstring& section, int size) {
+    int n = size > 0 ? size : kWinIniDefault;
+    for (;;) {
+        std::vector<wchar_t> buffer(n + 1, L'\0');
+        DWORD got = GetProfileSectionW(section.c_str(), buffer.data(), n);
+        // Without a size given, a block that filled the buffer is read again, larger.
+        if (size <= 0 && got + 2 >= (DWORD)n && n < (1 << 24)) {
+            n *= 2;
+            continue;
+        }
+        return SplitIniBlock(std::wstring_view(buffer.data(), got));
+    }
+}
+
+}  // namespace
+
+bool IniReader::WriteSection(const std::wstring& file, const std::wstring& section, std::wstring_view data) {
+    std::vector<std::wstring> lines;
+    if (!WritableSection(section) || !DataLines(data, lines)) return false;
+    return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
+        std::string name;
+        std::vector<std::string> encoded(lines.size());
+        if (!EncodeIni(Trim(section), doc.encoding, name)) return false;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (!EncodeIni(lines[i], doc.encoding, encoded[i])) return false;
+        out = IniReplaceSection(doc, name, encoded);
+        return true;
+    });
+}
+
+std::wstring IniReader::ReadSection(const std::wstring& file, const std::wstring& section, int bufferSize) {
+    return JoinBlock(ReadSectionLines(file, section, bufferSize));
+}
+
+int IniReader::GetSectionNames(const std::wstring& file, std::vector<std::wstring>& names, int bufferSize) {
+    names = ReadSectionNames(file, bufferSize);
+    return (int)names.size();
+}
+
+int IniReader::CountSections(const std::wstring& file, int bufferSize) {
+    return (int)ReadSectionNames(file, bufferSize).size();
+}
+
+bool IniReader::DeleteSection(const std::wstring& file, const std::wstring& section) {
+    return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
+        std::string name;
+        out = EncodeIni(section, doc.encoding, name) ? IniRemoveSection(doc, name) : doc.bytes;
+        return true;
+    });
+}
+
+std::wstring IniReader::ReadString(const std::wstring& file, const std::wstring& section,
+                                   const std::wstring& key, const std::wstring& defaultText, int bufferSize) {
+    std::wstring value;
+    if (!FindValue(file, section, key, value)) value = defaultText;
+    if (bufferSize > 0 && value.size() >= (size_t)bufferSize) value.resize((size_t)bufferSize - 1);
+    return value;
+}
+
+bool IniReader::WriteString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                            const std::wstring& value) {
+    if (!WritableSection(section) || !WritableKey(key) || HasLineBreak(value)) return false;
+    return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
+        std::string s, k, v;
+        if (!EncodeIni(Trim(section), doc.encoding, s) || !EncodeIni(Trim(key), doc.encoding, k) ||
+            !EncodeIni(ValueForFile(value), doc.encoding, v))
+            return false;
+        out = IniSetEntry(doc, s, k, v);
+        return true;
+    });
+}
+
+bool IniReader::DeleteKey(const std::wstring& file, const std::wstring& section, const std::wstring& key) {
+    return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
+        std::string s, k;
+        bool known = EncodeIni(section, doc.encoding, s) && EncodeIni(key, doc.encoding, k);
+        out = known ? IniRemoveEntry(doc, s, k) : doc.bytes;
+        return true;
+    });
+}
+
+int IniReader::ReadSectionPairs(const std::wstring& file, const std::wstring& section,
+                                std::vector<std::wstring>& keys, std::vector<std::wstring>& values,
+                                int bufferSize) {
+    return SplitPairs(ReadSectionLines(file, section, bufferSize), keys, values);
+}
+
+int IniReader::CountSectionLines(const std::wstring& file, const std::wstring& section, int bufferSize) {
+    return (int)ReadSectionLines(file, section, bufferSize).size();
+}
+
+int IniReader::ReadInt(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                       int defaultValue) {
+    std::wstring value;
+    if (!FindValue(file, section, key, value) || value.empty()) return defaultValue;
+    return ParseProfileInt(value);
+}
+
+bool IniReader::WriteStruct(const std::wstring& file, const std::wstring& key, const std::wstring& section,
+                            std::string_view data) {
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    std::wstring text;
+    unsigned sum = 0;
+    for (unsigned char b : data) {
+        text += kHex[b >> 4];
+        text += kHex[b & 15];
+        sum += b;
+    }
+    text += kHex[(sum >> 4) & 15];
+    text += kHex[sum & 15];
+    return WriteString(file, section, key, text);
+}
+
+std::string IniReader::ReadStruct(const std::wstring& file, const std::wstring& key,
+                                  const std::wstring& section, int size) {
+    std::wstring text;
+    if (size < 0 || !FindValue(file, section, key, text) || text.size() != 2 * ((size_t)size + 1)) return {};
+    auto nibble = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        c |= 0x20;
+        return c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+    };
+    std::string data;
+    unsigned sum = 0;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        data += (char)(hi * 16 + lo);
+    }
+    unsigned char check = (unsigned char)data.back();
+    data.pop_back();
+    for (unsigned char b : data) sum += b;
+    return (unsigned char)sum == check ? data : std::string();
+}
+
+bool IniReader::WriteWinIniSection(const std::wstring& section, std::wstring_view data) {
+    std::vector<std::wstring> lines;
+    if (!DataLines(data, lines)) return false;
+    std::wstring block = JoinBlock(lines) + L'\0';
+    return WriteProfileSectionW(section.c_str(), block.c_str()) != FALSE;
+}
+
+std::wstring IniReader::ReadWinIniSection(const std::wstring& section, int bufferSize) {
+    return JoinBlock(WinIniLines(section, bufferSize));
+}
+
+int IniReader::ReadWinIniSectionPairs(const std::wstring& section, std::vector<std::wstring>& keys,
+                                      std::vector<std::wstring>& values, int bufferSize) {
+    return SplitPairs(WinIniLines(section, bufferSize), keys, values);
+}
+
+int IniReader::CountWinIniSectionLines(const std::wstring& section, int bufferSize) {
+    return (int)WinIniLines(section, bufferSize).size();
+}
+
+std::wstring IniReader::ReadWinIniString(const std::wstring& section, const std::wstring& key,
+                                         const std::wstring& defaultText) {
+    wchar_t buffer[256] = {};
+    DWORD n = GetProfileStringW(section.c_str(), key.c_str(), defaultText.c_str(), buffer, 256);
+    return std::wstring(buffer, n < 256 ? n : 255);
+}
+
+bool IniReader::WriteWinIniString(const std::wstring& section, const std::wstring& key,
+                                  const std::wstring& value) {
+    return WriteProfileStringW(section.c_str(), key.c_str(), value.c_str()) != FALSE;
+}
+
+int IniReader::ReadWinIniInt(const std::wstring& section, const std::wstring& key, int defaultValue) {
+    return (int)GetProfileIntW(section.c_str(), key.c_str(), defaultValue);
+}
+
+std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                       const std::wstring& defaultText) {
+    auto skipBlanks = [](const std::wstring& text) {
+        size_t i = 0;
+        while (i < text.size() && text[i] >= 1 && text[i] <= 32) ++i;
+        return text.substr(i);
+    };
+    std::wstring f = skipBlanks(file), s = skipBlanks(section), k = skipBlanks(key);
+    if (f.empty() || s.empty() || k.empty()) return {};
+    std::wstring value;
+    if (!FindValue(f, s, k, value)) value = defaultText;
+    if (value.size() > kValueLimit) value.resize(kValueLimit);
+    return value;
+}
+
+std::vector<std::wstring> SplitIniBlock(std::wstring_view block) {
+    std::vector<std::wstring> lines;
+    size_t start = 0;
+    while (start < block.size()) {
+        size_t zero = block.find(L'\0', start);
+        if (zero == std::wstring_view::npos) zero = block.size();
+        lines.emplace_back(block.substr(start, zero - start));
+        start = zero + 1;
+    }
+    return lines;
+}
+
+}  // namespace catalog

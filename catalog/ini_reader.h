@@ -1,0 +1,66 @@
+// Reads and writes INI files (the catalog copy, config.ini) with the semantics of the
+// Windows profile functions, from the program's own parse of the GBK text; the
+// WinIni operations go to WIN.INI through the profile functions themselves.
+//
+// Conventions:
+// - A buffer size of 0 or less means "all of it": nothing is cut off. A positive size
+//   limits as the profile functions do (a block to size - 2 characters, a string to
+//   size - 1).
+// - Blocks are zero-terminated lines, each line "key=value" or a line without "=";
+//   blank lines and ";" comments are left out.
+// - Key and value of a line: split at the first "="; without one, the key is empty
+//   and the value is the whole line.
+// - Output arrays are emptied first. Writes answer success; failures are not raised.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace catalog {
+
+class IniReader {
+public:
+    bool WriteSection(const std::wstring& file, const std::wstring& section, std::wstring_view data);
+    std::wstring ReadSection(const std::wstring& file, const std::wstring& section, int bufferSize = 0);
+    int GetSectionNames(const std::wstring& file, std::vector<std::wstring>& names, int bufferSize = 0);
+    int CountSections(const std::wstring& file, int bufferSize = 0);
+    bool DeleteSection(const std::wstring& file, const std::wstring& section);
+    std::wstring ReadString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                            const std::wstring& defaultText, int bufferSize = 0);
+    bool WriteString(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                     const std::wstring& value);
+    bool DeleteKey(const std::wstring& file, const std::wstring& section, const std::wstring& key);
+    int ReadSectionPairs(const std::wstring& file, const std::wstring& section,
+                         std::vector<std::wstring>& keys, std::vector<std::wstring>& values,
+                         int bufferSize = 0);
+    int CountSectionLines(const std::wstring& file, const std::wstring& section, int bufferSize = 0);
+    int ReadInt(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                int defaultValue);
+    // Bytes as hex digits followed by a checksum byte, readable by GetPrivateProfileStruct.
+    bool WriteStruct(const std::wstring& file, const std::wstring& key, const std::wstring& section,
+                     std::string_view data);
+    // Empty when the key is missing, the length differs or the checksum is wrong.
+    std::string ReadStruct(const std::wstring& file, const std::wstring& key, const std::wstring& section,
+                           int size);
+    void Reserved() {}
+    bool WriteWinIniSection(const std::wstring& section, std::wstring_view data);
+    std::wstring ReadWinIniSection(const std::wstring& section, int bufferSize = 0);
+    int ReadWinIniSectionPairs(const std::wstring& section, std::vector<std::wstring>& keys,
+                               std::vector<std::wstring>& values, int bufferSize = 0);
+    int CountWinIniSectionLines(const std::wstring& section, int bufferSize = 0);
+    std::wstring ReadWinIniString(const std::wstring& section, const std::wstring& key,
+                                  const std::wstring& defaultText);
+    bool WriteWinIniString(const std::wstring& section, const std::wstring& key, const std::wstring& value);
+    int ReadWinIniInt(const std::wstring& section, const std::wstring& key, int defaultValue);
+};
+
+// One value, read from the file at each call. Leading blanks (codes 1 to 32) of
+// file, section and key are skipped; if one is then empty, the answer is empty
+// without reading. A value is cut after 10239 characters.
+std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
+                       const std::wstring& defaultText = std::wstring());
+
+// The lines of a block (zero-terminated lines); a zero at the end gives no empty line.
+std::vector<std::wstring> SplitIniBlock(std::wstring_view block);
+
+}  // namespace catalog

@@ -1,0 +1,23 @@
+// Handlers of the main window that belong to other parts of the program: the
+// catalog loader, the download directory, the custom controls and quitting.
+#pragma once
+
+namespace app {
+
+// Starts the catalog loader on its worker thread (unless one runs already).
+void StartLoader();
+// Runs the catalog loader on the calling (user-interface) thread.
+void LoadCatalogOnUiThread();
+
+// Attaches the styled category tree and the item list box to their controls.
+void AttachCustomControls();
+
+// Menu entry "设置下载目录".
+void OnSetDownloadDirectory();
+
+// The close button, the system's close request and the window's destruction.
+void OnCloseButton();
+bool OnMainWindowClosing();
+void OnMainWindowDestroyed();
+
+}  // namespace app

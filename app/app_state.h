@@ -1,0 +1,40 @@
+// The process-wide state the program's parts share. Built at start, released by
+// the exit routine; the main window and its controls live in mainForm.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "app/startup_rules.h"
+#include "form/form.h"
+
+namespace app {
+
+struct AppState {
+    BrandingRecord branding;
+    std::wstring caption;
+    std::wstring catalogAddress;
+    UiMode uiMode = kUiModeNone;
+    std::wstring downloadDirectory;
+    std::string catalogBytes;
+    std::wstring workDirectory;
+    std::wstring startupPassword;
+    std::wstring listFontName;
+    ULONG_PTR gdiplusToken = 0;
+    bool checksumPhaseSeen = false;
+
+    form::Form mainForm;
+    HMENU menu = nullptr;  // the popup menu 菜单
+};
+
+// The one instance; valid from the start of the program to the exit routine.
+AppState& State();
+
+// The exit routine's work: gives up what the state holds.
+void ReleaseState();
+
+// Menu commands of 菜单.
+enum MenuCommand { kMenuSwitchMode = 1, kMenuSetDownloadDirectory = 2, kMenuAbout = 3 };
+
+}  // namespace app

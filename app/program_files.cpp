@@ -1,0 +1,33 @@
+#include "app/program_files.h"
+
+#include <windows.h>
+
+namespace app {
+
+std::wstring ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::wstring ProgramDirectory() {
+    std::wstring path = ProgramPath();
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring WindowsDirectory() {
+    wchar_t buf[MAX_PATH] = {};
+    UINT n = GetWindowsDirectoryW(buf, MAX_PATH);
+    std::wstring dir(buf, n < MAX_PATH ? n : 0);
+    if (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+    return dir;
+}
+
+}  // namespace app

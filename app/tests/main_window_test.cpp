@@ -1,0 +1,131 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/program_files.h"
+#include "tests/support/gui_driver.h"
+#include "tests/support/test_support.h"
+
+namespace app {
+namespace {
+
+// Opens the main window as the program does, with config.ini holding uiType
+// (no config.ini when uiType is null) and the given branding.
+class MainWindowTest : public testing::Test {
+protected:
+    void Open(const char* uiType, bool branded = false) {
+        std::wstring config = ProgramDirectory() + L"\\config.ini";
+        DeleteFileW(config.c_str());
+        if (uiType) ASSERT_TRUE(test::WriteFileBytes(config, std::string("[Config]\r\nUIType=") + uiType + "\r\n"));
+        AppState& s = State();
+        s.branding = BrandingRecord{branded, L"", L""};
+        s.caption = CaptionFor(s.branding);
+        ASSERT_TRUE(CreateMainWindow(nullptr));
+        ShowWindow(s.mainForm.Handle(), SW_SHOWNA);
+        test::Pump(50);
+    }
+    void TearDown() override {
+        if (IsWindow(State().mainForm.Handle())) DestroyWindow(State().mainForm.Handle());
+        DeleteFileW((ProgramDirectory() + L"\\config.ini").c_str());
+    }
+    form::Form& Form() { return State().mainForm; }
+    bool Shown(const wchar_t* name) { return IsWindowVisible(Form().Get(name)) != FALSE; }
+};
+
+TEST_F(MainWindowTest, OpensAtItsSizeWithCaptionAndTaskbarButton) {
+    Open(nullptr);
+    HWND w = Form().Handle();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 810);
+    EXPECT_EQ(r.bottom - r.top, 540);
+    EXPECT_EQ(test::WindowText(w), L"KorvelQuillbox");
+    EXPECT_EQ(Form().GetText(L"透明标签55"), L"KorvelQuillbox");
+    EXPECT_EQ(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW, WS_EX_APPWINDOW);
+    EXPECT_EQ(GetWindowLongW(w, GWL_STYLE) & WS_CAPTION, 0);  // draws its own title bar
+}
+
+TEST_F(MainWindowTest, EveryControlIsAWindowWithItsCaption) {
+    Open(nullptr);
+    for (const form::ControlSpec& c : MainWindowControls()) {
+        HWND w = Form().Get(c.name);
+        ASSERT_TRUE(w != nullptr) << c.name;
+        if (c.kind != form::Kind::TabControl && c.caption && *c.caption)
+            EXPECT_EQ(test::WindowText(w), c.caption) << c.name;
+    }
+    // The pages of the tab control can be found by their captions.
+    EXPECT_TRUE(test::FindChildByText(Form().Handle(), L"系统选择") != nullptr);
+    EXPECT_TRUE(test::FindChildByText(Form().Handle(), L"正在下载") != nullptr);
+}
+
+TEST_F(MainWindowTest, CreationMovesTheListsAndTheLoadingPanel) {
+    Open(nullptr);
+    auto place = [&](const wchar_t* name) {
+        RECT r;
+        GetWindowRect(Form().Get(name), &r);
+        MapWindowPoints(nullptr, Form().Handle(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    RECT tab = place(L"选择夹1");
+    EXPECT_EQ(tab.left, 201);
+    EXPECT_EQ(tab.top, 60);
+    EXPECT_EQ(tab.bottom - tab.top, 490);
+    RECT list = place(L"选择列表框1");
+    EXPECT_EQ(list.left, 201);
+    EXPECT_EQ(list.top, 60);
+    EXPECT_EQ(list.bottom - list.top, 490);
+    EXPECT_EQ(place(L"超级列表框1").bottom - place(L"超级列表框1").top, 410);
+    RECT panel = place(L"图片框1");
+    EXPECT_EQ(panel.left, 1);
+    EXPECT_EQ(panel.top, 56);
+    EXPECT_EQ(panel.right - panel.left, 808);
+    EXPECT_TRUE(Shown(L"图片框1"));
+    EXPECT_EQ(Form().GetText(L"透明标签6"), L"正在获取云端列表,请稍候....");
+    EXPECT_FALSE(Shown(L"图形按钮27"));
+    // The edit box that carries the downloader's output lies below the page's visible part.
+    EXPECT_GE(Form().Bounds(L"编辑框1").top, 490);
+}
+
+TEST_F(MainWindowTest, UiTypeChoosesTheListsShown) {
+    struct Case {
+        const char* uiType;
+        bool multi;
+    } cases[] = {{nullptr, false}, {"1", false}, {"2", true}, {"20", true}, {"x", false}};
+    for (const Case& c : cases) {
+        Open(c.uiType);
+        Form().SetVisible(L"图片框1", false);
+        EXPECT_EQ(State().uiMode, c.multi ? kUiModeMulti : kUiModeSingle) << (c.uiType ? c.uiType : "none");
+        EXPECT_EQ(Shown(L"选择列表框1"), !c.multi);
+        for (const wchar_t* name : {L"图形按钮1", L"选择框1", L"超级列表框1"}) EXPECT_EQ(Shown(name), c.multi) << name;
+        EXPECT_EQ(MenuCaptions()[0], c.multi ? L"切换至普通下载" : L"切换至多任务下载");
+        TearDown();
+    }
+}
+
+TEST_F(MainWindowTest, SwitchingTwiceReturnsToTheFirstMode) {
+    Open("1");
+    SwitchUiMode();
+    EXPECT_EQ(State().uiMode, kUiModeMulti);
+    EXPECT_FALSE(Shown(L"选择列表框1"));
+    EXPECT_TRUE(Shown(L"超级列表框1"));
+    EXPECT_EQ(MenuCaptions()[0], L"切换至普通下载");
+    SwitchUiMode();
+    EXPECT_EQ(State().uiMode, kUiModeSingle);
+    EXPECT_TRUE(Shown(L"选择列表框1"));
+    EXPECT_FALSE(Shown(L"超级列表框1"));
+    EXPECT_EQ(MenuCaptions()[0], L"切换至多任务下载");
+}
+
+TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
+    Open(nullptr);
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录", L"-", L"关于程序"}));
+    TearDown();
+    Open(nullptr, true);
+    EXPECT_EQ(test::WindowText(Form().Handle()), L"Quillbox");
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录"}));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,102 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/ensure_directory.h"
+#include "app/launcher.h"
+#include "app/startup_rules.h"
+#include "catalog/gbk.h"
+#include "tests/support/test_support.h"
+
+namespace app {
+namespace {
+
+TEST(Startup, CaptionFollowsTheBrandingRecord) {
+    struct Case {
+        bool present;
+        const wchar_t* caption;
+        const wchar_t* expected;
+    } cases[] = {
+        {false, L"Ignored", L"KorvelQuillbox"},
+        {true, L"", L"Quillbox"},
+        {true, L" \t ", L"Quillbox"},
+        {true, L" 我的下载站 ", L" 我的下载站 "},  // used as given, blanks and all
+    };
+    for (const Case& c : cases) {
+        BrandingRecord b{c.present, c.caption, L""};
+        EXPECT_EQ(CaptionFor(b), c.expected) << c.caption;
+    }
+}
+
+TEST(Startup, UiModeTakesTheFirstCharacterOfUiType) {
+    struct Case {
+        const wchar_t* value;
+        UiMode mode;
+    } cases[] = {{L"2", kUiModeMulti}, {L"20", kUiModeMulti}, {L"1", kUiModeSingle},
+                 {L"", kUiModeSingle}, {L"x", kUiModeSingle}, {L"12", kUiModeSingle}};
+    for (const Case& c : cases) EXPECT_EQ(UiModeFromSetting(c.value), c.mode) << c.value;
+}
+
+TEST(Startup, CatalogAddressComesFromTheCatalogOption) {
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* address;
+    } cases[] = {
+        {L"KorvelQuillbox.exe", L""},
+        {L"KorvelQuillbox.exe /catalog:http://127.0.0.1:8080/Softv2.html", L"http://127.0.0.1:8080/Softv2.html"},
+        {L"\"C:\\Program Files\\K\\KorvelQuillbox.exe\" \"/CATALOG:C:\\My Files\\cat.ini\"",
+         L"C:\\My Files\\cat.ini"},
+        {L"KorvelQuillbox.exe /catalog:\"D:\\a b\\c.ini\" /other", L"D:\\a b\\c.ini"},
+        {L"KorvelQuillbox.exe /catalog:", L""},
+        {L"KorvelQuillbox.exe catalog:x", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CatalogAddressArgument(c.line), c.address) << c.line;
+}
+
+TEST(EnsureDirectory, ListsEveryLevelAfterTheDrive) {
+    struct Case {
+        const wchar_t* path;
+        std::vector<std::wstring> levels;
+    } cases[] = {
+        {L"D:\\ZEZurarozu", {L"D:\\ZEZurarozu"}},
+        {L"E:\\a\\b", {L"E:\\a", L"E:\\a\\b"}},
+        {L"E:\\a\\\\b\\", {L"E:\\a", L"E:\\a\\b"}},  // runs of backslashes collapse
+        {L"D:", {L"D:\\"}},
+        {L"D", {L"D:\\"}},
+        {L"Temp\\x", {L"\\Temp", L"\\Temp\\x"}},
+        {L"", {L"\\"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DirectoryLevels(c.path), c.levels) << c.path;
+}
+
+TEST(EnsureDirectory, CreatesMissingLevelsAndFailsWhereItCannot) {
+    test::ScratchDir dir;
+    std::wstring deep = dir / L"a\\b\\下载";
+    EXPECT_TRUE(EnsureDirectory(deep));
+    EXPECT_EQ(GetFileAttributesW(deep.c_str()) & FILE_ATTRIBUTE_DIRECTORY, (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(EnsureDirectory(deep));  // all there already
+
+    // A file in the way of a level cannot become a directory.
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"file", "x"));
+    EXPECT_FALSE(EnsureDirectory(dir / L"file\\sub"));
+}
+
+TEST(Startup, BrandingRecordIsTheFileBesideTheProgram) {
+    test::ScratchDir dir;
+    EXPECT_FALSE(ReadBrandingRecord(dir.path()).present);
+
+    std::string ini = catalog::ToGbk(L"[Branding]\r\nCaption=某某装机站\r\nCatalogAddress=D:\\cat\\Soft.html\r\n");
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ini));
+    BrandingRecord b = ReadBrandingRecord(dir.path());
+    EXPECT_TRUE(b.present);
+    EXPECT_EQ(b.caption, L"某某装机站");
+    EXPECT_EQ(b.catalogAddress, L"D:\\cat\\Soft.html");
+
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ""));  // a blank record still brands
+    b = ReadBrandingRecord(dir.path());
+    EXPECT_TRUE(b.present);
+    EXPECT_EQ(CaptionFor(b), L"Quillbox");
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,406 @@
+#include "form/form.h"
+
+#include <commctrl.h>
+
+#include "form/fonts.h"
+#include "form/widget.h"
+
+namespace form {
+
+namespace {
+
+const wchar_t kFormClass[] = L"KorvelQuillboxForm";
+const UINT_PTR kFormTimer = 1;
+const int kFirstControlId = 1000;
+
+void RegisterFormClass(WNDPROC proc) {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSEXW wc = {sizeof wc};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hIcon = LoadIconW(wc.hInstance, MAKEINTRESOURCEW(1));
+    wc.lpszClassName = kFormClass;
+    RegisterClassExW(&wc);
+    done = true;
+}
+
+std::vector<std::wstring> SplitPages(const wchar_t* caption) {
+    std::vector<std::wstring> pages;
+    std::wstring all = caption ? caption : L"";
+    size_t start = 0;
+    for (;;) {
+        size_t bar = all.find(L'|', start);
+        pages.push_back(all.substr(start, bar - start));
+        if (bar == std::wstring::npos) break;
+        start = bar + 1;
+    }
+    return pages;
+}
+
+HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption) {
+    const wchar_t* cls = nullptr;
+    DWORD style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS;
+    DWORD ex = 0;
+    switch (kind) {
+        case Kind::TreeView:
+            cls = WC_TREEVIEWW;
+            style |= TVS_SHOWSELALWAYS | TVS_FULLROWSELECT;
+            break;
+        case Kind::ListBox:
+            cls = L"LISTBOX";
+            style |= LBS_OWNERDRAWFIXED | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL;
+            break;
+        case Kind::ListView:
+            cls = WC_LISTVIEWW;
+            style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+            break;
+        case Kind::CheckBox:
+            cls = L"BUTTON";
+            style |= BS_AUTOCHECKBOX;
+            break;
+        case Kind::EditBox:
+            cls = L"EDIT";
+            style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
+            break;
+        case Kind::TabControl:
+            cls = WC_TABCONTROLW;
+            break;
+        default:
+            return nullptr;
+    }
+    HWND w = CreateWindowExW(ex, cls, caption ? caption : L"", style, b.left, b.top, b.right - b.left,
+                             b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
+    if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(12), FALSE);
+    if (w && kind == Kind::ListView)
+        ListView_SetExtendedListViewStyle(w, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+    return w;
+}
+
+WidgetKind WidgetKindOf(Kind kind) {
+    switch (kind) {
+        case Kind::PictureButton:
+            return WidgetKind::PictureButton;
+        case Kind::PictureBox:
+            return WidgetKind::PictureBox;
+        default:
+            return WidgetKind::Label;
+    }
+}
+
+}  // namespace
+
+Form::~Form() {
+    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+}
+
+bool Form::Create(const wchar_t* caption, int width, int height, const std::vector<ControlSpec>& controls, HWND owner,
+                  COLORREF background) {
+    RegisterFormClass(WndProc);
+    if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
+    controls_.clear();
+    pages_.clear();
+    handlers_.clear();
+    uiThread_ = GetCurrentThreadId();
+    hwnd_ = CreateWindowExW(0, kFormClass, caption, WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU,
+                            CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr),
+                            this);
+    if (!hwnd_) return false;
+    SetWidgetBackground(hwnd_, background);
+    int id = kFirstControlId;
+    for (const ControlSpec& spec : controls) {
+        RECT b = {spec.x, spec.y, spec.x + spec.w, spec.y + spec.h};
+        HWND parent = ParentWindow(spec);
+        HWND w = nullptr;
+        if (spec.kind == Kind::TransparentLabel || spec.kind == Kind::PictureButton || spec.kind == Kind::PictureBox)
+            w = CreateWidget(WidgetKindOf(spec.kind), parent, id, b, spec.caption ? spec.caption : L"", spec.look);
+        else
+            w = CreateSystemControl(spec.kind, parent, id, b, spec.kind == Kind::TabControl ? L"" : spec.caption);
+        if (!w) return false;
+        controls_.push_back({spec.name, spec.kind, w, spec.parent ? spec.parent : L"", spec.page, spec.visible, b});
+        ++id;
+        if (spec.kind == Kind::TabControl) {
+            // Each page is a window over the tab's area holding that page's controls,
+            // so their messages reach the form like those of any other control.
+            std::vector<std::wstring> pages = SplitPages(spec.caption);
+            for (size_t i = 0; i < pages.size(); ++i) {
+                TCITEMW item = {TCIF_TEXT};
+                item.pszText = const_cast<wchar_t*>(pages[i].c_str());
+                TabCtrl_InsertItem(w, (int)i, &item);
+                Look pageLook;
+                pageLook.back = RGB(255, 255, 255);
+                HWND page = CreateWidget(WidgetKind::Page, hwnd_, 0, b, pages[i], pageLook);
+                SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                pages_[spec.name].push_back(page);
+            }
+        }
+    }
+    for (const Control& c : controls_) ApplyVisibility(c);
+    for (auto& tab : pages_) ShowPage(tab.first, 0);
+    return true;
+}
+
+HWND Form::ParentWindow(const ControlSpec& spec) const {
+    if (!spec.parent) return hwnd_;
+    auto tab = pages_.find(spec.parent);
+    if (tab != pages_.end() && spec.page >= 0 && spec.page < (int)tab->second.size()) return tab->second[spec.page];
+    const Control* c = Find(spec.parent);
+    return c ? c->hwnd : hwnd_;
+}
+
+const Form::Control* Form::Find(const std::wstring& name) const {
+    for (const Control& c : controls_)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+Form::Control* Form::Find(const std::wstring& name) {
+    return const_cast<Control*>(static_cast<const Form*>(this)->Find(name));
+}
+
+HWND Form::Get(const std::wstring& name) const {
+    const Control* c = Find(name);
+    return c ? c->hwnd : nullptr;
+}
+
+const std::wstring& Form::NameOf(HWND control) const {
+    static const std::wstring none;
+    for (const Control& c : controls_)
+        if (c.hwnd == control) return c.name;
+    for (const auto& tab : pages_)
+        for (HWND page : tab.second)
+            if (page == control) return tab.first;
+    return none;
+}
+
+// A control that is shown comes to the front of its siblings, so a panel that is
+// shown covers what lies under it.
+void Form::ApplyVisibility(const Control& c) {
+    if (!c.visible) {
+        ShowWindow(c.hwnd, SW_HIDE);
+        return;
+    }
+    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(c.hwnd, HWND_TOP, 0, 0, 0, 0, keep | SWP_SHOWWINDOW);
+    auto tab = pages_.find(c.name);
+    if (tab != pages_.end())  // the pages lie over their tab control
+        for (HWND page : tab->second) SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, keep);
+}
+
+void Form::ApplyBounds(const Control& c) {
+    const RECT& b = c.designed;
+    SetWindowPos(c.hwnd, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    auto tab = pages_.find(c.name);
+    if (tab == pages_.end()) return;
+    for (HWND page : tab->second)
+        SetWindowPos(page, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::SetVisible(const std::wstring& name, bool visible) {
+    if (Control* c = Find(name)) {
+        c->visible = visible;
+        ApplyVisibility(*c);
+    }
+}
+
+bool Form::IsVisible(const std::wstring& name) const {
+    const Control* c = Find(name);
+    return c && c->visible;
+}
+
+void Form::SetLeft(const std::wstring& name, int x) {
+    if (Control* c = Find(name)) {
+        OffsetRect(&c->designed, x - c->designed.left, 0);
+        ApplyBounds(*c);
+    }
+}
+
+void Form::SetTop(const std::wstring& name, int y) {
+    if (Control* c = Find(name)) {
+        OffsetRect(&c->designed, 0, y - c->designed.top);
+        ApplyBounds(*c);
+    }
+}
+
+void Form::SetWidth(const std::wstring& name, int w) {
+    if (Control* c = Find(name)) {
+        c->designed.right = c->designed.left + w;
+        ApplyBounds(*c);
+    }
+}
+
+void Form::SetHeight(const std::wstring& name, int h) {
+    if (Control* c = Find(name)) {
+        c->designed.bottom = c->designed.top + h;
+        ApplyBounds(*c);
+    }
+}
+
+RECT Form::Bounds(const std::wstring& name) const {
+    const Control* c = Find(name);
+    return c ? c->designed : RECT{};
+}
+
+void Form::SetText(const std::wstring& name, const std::wstring& text) {
+    if (HWND w = Get(name)) SetWindowTextW(w, text.c_str());
+}
+
+std::wstring Form::GetText(const std::wstring& name) const {
+    HWND w = Get(name);
+    if (!w) return {};
+    int n = GetWindowTextLengthW(w);
+    std::wstring s(n + 1, L'\0');
+    s.resize(GetWindowTextW(w, &s[0], n + 1));
+    return s;
+}
+
+void Form::SetPicture(const std::wstring& name, const std::string& imageBytes, const std::string& hotBytes) {
+    if (HWND w = Get(name)) SetWidgetPicture(w, imageBytes, hotBytes);
+}
+
+void Form::SetBackground(const std::wstring& name, COLORREF colour) {
+    if (pages_.count(name))
+        for (HWND page : pages_[name]) SetWidgetBackground(page, colour);
+    if (HWND w = Get(name)) SetWidgetBackground(w, colour);
+}
+
+void Form::ShowPage(const std::wstring& tab, int page) {
+    auto it = pages_.find(tab);
+    if (it == pages_.end()) return;
+    for (size_t i = 0; i < it->second.size(); ++i)
+        ShowWindow(it->second[i], (int)i == page ? SW_SHOWNA : SW_HIDE);
+}
+
+void Form::SetCurrentPage(const std::wstring& tab, int page) {
+    HWND w = Get(tab);
+    if (!w) return;
+    TabCtrl_SetCurSel(w, page);
+    ShowPage(tab, page);
+}
+
+int Form::CurrentPage(const std::wstring& tab) const {
+    HWND w = Get(tab);
+    return w ? TabCtrl_GetCurSel(w) : -1;
+}
+
+bool Form::IsChecked(const std::wstring& name) const {
+    HWND w = Get(name);
+    return w && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Form::SetChecked(const std::wstring& name, bool checked) {
+    if (HWND w = Get(name)) SendMessageW(w, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Form::SetTimerPeriod(int milliseconds) {
+    timerPeriod_ = milliseconds > 0 ? milliseconds : 0;
+    if (!hwnd_) return;
+    if (timerPeriod_)
+        SetTimer(hwnd_, kFormTimer, timerPeriod_, nullptr);
+    else
+        KillTimer(hwnd_, kFormTimer);
+}
+
+void Form::On(const std::wstring& name, Event event, Handler handler) {
+    handlers_[{name, event}] = std::move(handler);
+}
+
+void Form::Fire(const std::wstring& name, Event event, int arg) {
+    auto it = handlers_.find({name, event});
+    if (it == handlers_.end()) return;
+    Handler h = it->second;  // a handler may rebind or destroy the form
+    h(arg);
+}
+
+void Form::RunOnUiThread(const std::function<void()>& fn) {
+    if (GetCurrentThreadId() == uiThread_) {
+        fn();
+        return;
+    }
+    if (hwnd_ && IsWindow(hwnd_)) SendMessageW(hwnd_, kMsgRunOnUi, 0, (LPARAM)&fn);
+}
+
+LRESULT CALLBACK Form::WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* self = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        SetWindowLongPtrW(w, GWLP_USERDATA, (LONG_PTR)self);
+        self->hwnd_ = w;
+    }
+    auto* self = reinterpret_cast<Form*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(w, msg, wp, lp);
+    return self->HandleMessage(msg, wp, lp);
+}
+
+LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_COMMAND:
+            if (lp) {
+                const std::wstring& name = NameOf((HWND)lp);
+                if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, Event::Click, 0);
+            } else if (HIWORD(wp) == 0) {
+                Fire(L"", Event::Command, LOWORD(wp));  // menu commands
+            }
+            return 0;
+        case WM_NOTIFY: {
+            auto* nm = reinterpret_cast<NMHDR*>(lp);
+            if (nm->code == TVN_SELCHANGEDW) {
+                int action = (int)reinterpret_cast<NMTREEVIEWW*>(lp)->action;
+                Fire(NameOf(nm->hwndFrom), Event::TreeSelect, action);
+            }
+            return 0;
+        }
+        case kMsgChildMouseDown:
+            Fire(NameOf((HWND)wp), Event::MouseDown, 0);
+            return 0;
+        case kMsgRunOnUi:
+            (*reinterpret_cast<const std::function<void()>*>(lp))();
+            return 0;
+        case WM_TIMER:
+            if (wp == kFormTimer) Fire(L"", Event::Tick, 0);
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            static HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+            SetBkColor((HDC)wp, RGB(255, 255, 255));
+            return (LRESULT)white;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd_, &ps);
+            HBRUSH b = CreateSolidBrush(BackgroundOf(hwnd_));
+            FillRect(dc, &ps.rcPaint, b);
+            DeleteObject(b);
+            if (painter_) painter_(dc);
+            EndPaint(hwnd_, &ps);
+            return 0;
+        }
+        case WM_CLOSE:
+            if (closeQuery_ && !closeQuery_()) return 0;
+            DestroyWindow(hwnd_);
+            return 0;
+        case WM_DESTROY:
+            KillTimer(hwnd_, kFormTimer);
+            if (destroyed_) destroyed_();
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            return 0;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+void ProcessPendingEvents() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage((int)msg.wParam);
+            return;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace form

@@ -1,0 +1,139 @@
+// The program's small form layer: a window and its controls described as a table,
+// created as real child windows, addressed by their designer names, with the few
+// properties and events the program uses.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace form {
+
+enum class Kind {
+    TransparentLabel,  // text on its parent's background (or its own colour)
+    PictureButton,     // a picture that reports clicks, with a darker picture under the pointer
+    PictureBox,        // a picture or a plain colour; may hold other controls
+    TabControl,        // pages; controls on a page are laid out relative to the tab
+    TreeView,
+    ListBox,     // owner-drawn, fixed row height, single selection
+    ListView,    // report view with check boxes
+    CheckBox,
+    EditBox,     // multi-line, read by the program, not meant to be seen
+};
+
+// How a label, box or button looks. back = CLR_INVALID takes the parent's colour.
+struct Look {
+    COLORREF text = RGB(56, 56, 56);
+    COLORREF back = CLR_INVALID;
+    int fontPx = 12;
+    bool bold = false;
+    UINT align = DT_LEFT;  // DT_LEFT, DT_CENTER or DT_RIGHT; text is centred vertically
+    COLORREF border = CLR_INVALID;
+};
+
+struct ControlSpec {
+    const wchar_t* name;
+    Kind kind;
+    const wchar_t* parent;  // nullptr: the form itself; else a picture box or tab control
+    int page;               // page of the tab control named by parent; -1 otherwise
+    int x, y, w, h;
+    const wchar_t* caption;
+    bool visible;
+    Look look;
+};
+
+enum class Event { Click, MouseDown, TreeSelect, Command, Tick };
+
+// Handlers get one integer: the tree's selection cause (1 mouse, 2 keyboard, 0 other),
+// the menu command id, or 0.
+using Handler = std::function<void(int)>;
+
+class Form {
+public:
+    Form() = default;
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    // Creates the (hidden) window and every control of the table, in table order.
+    bool Create(const wchar_t* caption, int width, int height, const std::vector<ControlSpec>& controls,
+                HWND owner, COLORREF background);
+    HWND Handle() const { return hwnd_; }
+
+    HWND Get(const std::wstring& name) const;  // 0 when there is no such control
+    const std::wstring& NameOf(HWND control) const;
+
+    // Properties. Positions are as designed: relative to the parent (or the tab).
+    void SetVisible(const std::wstring& name, bool visible);
+    bool IsVisible(const std::wstring& name) const;  // as set, whatever the page shown
+    void SetLeft(const std::wstring& name, int x);
+    void SetTop(const std::wstring& name, int y);
+    void SetWidth(const std::wstring& name, int w);
+    void SetHeight(const std::wstring& name, int h);
+    RECT Bounds(const std::wstring& name) const;  // designed coordinates
+    void SetText(const std::wstring& name, const std::wstring& text);
+    std::wstring GetText(const std::wstring& name) const;
+    void SetPicture(const std::wstring& name, const std::string& imageBytes, const std::string& hotBytes = {});
+    void SetBackground(const std::wstring& name, COLORREF colour);
+    void SetCurrentPage(const std::wstring& tab, int page);
+    int CurrentPage(const std::wstring& tab) const;
+    bool IsChecked(const std::wstring& name) const;
+    void SetChecked(const std::wstring& name, bool checked);
+
+    // The timer: period 0 stops it.
+    void SetTimerPeriod(int milliseconds);
+    int TimerPeriod() const { return timerPeriod_; }
+
+    void On(const std::wstring& name, Event event, Handler handler);
+    void OnCloseQuery(std::function<bool()> handler) { closeQuery_ = std::move(handler); }
+    void OnDestroy(std::function<void()> handler) { destroyed_ = std::move(handler); }
+    // Paints over the form's background, before its controls.
+    void OnPaint(std::function<void(HDC)> painter) { painter_ = std::move(painter); }
+
+    // Runs fn on the thread that owns the window and waits for it; runs it at once
+    // when called on that thread. Does nothing once the window is gone.
+    void RunOnUiThread(const std::function<void()>& fn);
+
+private:
+    struct Control {
+        std::wstring name;
+        Kind kind;
+        HWND hwnd;
+        std::wstring parent;
+        int page;
+        bool visible;
+        RECT designed;  // left, top, right, bottom relative to the designed parent
+    };
+    static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void Fire(const std::wstring& name, Event event, int arg);
+    const Control* Find(const std::wstring& name) const;
+    Control* Find(const std::wstring& name);
+    HWND ParentWindow(const ControlSpec& spec) const;
+    void ApplyBounds(const Control& c);
+    void ApplyVisibility(const Control& c);
+    void ShowPage(const std::wstring& tab, int page);
+
+    HWND hwnd_ = nullptr;
+    std::vector<Control> controls_;
+    std::map<std::wstring, std::vector<HWND>> pages_;  // tab name -> page windows
+    std::map<std::pair<std::wstring, Event>, Handler> handlers_;
+    std::function<bool()> closeQuery_;
+    std::function<void()> destroyed_;
+    std::function<void(HDC)> painter_;
+    int timerPeriod_ = 0;
+    DWORD uiThread_ = 0;
+};
+
+// Window messages for the form's own use.
+enum : UINT {
+    kMsgRunOnUi = WM_APP + 1,
+    kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
+};
+
+// Processes the window messages waiting for this thread.
+void ProcessPendingEvents();
+
+}  // namespace form

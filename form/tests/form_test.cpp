@@ -1,0 +1,174 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "form/form.h"
+#include "form/input_box.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
+#include "tests/support/gui_driver.h"
+
+namespace form {
+namespace {
+
+std::vector<ControlSpec> Controls() {
+    Look red;
+    red.back = RGB(255, 0, 0);
+    return {
+        {L"标签", Kind::TransparentLabel, nullptr, -1, 10, 10, 100, 20, L"标题", true, red},
+        {L"夹", Kind::TabControl, nullptr, -1, 10, 40, 200, 150, L"一|二", true, {}},
+        {L"列表", Kind::ListBox, L"夹", 0, 0, 0, 200, 100, L"", true, {}},
+        {L"按钮", Kind::PictureButton, L"夹", 1, 5, 5, 100, 30, L"下载", true, {}},
+        {L"面板", Kind::PictureBox, nullptr, -1, 220, 10, 100, 100, L"", true, {}},
+        {L"面板字", Kind::TransparentLabel, L"面板", -1, 0, 0, 100, 20, L"字", true, {}},
+    };
+}
+
+class FormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(form_.Create(L"测试", 400, 300, Controls(), nullptr, RGB(255, 255, 255)));
+        ShowWindow(form_.Handle(), SW_SHOWNA);
+        test::Pump(30);
+    }
+    Form form_;
+};
+
+TEST_F(FormTest, ControlsAreChildWindowsFoundByName) {
+    EXPECT_EQ(test::WindowText(form_.Get(L"标签")), L"标题");
+    EXPECT_EQ(test::WindowText(form_.Get(L"按钮")), L"下载");
+    EXPECT_EQ(form_.Get(L"没有"), nullptr);
+    EXPECT_EQ(GetParent(form_.Get(L"面板字")), form_.Get(L"面板"));
+    EXPECT_EQ(form_.NameOf(form_.Get(L"列表")), L"列表");
+}
+
+TEST_F(FormTest, OnlyTheCurrentPageIsShown) {
+    EXPECT_EQ(form_.CurrentPage(L"夹"), 0);
+    EXPECT_TRUE(IsWindowVisible(form_.Get(L"列表")));
+    EXPECT_FALSE(IsWindowVisible(form_.Get(L"按钮")));
+    form_.SetCurrentPage(L"夹", 1);
+    EXPECT_EQ(form_.CurrentPage(L"夹"), 1);
+    EXPECT_FALSE(IsWindowVisible(form_.Get(L"列表")));
+    EXPECT_TRUE(IsWindowVisible(form_.Get(L"按钮")));
+    // Hidden by its own flag, a control stays hidden on its page.
+    form_.SetVisible(L"按钮", false);
+    EXPECT_FALSE(IsWindowVisible(form_.Get(L"按钮")));
+    EXPECT_FALSE(form_.IsVisible(L"按钮"));
+}
+
+TEST_F(FormTest, PageControlsAreLaidOutOnTheTab) {
+    RECT r;
+    GetWindowRect(form_.Get(L"列表"), &r);
+    MapWindowPoints(nullptr, form_.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 40);
+    form_.SetTop(L"列表", 20);
+    form_.SetHeight(L"列表", 50);
+    GetWindowRect(form_.Get(L"列表"), &r);
+    MapWindowPoints(nullptr, form_.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.bottom - r.top, 50);
+}
+
+TEST_F(FormTest, EventsReachTheirHandlers) {
+    int clicks = 0, downs = 0;
+    form_.On(L"按钮", Event::Click, [&](int) { ++clicks; });
+    form_.On(L"标签", Event::MouseDown, [&](int) { ++downs; });
+    form_.SetCurrentPage(L"夹", 1);
+    test::Click(form_.Get(L"按钮"), 10, 10);
+    EXPECT_EQ(clicks, 1);
+    test::LeftDown(form_.Get(L"按钮"), 10, 10);
+    test::LeftUp(form_.Get(L"按钮"), 500, 10);  // released off the button: no click
+    EXPECT_EQ(clicks, 1);
+    test::LeftDown(form_.Get(L"标签"), 5, 5);
+    EXPECT_EQ(downs, 1);
+}
+
+TEST_F(FormTest, LabelPaintsItsTextOnItsColour) {
+    test::Capture cap = test::CaptureClient(form_.Get(L"标签"));
+    ASSERT_EQ(cap.width, 100);
+    int red = 0, dark = 0;
+    for (COLORREF c : cap.pixels) {
+        if (c == RGB(255, 0, 0)) ++red;
+        if (GetRValue(c) < 160) ++dark;
+    }
+    EXPECT_GT(red, 1000);
+    EXPECT_GT(dark, 5);  // the text
+}
+
+TEST_F(FormTest, TimerTicksUntilStopped) {
+    int ticks = 0;
+    form_.On(L"", Event::Tick, [&](int) { ++ticks; });
+    form_.SetTimerPeriod(20);
+    EXPECT_TRUE(test::WaitUntil([&] { return ticks >= 2; }, 2000));
+    form_.SetTimerPeriod(0);
+    int seen = ticks;
+    test::Pump(100);
+    EXPECT_EQ(ticks, seen);
+}
+
+TEST_F(FormTest, WorkerThreadRunsItsWorkOnTheWindowsThread) {
+    DWORD ranOn = 0;
+    std::thread worker([&] { form_.RunOnUiThread([&] { ranOn = GetCurrentThreadId(); }); });
+    EXPECT_TRUE(test::WaitUntil([&] { return ranOn != 0; }, 2000));
+    worker.join();
+    EXPECT_EQ(ranOn, GetCurrentThreadId());
+}
+
+TEST_F(FormTest, CloseQueryCanKeepTheWindow) {
+    bool allow = false;
+    int destroyed = 0;
+    form_.OnCloseQuery([&] { return allow; });
+    form_.OnDestroy([&] { ++destroyed; });
+    SendMessageW(form_.Handle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(form_.Handle()));
+    allow = true;
+    HWND w = form_.Handle();
+    SendMessageW(w, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Picture, DecodesAnimatedAndStillPictures) {
+    auto gif = Picture::FromBytes(ResourceBytes(IDR_LOADING));
+    ASSERT_TRUE(gif != nullptr);
+    EXPECT_EQ(gif->Width(), 80);
+    EXPECT_GT(gif->FrameCount(), 1u);
+    EXPECT_GT(gif->CurrentDelay(), 0);
+    auto png = Picture::FromBytes(ResourceBytes(IDR_NOTICE));
+    ASSERT_TRUE(png != nullptr);
+    EXPECT_EQ(png->Width(), 300);
+    EXPECT_EQ(png->FrameCount(), 1u);
+    EXPECT_EQ(Picture::FromBytes("not a picture"), nullptr);
+    EXPECT_EQ(Picture::FromBytes(""), nullptr);
+}
+
+// Finds the input box of this process and types into it.
+void AnswerInputBox(const wchar_t* text, int button) {
+    HWND box = nullptr;
+    for (int i = 0; i < 300 && !box; ++i) {
+        Sleep(10);
+        box = FindWindowW(L"#32770", L"");
+    }
+    if (!box) return;
+    HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
+    SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)text);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+}
+
+TEST(InputBox, MaskedAnswerAndCancel) {
+    std::thread answer([] { AnswerInputBox(L"秘密Pass", IDOK); });
+    std::wstring text;
+    EXPECT_TRUE(AskText(nullptr, L"请输入启动密码", L"", true, text));
+    answer.join();
+    EXPECT_EQ(text, L"秘密Pass");
+
+    std::thread cancel([] { AnswerInputBox(L"x", IDCANCEL); });
+    EXPECT_FALSE(AskText(nullptr, L"请输入启动密码", L"", true, text));
+    cancel.join();
+}
+
+}  // namespace
+}  // namespace form

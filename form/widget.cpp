@@ -1,0 +1,239 @@
+#include "form/widget.h"
+
+#include <memory>
+
+#include "form/fonts.h"
+#include "form/picture.h"
+
+namespace form {
+
+namespace {
+
+const wchar_t kClass[] = L"KorvelQuillboxWidget";
+const wchar_t kBackProp[] = L"KorvelQuillboxBack";
+const UINT_PTR kAnimationTimer = 1;
+
+struct Widget {
+    WidgetKind kind;
+    Look look;
+    std::unique_ptr<Picture> picture;
+    std::unique_ptr<Picture> hot;
+    bool hover = false;
+    bool pressed = false;
+    HBRUSH backBrush = nullptr;  // for check boxes and other system controls on it
+};
+
+bool IsWidget(HWND w) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    return wcscmp(cls, kClass) == 0;
+}
+
+Widget* Of(HWND w) { return reinterpret_cast<Widget*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+
+COLORREF OwnBackground(HWND w, const Widget& s) {
+    if (s.look.back != CLR_INVALID) return s.look.back;
+    return BackgroundOf(GetParent(w));
+}
+
+void PaintText(HWND w, HDC dc, const RECT& rc, const Widget& s) {
+    int n = GetWindowTextLengthW(w);
+    if (n <= 0) return;
+    std::wstring text(n + 1, L'\0');
+    text.resize(GetWindowTextW(w, &text[0], n + 1));
+    HGDIOBJ old = SelectObject(dc, UiFont(s.look.fontPx, s.look.bold));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, s.look.text);
+    RECT r = rc;
+    UINT format = s.look.align | DT_NOPREFIX;
+    if (text.find(L'\n') == std::wstring::npos) {
+        format |= DT_SINGLELINE | DT_VCENTER;
+    } else {  // several lines: centred as a block
+        RECT measure = r;
+        DrawTextW(dc, text.c_str(), -1, &measure, format | DT_CALCRECT | DT_WORDBREAK);
+        int h = measure.bottom - measure.top;
+        r.top += (rc.bottom - rc.top - h) / 2;
+        format |= DT_WORDBREAK;
+    }
+    DrawTextW(dc, text.c_str(), -1, &r, format);
+    SelectObject(dc, old);
+}
+
+void Paint(HWND w, Widget& s) {
+    PAINTSTRUCT ps;
+    HDC screen = BeginPaint(w, &ps);
+    RECT rc;
+    GetClientRect(w, &rc);
+    // Painted off screen and copied in one go, so animations do not flicker.
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+
+    HBRUSH back = CreateSolidBrush(OwnBackground(w, s));
+    FillRect(dc, &rc, back);
+    DeleteObject(back);
+
+    Picture* pic = (s.kind == WidgetKind::PictureButton && s.hover && s.hot) ? s.hot.get() : s.picture.get();
+    if (pic) {
+        RECT dest = rc;
+        if (s.kind == WidgetKind::PictureBox) {  // centred at its own size
+            dest.left = (rc.right - pic->Width()) / 2;
+            dest.top = (rc.bottom - pic->Height()) / 2;
+            dest.right = dest.left + pic->Width();
+            dest.bottom = dest.top + pic->Height();
+        }
+        pic->Draw(dc, dest);
+    } else if (s.kind != WidgetKind::Page) {
+        PaintText(w, dc, rc, s);
+    }
+    if (s.look.border != CLR_INVALID) {
+        HBRUSH frame = CreateSolidBrush(s.look.border);
+        FrameRect(dc, &rc, frame);
+        DeleteObject(frame);
+    }
+    BitBlt(screen, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
+    SelectObject(dc, oldBmp);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    EndPaint(w, &ps);
+}
+
+void StartAnimation(HWND w, Widget& s) {
+    KillTimer(w, kAnimationTimer);
+    if (s.picture && s.picture->FrameCount() > 1) SetTimer(w, kAnimationTimer, s.picture->CurrentDelay(), nullptr);
+}
+
+LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    Widget* s = Of(w);
+    if (!s) return DefWindowProcW(w, msg, wp, lp);
+    HWND root = GetAncestor(w, GA_ROOT);
+    switch (msg) {
+        case WM_PAINT:
+            Paint(w, *s);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SETTEXT: {
+            LRESULT r = DefWindowProcW(w, msg, wp, lp);
+            InvalidateRect(w, nullptr, FALSE);
+            return r;
+        }
+        case WM_TIMER:
+            if (wp == kAnimationTimer && s->picture) {
+                s->picture->NextFrame();
+                InvalidateRect(w, nullptr, FALSE);
+                SetTimer(w, kAnimationTimer, s->picture->CurrentDelay(), nullptr);
+            }
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (s->kind == WidgetKind::PictureButton) {
+                s->pressed = true;
+                SetCapture(w);
+            } else {
+                SendMessageW(root, kMsgChildMouseDown, (WPARAM)w, 0);
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            if (s->kind == WidgetKind::PictureButton && s->pressed) {
+                s->pressed = false;
+                ReleaseCapture();
+                RECT rc;
+                GetClientRect(w, &rc);
+                POINT pt = {(short)LOWORD(lp), (short)HIWORD(lp)};
+                if (PtInRect(&rc, pt))
+                    SendMessageW(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
+            }
+            return 0;
+        case WM_MOUSEMOVE:
+            if (s->kind == WidgetKind::PictureButton && !s->hover) {
+                s->hover = true;
+                TRACKMOUSEEVENT tme = {sizeof tme, TME_LEAVE, w, 0};
+                TrackMouseEvent(&tme);
+                InvalidateRect(w, nullptr, FALSE);
+            }
+            return 0;
+        case WM_MOUSELEAVE:
+            s->hover = false;
+            InvalidateRect(w, nullptr, FALSE);
+            return 0;
+        case WM_SETCURSOR:
+            if (s->kind == WidgetKind::PictureButton) {
+                SetCursor(LoadCursor(nullptr, IDC_HAND));
+                return TRUE;
+            }
+            break;
+        // Controls placed on a page or a picture box report to the form itself.
+        case WM_COMMAND:
+        case WM_NOTIFY:
+        case WM_DRAWITEM:
+        case WM_MEASUREITEM:
+            return SendMessageW(root, msg, wp, lp);
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            COLORREF c = OwnBackground(w, *s);
+            if (s->backBrush) DeleteObject(s->backBrush);
+            s->backBrush = CreateSolidBrush(c);
+            SetBkColor((HDC)wp, c);
+            return (LRESULT)s->backBrush;
+        }
+        case WM_NCDESTROY:
+            KillTimer(w, kAnimationTimer);
+            if (s->backBrush) DeleteObject(s->backBrush);
+            RemovePropW(w, kBackProp);
+            SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+            delete s;
+            return 0;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+void RegisterOnce() {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSEXW wc = {sizeof wc};
+    wc.lpfnWndProc = WidgetProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = kClass;
+    RegisterClassExW(&wc);
+    done = true;
+}
+
+}  // namespace
+
+HWND CreateWidget(WidgetKind kind, HWND parent, int id, const RECT& b, const std::wstring& text, const Look& look) {
+    RegisterOnce();
+    HWND w = CreateWindowExW(0, kClass, text.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, b.left, b.top,
+                             b.right - b.left, b.bottom - b.top, parent, (HMENU)(INT_PTR)id,
+                             GetModuleHandleW(nullptr), nullptr);
+    if (!w) return nullptr;
+    auto* s = new Widget{kind, look};
+    SetWindowLongPtrW(w, GWLP_USERDATA, (LONG_PTR)s);
+    if (look.back != CLR_INVALID) SetPropW(w, kBackProp, (HANDLE)(UINT_PTR)(look.back + 1));
+    return w;
+}
+
+void SetWidgetPicture(HWND w, const std::string& bytes, const std::string& hotBytes) {
+    Widget* s = IsWidget(w) ? Of(w) : nullptr;
+    if (!s) return;
+    s->picture = Picture::FromBytes(bytes);
+    s->hot = Picture::FromBytes(hotBytes);
+    StartAnimation(w, *s);
+    InvalidateRect(w, nullptr, FALSE);
+}
+
+void SetWidgetBackground(HWND w, COLORREF colour) {
+    if (IsWidget(w) && Of(w)) Of(w)->look.back = colour;
+    SetPropW(w, kBackProp, (HANDLE)(UINT_PTR)(colour + 1));
+    InvalidateRect(w, nullptr, TRUE);
+}
+
+COLORREF BackgroundOf(HWND window) {
+    for (HWND w = window; w; w = GetParent(w)) {
+        UINT_PTR v = (UINT_PTR)GetPropW(w, kBackProp);
+        if (v) return (COLORREF)(v - 1);
+    }
+    return RGB(255, 255, 255);
+}
+
+}  // namespace form

@@ -51,13 +51,13 @@ struct Entry {
 // immutable once made, so callers use it outside the lock.
 struct Cache {
     CRITICAL_SECTION lock;      // guards entries and clock
-    CRITICAL_SECTION editLock;  // one edit at a time
+    CRITICAL_SECTION fileLock;  // one file read or edit at a time: no read sees half a write
     std::vector<Entry> entries;
     unsigned clock = 0;
 
     Cache() {
         InitializeCriticalSection(&lock);
-        InitializeCriticalSection(&editLock);
+        InitializeCriticalSection(&fileLock);
     }
 };
 
@@ -138,13 +138,17 @@ bool ReadWhole(const std::wstring& path, std::string& out) {
     return true;
 }
 
+// Writes the bytes over the file's content, creating it when missing.
 bool WriteWhole(const std::wstring& path, const std::string& bytes) {
-    sys::FileHandle file(
-        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    sys::FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     DWORD put = 0;
-    return bytes.empty() ||
-           (WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &put, nullptr) && put == bytes.size());
+    if (!bytes.empty() &&
+        (!WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &put, nullptr) || put != bytes.size()))
+        return false;
+    return SetEndOfFile(file.get()) != FALSE;
 }
 
 const std::shared_ptr<const IniDoc>& EmptyDoc() {
@@ -184,7 +188,10 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath) {
     // The size and time are those from before the read: a change made during the
     // read shows as a newer time at the next call.
     std::string bytes;
-    if (!ReadWhole(fullPath, bytes)) return EmptyDoc();
+    {
+        Lock lock(&TheCache().fileLock);
+        if (!ReadWhole(fullPath, bytes)) return EmptyDoc();
+    }
     Entry entry;
     entry.key = key;
     entry.size = size;
@@ -198,7 +205,7 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath) {
 
 bool EditIni(const std::wstring& fullPath, const std::function<bool(const IniDoc&, std::string& out)>& edit) {
     Cache& cache = TheCache();
-    Lock lock(&cache.editLock);
+    Lock lock(&cache.fileLock);
     DWORD attributes = GetFileAttributesW(fullPath.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
@@ -209,11 +216,14 @@ bool EditIni(const std::wstring& fullPath, const std::function<bool(const IniDoc
     if (!edit(doc, out)) return false;
     if (out == bytes) return true;  // nothing to change, nothing to create
 
+    // Through a temporary file, so a full disk leaves the old file whole. Another
+    // program that holds the file open can keep it from being replaced; then it is
+    // written over in place, as the profile functions do.
     std::wstring temp = fullPath + L"." + std::to_wstring(GetCurrentProcessId()) + L".tmp";
     bool ok = WriteWhole(temp, out) && MoveFileExW(temp.c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING);
     if (!ok) {
         DeleteFileW(temp.c_str());
-        return false;
+        if (!WriteWhole(fullPath, out)) return false;
     }
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     if (exists && (attributes & kept) != FILE_ATTRIBUTE_ARCHIVE)

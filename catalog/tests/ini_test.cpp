@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "catalog/gbk.h"
@@ -231,4 +232,243 @@ TEST(IniReader, ReadsTrickyLinesAsTheProfileFunctionsDo) {
                   ini.ReadInt(file, L"Tricky", key, 5))
             << key;
     }
+}
+
+// Far more than the 32767 characters that a profile buffer once held, in names and
+// in one section's lines.
+TEST(IniReader, LargeCatalogComesBackWhole) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"dir.dll";
+    std::wstring text = L"[Config]\nstate=1\n[Type]\n1=软件\n";
+    for (int i = 0; i < 5000; ++i)
+        text += L"[软件条目" + std::to_wstring(i) +
+                L" 的一个较长的标题]\nType=软件\nSoftUrl=http://127.0.0.1/" + std::to_wstring(i) + L".exe\n";
+    text += L"[Big]\n";
+    for (int i = 0; i < 3000; ++i)
+        text += L"key" + std::to_wstring(i) + L"=一段二十个字符的值一段二十个字符的值\n";
+    text += L"long=" + std::wstring(12000, L'长') + L"\n";
+    ASSERT_TRUE(WriteGbk(file, text));
+
+    IniReader ini;
+    Texts names;
+    ASSERT_EQ(5003, ini.GetSectionNames(file, names));
+    size_t chars = 0;
+    for (auto& name : names) chars += name.size() + 1;
+    EXPECT_GT(chars, 2 * 32767u);
+    EXPECT_EQ(L"软件条目4999 的一个较长的标题", names[5001]);
+    EXPECT_EQ(5003, ini.CountSections(file));
+    EXPECT_EQ(L"http://127.0.0.1/4999.exe", ReadValue(file, names[5001], L"SoftUrl"));
+
+    Texts keys, values;
+    EXPECT_EQ(3001, ini.ReadSectionPairs(file, L"Big", keys, values));
+    EXPECT_EQ(L"key2999", keys[2999]);
+    EXPECT_EQ(12000u, values.back().size());
+    EXPECT_EQ(12000u, ini.ReadString(file, L"Big", L"long", L"").size());
+    EXPECT_EQ(10239u, ReadValue(file, L"Big", L"long").size());
+
+    // A size given still limits as the profile functions do: the block is cut to
+    // size - 2 characters, its last line cut short.
+    EXPECT_EQ(3, ini.GetSectionNames(file, names, 16));
+    EXPECT_EQ((Texts{L"Config", L"Type", L"软件"}), names);
+    EXPECT_EQ(2, ini.CountSections(file, 14));
+    EXPECT_EQ(L"一段", ini.ReadString(file, L"Big", L"key0", L"", 3));
+    if (GetACP() == 936) {
+        wchar_t buffer[16];
+        DWORD n = GetPrivateProfileSectionNamesW(buffer, 16, file.c_str());
+        EXPECT_EQ(catalog::SplitIniBlock(std::wstring_view(buffer, n)), names);
+    }
+}
+
+TEST(IniReader, SeesEveryChangeOfTheFile) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"changing.ini";
+    ASSERT_TRUE(WriteGbk(file, L"[S]\nk=旧值\n"));
+    FILETIME first = LastWrite(file);
+    EXPECT_EQ(L"旧值", ReadValue(file, L"S", L"k"));
+
+    // The same size, a new time.
+    ASSERT_TRUE(WriteGbk(file, L"[S]\nk=新值\n"));
+    SetLastWrite(file, Later(first, 10));
+    EXPECT_EQ(L"新值", ReadValue(file, L"S", L"k"));
+
+    // Another size, the same time.
+    ASSERT_TRUE(WriteGbk(file, L"[S]\nk=更长的值\n"));
+    SetLastWrite(file, Later(first, 10));
+    EXPECT_EQ(L"更长的值", ReadValue(file, L"S", L"k"));
+
+    // The same size and the same time, as two writes within one tick of the file
+    // system's clock give: seen once that time is old enough to be trusted.
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ASSERT_TRUE(WriteGbk(file, L"[S]\nk=甲值\n"));
+    SetLastWrite(file, now);
+    EXPECT_EQ(L"甲值", ReadValue(file, L"S", L"k"));
+    ASSERT_TRUE(WriteGbk(file, L"[S]\nk=乙值\n"));
+    SetLastWrite(file, now);
+    Sleep(2100);
+    EXPECT_EQ(L"乙值", ReadValue(file, L"S", L"k"));
+
+    ASSERT_TRUE(DeleteFileW(file.c_str()));
+    EXPECT_EQ(L"", ReadValue(file, L"S", L"k"));
+}
+
+// The loader thread and the UI thread read at once while the file is rewritten.
+TEST(IniReader, ReadsFromSeveralThreadsWhileTheFileChanges) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"shared.ini";
+    ASSERT_TRUE(WriteGbk(file, L"[S]\nk=甲\n"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0}, reads{0};
+    auto reader = [&] {
+        while (!stop) {
+            std::wstring value = ReadValue(file, L"S", L"k");
+            if (value != L"甲" && value != L"乙乙") ++wrong;
+            ++reads;
+        }
+    };
+    std::thread a(reader), b(reader);
+    IniReader ini;
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_TRUE(ini.WriteString(file, L"S", L"k", i % 2 ? L"甲" : L"乙乙"));
+        Sleep(5);
+    }
+    stop = true;
+    a.join();
+    b.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_GT(reads.load(), 40);
+}
+
+// Edits change only the lines concerned, in the file's own line breaks.
+TEST(IniReader, EditsTouchOnlyTheirLines) {
+    using Op = std::function<bool(IniReader&, const std::wstring&)>;
+    auto set = [](const wchar_t* s, const wchar_t* k, std::wstring v) -> Op {
+        return [=](IniReader& ini, const std::wstring& f) { return ini.WriteString(f, s, k, v); };
+    };
+    struct Case {
+        const char* what;
+        const char* before;  // null: no file
+        Op op;
+        bool result;
+        const char* after;  // null: no file
+    } cases[] = {
+        {"replace, keeping the key's spelling", "[S]\r\nkey = old\r\n", set(L"s", L"KEY", L"new"), true,
+         "[S]\r\nkey=new\r\n"},
+        {"add before the blank lines", "[S]\r\na=1\r\n\r\n[T]\r\n", set(L"S", L"b", L"2"), true,
+         "[S]\r\na=1\r\nb=2\r\n\r\n[T]\r\n"},
+        {"add after a last line without break", "[S]\r\na=1", set(L"S", L"b", L"2"), true,
+         "[S]\r\na=1\r\nb=2"},
+        {"new section, LF file", "[S]\na=1\n", set(L"T", L"b", L"2"), true, "[S]\na=1\n\n[T]\nb=2\n"},
+        {"new file", nullptr, set(L" S ", L" a ", L"1"), true, "[S]\r\na=1\r\n"},
+        {"blanks kept by quotes", "", set(L"S", L"a", L" padded "), true, "[S]\r\na=\" padded \"\r\n"},
+        {"quotes kept by quotes", "", set(L"S", L"a", L"\"q\""), true, "[S]\r\na=\"\"q\"\"\r\n"},
+        {"key with =", "[S]\r\n", set(L"S", L"a=b", L"1"), false, "[S]\r\n"},
+        {"value with a line break", "[S]\r\n", set(L"S", L"a", L"x\r\n[T]"), false, "[S]\r\n"},
+        {"character without GBK form", "[S]\r\n", set(L"S", L"a", L"\U0001F600"), false, "[S]\r\n"},
+        {"delete the first of a key", "[S]\r\na=1\r\nb=2\r\nA=3\r\n",
+         [](IniReader& ini, const std::wstring& f) { return ini.DeleteKey(f, L"S", L"a"); }, true,
+         "[S]\r\nb=2\r\nA=3\r\n"},
+        {"delete every section of the name", "[S]\r\na=1\r\n[T]\r\nb=2\r\n[s]\r\nc=3\r\n",
+         [](IniReader& ini, const std::wstring& f) { return ini.DeleteSection(f, L"S"); }, true,
+         "[T]\r\nb=2\r\n"},
+        {"delete in no file creates none", nullptr,
+         [](IniReader& ini, const std::wstring& f) { return ini.DeleteKey(f, L"S", L"a"); }, true, nullptr},
+        {"replace a section's lines", "[S]\r\na=1\r\n; note\r\n\r\n[T]\r\n",
+         [](IniReader& ini, const std::wstring& f) {
+             return ini.WriteSection(f, L"S", std::wstring_view(L"x=9\0y\0\0", 7));
+         },
+         true, "[S]\r\nx=9\r\ny\r\n\r\n[T]\r\n"},
+        {"section data with a header", "[S]\r\na=1\r\n",
+         [](IniReader& ini, const std::wstring& f) {
+             return ini.WriteSection(f, L"S", std::wstring_view(L"x=9\0[T]\0\0", 9));
+         },
+         false, "[S]\r\na=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        std::wstring file = dir / L"edit.ini";
+        if (c.before) ASSERT_TRUE(test::WriteFileBytes(file, c.before));
+        IniReader ini;
+        EXPECT_EQ(c.result, c.op(ini, file)) << c.what;
+        bool exists = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(c.after != nullptr, exists) << c.what;
+        if (c.after) EXPECT_EQ(c.after, test::ReadFileBytes(file)) << c.what;
+    }
+}
+
+TEST(IniReader, WritesKeepTheFileGbk) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"gbk.ini";
+    // A byte that is no GBK text stays as it is: edits splice lines, not the whole text.
+    std::string raw = "raw=\xFF\xFE\r\n";
+    ASSERT_TRUE(test::WriteFileBytes(file, catalog::ToGbk(L"; 注释\r\n[常用]\r\nType=软件\r\n") + raw));
+
+    IniReader ini;
+    EXPECT_TRUE(ini.WriteString(file, L"常用", L"type", L"新类型"));
+    EXPECT_TRUE(ini.WriteString(file, L"常用", L"describe", L"中文说明"));
+    EXPECT_TRUE(ini.WriteString(file, L"新节", L"键", L"值"));
+    EXPECT_EQ(catalog::ToGbk(L"; 注释\r\n[常用]\r\nType=新类型\r\n") + raw +
+                  catalog::ToGbk(L"describe=中文说明\r\n\r\n[新节]\r\n键=值\r\n"),
+              test::ReadFileBytes(file));
+    EXPECT_EQ(L"新类型", ReadValue(file, L"常用", L"Type"));
+    EXPECT_EQ(L"中文说明", ReadValue(file, L"常用", L"describe"));
+    if (GetACP() == 936) EXPECT_EQ(L"值", WinString(file, L"新节", L"键"));
+
+    // A file that starts with a UTF-8 byte-order mark stays UTF-8.
+    std::wstring utf8 = dir / L"utf8.ini";
+    ASSERT_TRUE(test::WriteFileBytes(utf8, "\xEF\xBB\xBF[\xE8\x8A\x82]\r\nk=\xC3\xA9\r\n"));  // [节] k=é
+    EXPECT_EQ(L"é", ReadValue(utf8, L"节", L"k"));
+    EXPECT_TRUE(ini.WriteString(utf8, L"节", L"n", L"Ω值"));
+    EXPECT_EQ("\xEF\xBB\xBF[\xE8\x8A\x82]\r\nk=\xC3\xA9\r\nn=\xCE\xA9\xE5\x80\xBC\r\n",
+              test::ReadFileBytes(utf8));
+}
+
+TEST(IniReader, StructsAsTheProfileFunctionsWriteThem) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"struct.ini";
+    IniReader ini;
+    const std::string data("\x01\xAB\x00\xFF", 4);
+    ASSERT_TRUE(ini.WriteStruct(file, L"blob", L"S", data));
+    EXPECT_EQ(L"01AB00FFAB", ReadValue(file, L"S", L"blob"));  // the bytes, then their sum's low byte
+    EXPECT_EQ(data, ini.ReadStruct(file, L"blob", L"S", 4));
+    char back[4] = {};
+    EXPECT_TRUE(GetPrivateProfileStructW(L"S", L"blob", back, 4, file.c_str()));
+    EXPECT_EQ(data, std::string(back, 4));
+
+    const char theirs[] = "Wine";
+    ASSERT_TRUE(WritePrivateProfileStructW(L"S", L"theirs", (void*)theirs, 4, file.c_str()));
+    EXPECT_EQ("Wine", ini.ReadStruct(file, L"theirs", L"S", 4));
+
+    EXPECT_EQ("", ini.ReadStruct(file, L"blob", L"S", 3));  // another size
+    ASSERT_TRUE(ini.WriteString(file, L"S", L"bad", L"01AB00FF00"));
+    EXPECT_EQ("", ini.ReadStruct(file, L"bad", L"S", 4));  // checksum wrong
+    EXPECT_EQ("", ini.ReadStruct(file, L"absent", L"S", 4));
+}
+
+TEST(IniReader, WinIniOperationsGoToTheProfile) {
+    IniReader ini;
+    const std::wstring section = L"KorvelQuillboxTest";
+    ASSERT_TRUE(ini.WriteWinIniString(section, L"名字", L"值"));
+    ASSERT_TRUE(ini.WriteWinIniString(section, L"count", L"22"));
+    EXPECT_EQ(L"值", ini.ReadWinIniString(section, L"名字", L""));
+    EXPECT_EQ(L"无", ini.ReadWinIniString(section, L"absent", L"无"));
+    EXPECT_EQ(22, ini.ReadWinIniInt(section, L"count", 0));
+    EXPECT_EQ(-3, ini.ReadWinIniInt(section, L"absent", -3));
+    Texts keys, values;
+    EXPECT_EQ(2, ini.ReadWinIniSectionPairs(section, keys, values));
+    EXPECT_EQ((Texts{L"名字", L"count"}), keys);
+    EXPECT_EQ((Texts{L"值", L"22"}), values);
+
+    // Without a size, a section longer than 32767 characters comes back whole. (Wine
+    // leaves WriteProfileSection undone, so the section goes in by our own write.)
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    std::wstring big;
+    for (int i = 0; i < 2000; ++i) big += L"key" + std::to_wstring(i) + L"=" + std::wstring(20, L'v') + L'\0';
+    ASSERT_TRUE(ini.WriteSection(std::wstring(windows) + L"\\win.ini", section, big + L'\0'));
+    EXPECT_EQ(2000, ini.CountWinIniSectionLines(section));
+    EXPECT_TRUE(big == ini.ReadWinIniSection(section));
+    EXPECT_EQ(2, ini.CountWinIniSectionLines(section, 30));  // one line whole, the next cut
+    WriteProfileStringW(section.c_str(), nullptr, nullptr);
+    EXPECT_EQ(0, ini.CountWinIniSectionLines(section));
 }

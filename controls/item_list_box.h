@@ -1,0 +1,90 @@
+// Turns an owner-drawn list box into the item list: 60-pixel rows with icon, texts
+// and a picture button, hover and press feedback, and click reports per row.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/callback_adapter.h"
+#include "controls/item_row.h"
+#include "controls/window_subclass.h"
+
+namespace controls {
+
+// Called with the row index of a clicked button or link.
+using RowHandler = std::function<void(int rowIndex)>;
+
+class ItemListBox final {
+public:
+    ItemListBox();
+    // Puts both windows' previous procedures back.
+    virtual ~ItemListBox();
+    ItemListBox(const ItemListBox&) = delete;
+    ItemListBox& operator=(const ItemListBox&) = delete;
+
+    // Entries 3 and 4 of the virtual table: the two adapters made at construction
+    // call these, so they must stay the first virtual members after the destructor.
+    virtual LRESULT __stdcall OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT __stdcall ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    void DrawRow(HWND list, int index, RowLook look);
+    bool HitButton(int x, int y, int index) const;
+    bool HitLabel(int x, int y, int index) const;
+    static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
+    bool HitSecondRect(int x, int y, int index) const;
+    LRESULT OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // item: the nearest row to the pointer; 0x10000 and above, or no such row, is outside.
+    void OnMouseMove(int x, int y, LRESULT item);
+    LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void ResetAttached() { attached_ = false; }
+
+    // Hooks both windows once; later calls do nothing.
+    void Attach(HWND owner, HWND list);
+    // Appends (insert false) or inserts at position; answers the list index or -1.
+    int AddItem(int position, bool insert, const std::string& icon, const std::wstring& title,
+                const std::wstring& description, ButtonKind kind);
+    // A copy of the row's texts, number and kind (states and rectangles zero);
+    // an empty row when there is none.
+    ItemRow GetItem(int index) const;
+    // Handlers are kept only once attached.
+    void SetSpareHandler(RowHandler handler);
+    void SetButtonClickHandler(RowHandler handler);
+    void SetLabelClickHandler(RowHandler handler);
+    void Clear();
+    HWND GetListWindow() const { return listWindow_; }
+    // Changes the first row titled title and redraws it.
+    void UpdateItem(const std::wstring& title, int number, const std::wstring& description,
+                    const std::wstring& extraText, const std::wstring& secondaryText, ButtonKind kind);
+
+    // The row itself, states and rectangles included; null when there is none.
+    const ItemRow* RowAt(int index) const;
+    int hoverIndex() const { return hoverIndex_; }
+    int pressedIndex() const { return pressedIndex_; }
+    bool attached() const { return attached_; }
+
+private:
+    ItemRow* Row(int index);
+    LRESULT ItemFromPoint(LPARAM point) const;  // as LB_ITEMFROMPOINT
+    int RowFromPoint(LPARAM point) const;       // -1 when outside the rows
+    int AnchorIndex() const;
+    RowLook LookWhenNotHovered(int index) const;
+    bool HitArea(int x, int y, int index, int dx, const RowRect& area, int width) const;
+
+    int pressedIndex_ = -1;
+    WindowSubclass ownerSubclass_;
+    WindowSubclass listSubclass_;
+    std::vector<ItemRow> rows_;
+    HWND ownerWindow_ = nullptr;
+    HWND listWindow_ = nullptr;
+    app::CallbackAdapter ownerEntry_;
+    app::CallbackAdapter listEntry_;
+    bool attached_ = false;
+    RowHandler spareHandler_;
+    int hoverIndex_ = -1;
+    RowHandler buttonClickHandler_;
+    RowHandler labelClickHandler_;
+};
+
+}  // namespace controls

@@ -1,0 +1,57 @@
+// One row of the item list: what it shows, and which of its hot areas (the picture
+// button and the "下载到本地" link) are drawn and can be pressed for each kind.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace controls {
+
+// Picks the button picture and the link; values outside 1..8 behave as "other".
+enum class ButtonKind : int32_t {
+    Install = 1,            // install this system, with link
+    Unsupported = 2,        // not supported (grey), with link
+    NoButton = 3,           // item without a download address
+    DownloadPe = 4,         // download this PE
+    InstallNoLink = 5,      // install this system
+    UnsupportedNoLink = 6,  // not supported (grey)
+    InstallWindows = 7,     // install this system, window logo
+    Download = 8,           // item with a download address
+};
+
+// State of a hot area; 0 only in copies handed out by GetItem.
+enum class HotState : int32_t { None = 0, Normal = 1, Hot = 2, Pressed = 3 };
+
+enum class RowLook : int32_t { Normal = 0, Selected = 1, Hovered = 2 };
+
+// x, y, width, height in row coordinates.
+struct RowRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const RowRect& o) const {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+struct ItemRow {
+    std::string icon;  // image file bytes (ICO, PNG, ...)
+    std::wstring title;
+    std::wstring secondText;  // never set; carried for GetItem
+    int32_t number = 0;
+    std::wstring description;  // may hold CR LF
+    std::wstring secondaryText;
+    std::wstring extraText;
+    HotState buttonState = HotState::Normal;
+    RowRect secondRect;  // never set
+    HotState labelState = HotState::Normal;
+    RowRect buttonRect;  // stored by each draw; zero until the row is first drawn
+    ButtonKind kind = ButtonKind::NoButton;
+};
+
+bool ButtonAcceptsPress(ButtonKind kind);
+bool LinkAcceptsPress(ButtonKind kind);
+bool DrawsLink(ButtonKind kind);
+
+// The nine button pictures; None for a kind without button.
+enum class ButtonPicture { None, A, B, C, D, E, F, G, H, I };
+ButtonPicture PictureFor(ButtonKind kind, HotState buttonState);
+
+}  // namespace controls

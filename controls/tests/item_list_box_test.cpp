@@ -1,0 +1,323 @@
+#include "controls/item_list_box.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/gui_driver.h"
+
+using controls::ButtonKind;
+using controls::HotState;
+using controls::ItemListBox;
+
+namespace {
+
+// The list box's own background, so that a missing white fill shows.
+HBRUSH RedBrush() {
+    static HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    return brush;
+}
+
+LRESULT CALLBACK OwnerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_CTLCOLORLISTBOX) return reinterpret_cast<LRESULT>(RedBrush());
+    return DefWindowProcW(w, msg, wp, lp);
+}
+
+HWND MakeOwner() {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KqItemListOwner";
+    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE, 20, 20, 660, 560, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
+HWND MakeList(HWND owner, bool visible = true) {
+    DWORD style = WS_CHILD | LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | (visible ? WS_VISIBLE : 0);
+    return CreateWindowExW(0, L"LISTBOX", L"", style, 10, 10, 608, 490, owner, (HMENU)1,
+                           GetModuleHandleW(nullptr), nullptr);
+}
+
+class ItemListBoxTest : public testing::Test {
+protected:
+    // One owner for all: taking a top-level window down costs Wine seconds.
+    static void SetUpTestSuite() { owner = MakeOwner(); }
+    static void TearDownTestSuite() { DestroyWindow(owner); }
+
+    void SetUp() override {
+        list = MakeList(owner);
+        ASSERT_TRUE(owner && list);
+        originalListProc = GetWindowLongPtrW(list, GWLP_WNDPROC);
+        originalOwnerProc = GetWindowLongPtrW(owner, GWLP_WNDPROC);
+        box = std::make_unique<ItemListBox>();
+        box->Attach(owner, list);
+        box->SetButtonClickHandler([this](int row) { buttonClicks.push_back(row); });
+        box->SetLabelClickHandler([this](int row) { labelClicks.push_back(row); });
+        // The real pointer rests inside the list, so leave tracking sees no leave.
+        POINT rest = {5, 485};
+        ClientToScreen(list, &rest);
+        SetCursorPos(rest.x, rest.y);
+        test::Pump(50);
+    }
+    void TearDown() override {
+        box.reset();
+        DestroyWindow(list);
+        for (HWND extra : extraLists) DestroyWindow(extra);
+    }
+    HWND ExtraList(bool visible = true) { return extraLists.emplace_back(MakeList(owner, visible)); }
+
+    void AddRows(std::initializer_list<ButtonKind> kinds) {
+        for (ButtonKind kind : kinds) {
+            int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
+            box->AddItem(0, false, "", L"row " + std::to_wstring(n), L"text", kind);
+        }
+        UpdateWindow(list);  // draws the rows, which places their buttons
+        test::Pump(20);
+    }
+    int ClientWidth() const {
+        RECT r;
+        GetClientRect(list, &r);
+        return r.right;
+    }
+    POINT OnButton(int row) const { return {ClientWidth() - 70, row * 60 + 30}; }
+    POINT OnLink(int row) const { return {ClientWidth() - 120 - 66 + 25, row * 60 + 30}; }
+    POINT OnText(int row) const { return {100, row * 60 + 30}; }
+    void Move(POINT p) { test::MouseMove(list, p.x, p.y); }
+    void Down(POINT p) { test::LeftDown(list, p.x, p.y); }
+    void Up(POINT p) { test::LeftUp(list, p.x, p.y); }
+    HotState ButtonState(int row) const { return box->RowAt(row)->buttonState; }
+    HotState LabelState(int row) const { return box->RowAt(row)->labelState; }
+    int Selected() const { return (int)SendMessageW(list, LB_GETCURSEL, 0, 0); }
+
+    static HWND owner;
+    HWND list = nullptr;
+    std::vector<HWND> extraLists;
+    LONG_PTR originalListProc = 0, originalOwnerProc = 0;
+    std::unique_ptr<ItemListBox> box;
+    std::vector<int> buttonClicks, labelClicks;
+};
+
+HWND ItemListBoxTest::owner = nullptr;
+
+TEST_F(ItemListBoxTest, AttachOnceAndPutProceduresBackOnDestruction) {
+    EXPECT_TRUE(box->attached());
+    EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 60);
+    EXPECT_NE(GetWindowLongPtrW(list, GWLP_WNDPROC), originalListProc);
+
+    HWND otherList = ExtraList();
+    LONG_PTR otherProc = GetWindowLongPtrW(otherList, GWLP_WNDPROC);
+    box->Attach(owner, otherList);
+    EXPECT_EQ(box->GetListWindow(), list);
+    EXPECT_EQ(GetWindowLongPtrW(otherList, GWLP_WNDPROC), otherProc);
+
+    box.reset();
+    EXPECT_EQ(GetWindowLongPtrW(list, GWLP_WNDPROC), originalListProc);
+    EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), originalOwnerProc);
+}
+
+TEST_F(ItemListBoxTest, NothingBeforeAttach) {
+    ItemListBox fresh;
+    int calls = 0;
+    fresh.SetButtonClickHandler([&](int) { ++calls; });
+    EXPECT_EQ(fresh.AddItem(0, false, "", L"t", L"d", ButtonKind::Download), -1);
+
+    HWND list2 = ExtraList();
+    fresh.Attach(owner, list2);
+    fresh.AddItem(0, false, "", L"t", L"d", ButtonKind::Download);
+    UpdateWindow(list2);
+    test::Pump(20);
+    ASSERT_NE(fresh.RowAt(0)->buttonRect.width, 0);
+    test::Click(list2, OnButton(0).x, OnButton(0).y);
+    EXPECT_EQ(calls, 0);  // the handler given before Attach was not kept
+    fresh.SetButtonClickHandler([&](int) { ++calls; });
+    test::Click(list2, OnButton(0).x, OnButton(0).y);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ItemListBoxTest, RowsAreAddedReadUpdatedAndCleared) {
+    EXPECT_EQ(box->AddItem(0, false, "icon", L"A", L"a", ButtonKind::Download), 0);
+    EXPECT_EQ(box->AddItem(0, false, "", L"C", L"c", ButtonKind::NoButton), 1);
+    EXPECT_EQ(box->AddItem(1, true, "", L"B", L"b", ButtonKind::Install), 1);
+    EXPECT_EQ(box->AddItem(4, true, "", L"X", L"x", ButtonKind::Install), -1);
+    EXPECT_EQ(box->AddItem(-1, true, "", L"X", L"x", ButtonKind::Install), -1);
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(box->GetItem(1).title, L"B");
+    EXPECT_EQ(box->GetItem(2).title, L"C");
+
+    box->AddItem(0, false, "", L"B", L"second B", ButtonKind::Download);
+    box->UpdateItem(L"B", 42, L"new", L"extra", L"1.5 GB", ButtonKind::InstallWindows);
+    box->UpdateItem(L"nobody", 7, L"x", L"x", L"x", ButtonKind::Download);
+    controls::ItemRow b = box->GetItem(1);
+    EXPECT_EQ(b.number, 42);
+    EXPECT_EQ(b.description, L"new");
+    EXPECT_EQ(b.secondaryText, L"1.5 GB");
+    EXPECT_EQ(b.kind, ButtonKind::InstallWindows);
+    EXPECT_EQ(b.extraText, L"");  // carried in the row, not handed out
+    EXPECT_EQ(b.buttonState, HotState::None);
+    EXPECT_EQ(box->GetItem(3).description, L"second B");
+    EXPECT_EQ(box->GetItem(0).icon, "icon");
+    EXPECT_EQ(box->GetItem(3).number, 0);
+
+    controls::ItemRow none = box->GetItem(9);
+    EXPECT_TRUE(none.title.empty());
+    EXPECT_EQ(none.kind, ButtonKind(0));
+
+    box->Clear();
+    EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(box->RowAt(0), nullptr);
+}
+
+TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
+    AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
+    Move(OnText(1));
+    EXPECT_EQ(box->hoverIndex(), 1);
+    EXPECT_EQ(ButtonState(1), HotState::Normal);
+    Move(OnButton(1));
+    EXPECT_EQ(ButtonState(1), HotState::Hot);
+    Move(OnText(1));
+    EXPECT_EQ(ButtonState(1), HotState::Normal);
+    Move(OnLink(1));
+    EXPECT_EQ(LabelState(1), HotState::Hot);
+
+    // Straight from the button onto another row: the first keeps its hot button.
+    Move(OnButton(1));
+    Move(OnText(2));
+    EXPECT_EQ(box->hoverIndex(), 2);
+    EXPECT_EQ(ButtonState(1), HotState::Hot);
+
+    SendMessageW(list, WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(box->hoverIndex(), -1);
+
+    Move({100, 400});  // below the last row, inside the list
+    EXPECT_EQ(box->hoverIndex(), 2);
+}
+
+TEST_F(ItemListBoxTest, SelectedRowIsNeverHovered) {
+    AddRows({ButtonKind::Download, ButtonKind::Download});
+    SendMessageW(list, LB_SETCURSEL, 0, 0);
+    test::Click(list, OnText(0).x, OnText(0).y);
+    ASSERT_EQ(Selected(), 0);
+    Move(OnText(1));
+    EXPECT_EQ(box->hoverIndex(), 1);
+    Move(OnText(0));
+    Move(OnText(0));
+    EXPECT_EQ(box->hoverIndex(), -1);
+}
+
+TEST_F(ItemListBoxTest, ReleaseReportsTheRowUnderThePointer) {
+    AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
+    Down(OnButton(0));
+    EXPECT_EQ(ButtonState(0), HotState::Pressed);
+    EXPECT_EQ(box->pressedIndex(), 0);
+    Up(OnButton(2));
+    EXPECT_EQ(buttonClicks, std::vector<int>{2});
+    EXPECT_TRUE(labelClicks.empty());
+    EXPECT_EQ(ButtonState(0), HotState::Normal);
+    EXPECT_EQ(box->pressedIndex(), -1);
+
+    // Released away from any button: nothing reported, the press is over.
+    Down(OnButton(1));
+    Up(OnText(1));
+    EXPECT_EQ(buttonClicks.size(), 1u);
+    EXPECT_EQ(ButtonState(1), HotState::Normal);
+}
+
+TEST_F(ItemListBoxTest, KindsDecideWhatTakesAPress) {
+    struct Case {
+        ButtonKind kind;
+        bool button, link;
+    } cases[] = {
+        {ButtonKind::Install, true, true},
+        {ButtonKind::Unsupported, false, true},
+        {ButtonKind::NoButton, false, false},
+        {ButtonKind::DownloadPe, true, false},
+        {ButtonKind::UnsupportedNoLink, false, true},  // the link is not drawn but takes presses
+        {ButtonKind::Download, true, false},
+        {ButtonKind(9), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((int)c.kind);
+        box->Clear();
+        buttonClicks.clear();
+        labelClicks.clear();
+        AddRows({ButtonKind::Download, c.kind});
+
+        Down(OnButton(1));
+        EXPECT_EQ(ButtonState(1), c.button ? HotState::Pressed : HotState::Normal);
+        Up(OnButton(1));
+        EXPECT_EQ(buttonClicks, c.button ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(Selected(), 1);  // the list box still selects the row
+
+        Down(OnLink(1));
+        EXPECT_EQ(LabelState(1), c.link ? HotState::Pressed : HotState::Normal);
+        Up(OnLink(1));
+        EXPECT_EQ(labelClicks, c.link ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(LabelState(1), HotState::Normal);
+    }
+}
+
+TEST_F(ItemListBoxTest, DoubleClickReportsOneClick) {
+    AddRows({ButtonKind::Download});
+    POINT p = OnButton(0);
+    test::Click(list, p.x, p.y);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    Up(p);
+    EXPECT_EQ(buttonClicks, std::vector<int>{0});
+}
+
+TEST_F(ItemListBoxTest, EmptyListIsWhiteAndIgnoresThePointer) {
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    test::Pump(20);
+    test::Capture cap = test::CaptureClient(list);
+    ASSERT_GT(cap.width, 0);
+    int nonWhite = 0;
+    for (COLORREF c : cap.pixels) nonWhite += c != RGB(255, 255, 255);
+    EXPECT_EQ(nonWhite, 0);
+
+    Move({100, 30});
+    test::Click(list, 100, 30);
+    test::Click(list, ClientWidth() - 70, 30);
+    EXPECT_EQ(box->hoverIndex(), -1);
+    EXPECT_EQ(box->pressedIndex(), -1);
+    EXPECT_TRUE(buttonClicks.empty());
+}
+
+TEST_F(ItemListBoxTest, EraseFillsOnlyBelowTheLastRow) {
+    AddRows({ButtonKind::Download, ButtonKind::Download});
+    HDC screen = GetDC(list);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 608, 490);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, 608, 490};
+    FillRect(dc, &all, RedBrush());
+    EXPECT_EQ(SendMessageW(list, WM_ERASEBKGND, (WPARAM)dc, 0), 1);
+    EXPECT_EQ(GetPixel(dc, 300, 119), RGB(255, 0, 0));  // last row, left alone
+    EXPECT_EQ(GetPixel(dc, 300, 120), RGB(255, 255, 255));
+    RECT client;
+    GetClientRect(list, &client);
+    EXPECT_EQ(GetPixel(dc, client.right - 1, client.bottom - 1), RGB(255, 255, 255));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(list, screen);
+}
+
+TEST_F(ItemListBoxTest, UndrawnRowHasAZeroButton) {
+    HWND hidden = ExtraList(false);
+    ItemListBox other;
+    other.Attach(owner, hidden);
+    other.AddItem(0, false, "", L"t", L"d", ButtonKind::Download);
+    other.AddItem(0, false, "", L"u", L"d", ButtonKind::Download);
+    test::Pump(20);
+    EXPECT_EQ(other.RowAt(1)->buttonRect, controls::RowRect{});
+    // Its only point is the row's top-left pixel.
+    EXPECT_TRUE(other.HitButton(0, 60, 1));
+    EXPECT_FALSE(other.HitButton(1, 60, 1));
+    EXPECT_FALSE(other.HitButton(0, 61, 1));
+}
+
+}  // namespace

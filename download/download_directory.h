@@ -1,0 +1,54 @@
+// The one directory every item is saved into: settled at each catalog load from the
+// remembered value or the best drive, changeable from the menu, remembered in the
+// registry (HKLM SOFTWARE\ZovVuo, ZovPath).
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace download {
+
+// The remembered directory when its drive is fit, else "<best drive>\ZEZurarozu",
+// else empty; written back to the registry every time.
+std::wstring DetermineDownloadDirectory();
+
+// Only the drive of the path is judged, never the directory itself: it exists,
+// its root can be written, and it is not FAT.
+bool IsUsableStoredDirectory(const std::wstring& path);
+
+// "D:" for the fixed, non-Windows, non-FAT16/32, writable drive with most free space
+// (over 7 GiB); removable drives only when there is no fixed drive; empty when none.
+std::wstring ChooseDownloadDrive();
+
+// The drive root named by the path's first character is an existing directory.
+bool DriveRootExists(const std::wstring& path);
+
+// A probe file "<letter>:\TEMP.log" can be written at the root of the path's drive.
+bool DriveRootWritable(const std::wstring& path);
+
+// "NTFS", "FAT32", ... of the path's drive; empty when unknown.
+std::wstring DriveFileSystemName(const std::wstring& path);
+
+// The path's drive holds the Windows directory.
+bool IsWindowsDrive(const std::wstring& path);
+
+// The fully qualified form of the path; the path itself when it cannot be qualified.
+std::wstring QualifyPath(const std::wstring& path);
+
+// The shell's folder browser with nothing preselected; empty when cancelled or the
+// choice is no file-system folder.
+std::wstring BrowseForFolder(HWND owner, const std::wstring& prompt);
+
+// The menu command "设置下载目录": lets the user pick a folder and takes it.
+void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory);
+
+// Takes a folder the user picked: asks first when it is on a removable drive, refuses
+// it when its drive root cannot be written. On success the directory is the path as
+// given and is remembered; answers whether it was taken.
+bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDrive,
+                                  std::wstring& downloadDirectory);
+
+// The drive named by the path's first two characters is removable.
+bool IsOnRemovableDrive(const std::wstring& path);
+
+}  // namespace download

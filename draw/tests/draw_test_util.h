@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/graphics_object.h"
 #include "draw/image_object.h"
 
 namespace drawtest {
@@ -42,5 +43,20 @@ inline int DarkPixels(draw::ImageObject& image) {
         if (((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128) ++dark;
     return dark;
 }
+
+// A white row bitmap with a surface on it, set up as the item rows are drawn:
+// lines without anti-aliasing, anti-aliased grid-fitted text.
+struct Canvas {
+    draw::ImageObject image;
+    draw::GraphicsObject graphics;  // after the image: released before it
+
+    Canvas(int width, int height) {
+        image.CreateFromScan0(width, height, 0, kRowFormat, nullptr);
+        graphics.CreateFromImage(image);
+        graphics.SetSmoothingMode(3);
+        graphics.SetTextRenderingHint(3);
+        graphics.Clear(kWhite);
+    }
+};
 
 }  // namespace drawtest

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "catalog/http_get.h"
+#include "tests/support/test_support.h"
+
+namespace catalog {
+namespace {
+
+// Bytes the test server generates for /gen/n.
+std::string Generated(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i) s[i] = (char)((i * 7 + 3) & 255);
+    return s;
+}
+
+std::wstring Url(const std::wstring& path) { return test::ServerUrl() + path; }
+
+TEST(HttpGet, ReadsTheWholeBodyHoweverItArrives) {
+    ASSERT_FALSE(test::ServerUrl().empty());
+    struct Case {
+        const wchar_t* path;
+        size_t size;
+    } cases[] = {
+        {L"/gen/100000", 100000},                  // with Content-Length, many reads
+        {L"/gen/100000?nolength=1", 100000},       // no length: up to the closed connection
+        {L"/gen/300000?rate=600000", 300000},      // slowly, in small pieces
+        {L"/gen/0", 0},                            // an empty body is a (successful) empty result
+    };
+    for (const Case& c : cases) {
+        std::string body = HttpGet(Url(c.path));
+        EXPECT_EQ(body.size(), c.size) << c.path;
+        EXPECT_TRUE(body == Generated(c.size)) << c.path;
+    }
+}
+
+TEST(HttpGet, FailedFetchesGiveNothing) {
+    const wchar_t* paths[] = {
+        L"/gen/100?status=404",       // an error page is no catalog
+        L"/gen/100?status=500",
+        L"/gen/5000?length=9000",     // the body ends before its announced length
+        L"/gen/100000?cut=40000",     // the connection drops mid-body
+        L"/gen/10?length=70000000",   // far larger than any catalog
+        L"/fixtures/missing.ini",
+    };
+    for (const wchar_t* p : paths) EXPECT_EQ(HttpGet(Url(p)), "") << p;
+    EXPECT_EQ(HttpGet(L"http://127.0.0.1:1/none"), "");  // nothing listens there
+    EXPECT_EQ(HttpGet(L"C:\\not\\a\\url"), "");
+}
+
+TEST(HttpGet, AbortEndsAFetchInProgress) {
+    HttpAbort abort;
+    std::string body = "untouched";
+    DWORD start = GetTickCount();
+    std::thread fetch([&] { body = HttpGet(Url(L"/gen/2000000?rate=50000"), &abort); });  // 40 s to send
+    Sleep(500);
+    abort.Abort();
+    fetch.join();
+    EXPECT_EQ(body, "");
+    EXPECT_LT(GetTickCount() - start, 10000u);
+    EXPECT_EQ(HttpGet(Url(L"/gen/10"), &abort), "");  // an aborted loader fetches nothing more
+}
+
+}  // namespace
+}  // namespace catalog

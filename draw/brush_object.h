@@ -13,8 +13,8 @@ namespace draw {
 
 class ImageObject;
 
-// Wrap modes: 0 tiles, 4 clamps. Blend lists hold at least count entries; the
-// getters grow a shorter list to count.
+// Wrap modes: 0 tiles, 4 clamps. A setter gives GDI+ no more blend entries than
+// its lists hold; a getter grows a shorter list to the count asked.
 class BrushObject {
 public:
     BrushObject() = default;

@@ -9,8 +9,8 @@ namespace draw {
 
 class BrushObject;
 
-// Pens are made in world units. Dash and compound lists hold at least count
-// entries; the getters grow a shorter list to count.
+// Pens are made in world units. A setter gives GDI+ no more dash or compound
+// entries than its list holds; a getter grows a shorter list to the count asked.
 class PenObject {
 public:
     PenObject() = default;

@@ -41,10 +41,10 @@ void ClassifyLine(const IniDoc& doc, IniLine& line) {
             return;
         }
     }
-    // "=" is never a GBK trail byte, so the first one found is a real one.
     // A comment is split like any line: left out of section reads, it can still be
     // looked up by its key, as with the profile functions.
     line.kind = bytes[text.begin] == ';' ? IniLineKind::Comment : IniLineKind::Entry;
+    // "=" is never a GBK trail byte, so the first one found is a real one.
     size_t eq = bytes.substr(text.begin, text.end - text.begin).find('=');
     if (eq == std::string_view::npos) {
         line.name = text;

@@ -387,12 +387,16 @@ TEST(IniReader, EditsTouchOnlyTheirLines) {
     for (const Case& c : cases) {
         test::ScratchDir dir;
         std::wstring file = dir / L"edit.ini";
-        if (c.before) ASSERT_TRUE(test::WriteFileBytes(file, c.before));
+        if (c.before) {
+            ASSERT_TRUE(test::WriteFileBytes(file, c.before));
+        }
         IniReader ini;
         EXPECT_EQ(c.result, c.op(ini, file)) << c.what;
         bool exists = GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES;
         EXPECT_EQ(c.after != nullptr, exists) << c.what;
-        if (c.after) EXPECT_EQ(c.after, test::ReadFileBytes(file)) << c.what;
+        if (c.after) {
+            EXPECT_EQ(c.after, test::ReadFileBytes(file)) << c.what;
+        }
     }
 }
 
@@ -412,7 +416,9 @@ TEST(IniReader, WritesKeepTheFileGbk) {
               test::ReadFileBytes(file));
     EXPECT_EQ(L"新类型", ReadValue(file, L"常用", L"Type"));
     EXPECT_EQ(L"中文说明", ReadValue(file, L"常用", L"describe"));
-    if (GetACP() == 936) EXPECT_EQ(L"值", WinString(file, L"新节", L"键"));
+    if (GetACP() == 936) {
+        EXPECT_EQ(L"值", WinString(file, L"新节", L"键"));
+    }
 
     // A file that starts with a UTF-8 byte-order mark stays UTF-8.
     std::wstring utf8 = dir / L"utf8.ini";
@@ -446,18 +452,19 @@ TEST(IniReader, StructsAsTheProfileFunctionsWriteThem) {
 }
 
 TEST(IniReader, WinIniOperationsGoToTheProfile) {
+    // ASCII only: WIN.INI is read and written in the system's code page.
     IniReader ini;
     const std::wstring section = L"KorvelQuillboxTest";
-    ASSERT_TRUE(ini.WriteWinIniString(section, L"名字", L"值"));
+    ASSERT_TRUE(ini.WriteWinIniString(section, L"name", L"value"));
     ASSERT_TRUE(ini.WriteWinIniString(section, L"count", L"22"));
-    EXPECT_EQ(L"值", ini.ReadWinIniString(section, L"名字", L""));
-    EXPECT_EQ(L"无", ini.ReadWinIniString(section, L"absent", L"无"));
+    EXPECT_EQ(L"value", ini.ReadWinIniString(section, L"name", L""));
+    EXPECT_EQ(L"none", ini.ReadWinIniString(section, L"absent", L"none"));
     EXPECT_EQ(22, ini.ReadWinIniInt(section, L"count", 0));
     EXPECT_EQ(-3, ini.ReadWinIniInt(section, L"absent", -3));
     Texts keys, values;
     EXPECT_EQ(2, ini.ReadWinIniSectionPairs(section, keys, values));
-    EXPECT_EQ((Texts{L"名字", L"count"}), keys);
-    EXPECT_EQ((Texts{L"值", L"22"}), values);
+    EXPECT_EQ((Texts{L"name", L"count"}), keys);
+    EXPECT_EQ((Texts{L"value", L"22"}), values);
 
     // Without a size, a section longer than 32767 characters comes back whole. (Wine
     // leaves WriteProfileSection undone, so the section goes in by our own write.)

@@ -53,6 +53,8 @@ if [ -f "$exe" ]; then
   echo "$exe"
   exit 0
 fi
+# Holding the lock, anything a killed earlier build left is stale.
+rm -rf "$dest"/build.* "$dest"/aria2c.exe.tmp.*
 
 for tool in apt-get dpkg-source make "$host-gcc-posix" "$host-g++-posix" "$host-strip" "$host-objdump"; do
   command -v "$tool" >/dev/null 2>&1 || fail "missing tool '$tool' (run tools/setup.sh)"
@@ -61,8 +63,8 @@ done
 work=$(mktemp -d "$dest/build.XXXXXX")
 cleanup() { rm -rf "$work" "$exe.tmp.$$"; }
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'echo "build-aria2.sh: interrupted" >&2; exit 130' INT
+trap 'echo "build-aria2.sh: terminated" >&2; exit 143' TERM
 
 : >"$log"
 exec 3>>"$log"
@@ -85,7 +87,60 @@ src=$work/aria2-$version
   find . \( -name configure -o -name config.h.in -o -name Makefile.in \) -exec touch {} +
 )
 
+# --- Windows XP ---------------------------------------------------------------
+# The program runs on Windows XP, so aria2c.exe must load there. mingw-w64's
+# winpthreads (static, pulled in by the -posix compilers) imports
+# GetTickCount64, which only Vista and later have. This object defines that
+# import slot itself, so the linker takes no GetTickCount64 import from
+# kernel32: the first call looks the function up at run time and uses it
+# where present, else a wrap-counting GetTickCount (XP).
+xpcompat=$work/xp-gettickcount64.o
+cat >"$work/xp-gettickcount64.c" <<'EOF_C'
+#include <windows.h>
+
+typedef ULONGLONG (WINAPI *tick64_fn)(void);
+static ULONGLONG WINAPI resolve_tick64(void);
+
+/* The import slot that winpthreads calls through (__imp__GetTickCount64@0). */
+tick64_fn kq_imp_GetTickCount64 __asm__("__imp__GetTickCount64@0") = resolve_tick64;
+
+static volatile LONG tick_lock;
+static DWORD tick_last;
+static ULONGLONG tick_high;
+
+static ULONGLONG WINAPI tick64_from_tick32(void)
+{
+    ULONGLONG result;
+    DWORD now;
+    while (InterlockedExchange(&tick_lock, 1) != 0)
+        Sleep(0);
+    now = GetTickCount();
+    if (now < tick_last)
+        tick_high += 0x100000000ULL; /* 32-bit count wrapped (every 49.7 days) */
+    tick_last = now;
+    result = tick_high + now;
+    InterlockedExchange(&tick_lock, 0);
+    return result;
+}
+
+static ULONGLONG WINAPI resolve_tick64(void)
+{
+    HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    FARPROC real = kernel32 ? GetProcAddress(kernel32, "GetTickCount64") : NULL;
+    kq_imp_GetTickCount64 = real ? (tick64_fn)(void (*)(void))real : tick64_from_tick32;
+    return kq_imp_GetTickCount64();
+}
+EOF_C
+"$host-gcc-posix" -O2 -Wall -Wextra -D_WIN32_WINNT=0x0501 -c -o "$xpcompat" "$work/xp-gettickcount64.c" >&3 2>&3 \
+  || fail "compiling the XP GetTickCount64 shim failed"
+
 # --- configure --------------------------------------------------------------
+# _WIN32_WINNT=0x0501: the headers offer only what Windows XP has.
+# HAVE_WINTLS=1: configure.ac of 1.36.0 builds the WinTLS code but never
+#   defines this macro, whose only use is to name "WinTLS" under "Libraries:"
+#   in `aria2c --version`.
+# -include array: WinTLSSession.h uses std::array without including <array>,
+#   which GCC 12's headers no longer bring in by the way.
 # No host pkg-config data may leak into the cross build.
 empty_pc=$work/empty-pkgconfig
 mkdir -p "$empty_pc"
@@ -112,10 +167,10 @@ conf_rc=0
     CC="$host-gcc-posix" \
     CXX="$host-g++-posix" \
     AR="$host-ar" RANLIB="$host-ranlib" STRIP="$host-strip" \
-    CPPFLAGS="-D_WIN32_WINNT=0x0501" \
+    CPPFLAGS="-D_WIN32_WINNT=0x0501 -DHAVE_WINTLS=1" \
     CFLAGS="-O2" \
     CXXFLAGS="-O2 -include array" \
-    LDFLAGS="-static -static-libgcc -static-libstdc++" \
+    LDFLAGS="-static -static-libgcc -static-libstdc++ -Wl,$xpcompat" \
     PKG_CONFIG="pkg-config" PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH=""
 ) >"$conf_out" 2>&3 || conf_rc=$?
 cat "$conf_out" >&3
@@ -162,9 +217,18 @@ dlls=$("$host-objdump" -p "$tmp" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "$dlls" >&3
 while read -r dll; do
   [ -n "$dll" ] || continue
-  echo "$dll" | tr 'A-Z' 'a-z' | grep -Eq "$system_dlls" \
+  echo "$dll" | grep -Eiq "$system_dlls" \
     || fail "aria2c.exe imports $dll, which is not a system DLL"
 done <<<"$dlls"
+
+# Nothing that Windows XP lacks (the usual offenders of this tool chain).
+step "imported functions"
+imports=$("$host-objdump" -p "$tmp" \
+  | awk '/DLL Name:/ {dll = $3; next} /^$/ {dll = ""} dll != "" && /^\t[0-9a-f]+\t/ {print dll ": " $NF}')
+echo "$imports" >&3
+post_xp=': (GetTickCount64|(Initialize|Sleep|Wake|WakeAll)ConditionVariable[A-Za-z]*|[A-Za-z]*SRWLock[A-Za-z]*|InitOnce[A-Za-z]*|GetFileInformationByHandleEx|SetFileInformationByHandle|CreateSymbolicLink[AW]|inet_ntop|inet_pton|InetNtop[AW]?|InetPton[AW]?|CancelIoEx|GetErrorMode|CompareStringEx|LCMapStringEx|GetLocaleInfoEx|Fls(Alloc|Free|GetValue|SetValue))$'
+too_new=$(echo "$imports" | grep -E "$post_xp" | tr '\n' ' ' || true)
+[ -z "$too_new" ] || fail "aria2c.exe imports functions that Windows XP lacks: $too_new"
 
 chmod 0755 "$tmp"
 mv -f "$tmp" "$exe"

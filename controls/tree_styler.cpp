@@ -1,0 +1,180 @@
+#include "controls/tree_styler.h"
+
+#include <utility>
+
+namespace controls {
+
+namespace {
+
+constexpr int kRowHeight = 32;
+constexpr int kGap = 3;        // between glyph, icon and label
+constexpr int kGlyphBox = 16;  // glyph box without image list
+constexpr int kTextMax = 256;
+
+// A tree without colours of its own answers -1; it then gets the system's.
+COLORREF OrSystem(COLORREF c, int systemIndex) {
+    return c == CLR_NONE ? GetSysColor(systemIndex) : c;
+}
+
+// Leaves the DC's background colour at colour, so opaque text drawn later on the
+// filled area blends in.
+void Fill(HDC dc, const RECT& r, COLORREF colour) {
+    SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, L"", 0, nullptr);
+}
+
+void Line(HDC dc, int x1, int y1, int x2, int y2) {
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+}
+
+}  // namespace
+
+TreeStyler::~TreeStyler() {
+    if (tree_ && IsWindow(tree_) &&
+        GetWindowLongPtrW(tree_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(entry_.entry())) {
+        SetWindowLongPtrW(tree_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    }
+}
+
+bool TreeStyler::Attach(HWND tree) {
+    if ((tree_ && IsWindow(tree_)) || !IsWindow(tree)) return false;
+    app::CallbackAdapter entry = app::MakeCallbackAdapter(this, 3, 4);
+    if (entry.empty()) return false;
+    // The previous tree is gone, so its entry point can go as well.
+    entry_ = std::move(entry);
+    tree_ = tree;
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry_.entry())));
+
+    clientBackground_ = OrSystem((COLORREF)SendMessageW(tree, TVM_GETBKCOLOR, 0, 0), COLOR_WINDOW);
+    normalBackground_ = clientBackground_;
+    normalText_ = OrSystem((COLORREF)SendMessageW(tree, TVM_GETTEXTCOLOR, 0, 0), COLOR_WINDOWTEXT);
+    glyphColor_ = normalText_;
+    selectedBackground_ = GetSysColor(COLOR_HIGHLIGHT);
+    selectedText_ = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    SendMessageW(tree, TVM_SETITEMHEIGHT, kRowHeight, 0);
+    InvalidateRect(tree, nullptr, TRUE);
+    return true;
+}
+
+void TreeStyler::SetSelectedColors(COLORREF text, COLORREF background) {
+    selectedText_ = text;
+    selectedBackground_ = background;
+    if (tree_) InvalidateRect(tree_, nullptr, TRUE);
+}
+
+void TreeStyler::SetNormalColors(COLORREF text, COLORREF background) {
+    normalText_ = text;
+    normalBackground_ = background;
+    if (tree_) InvalidateRect(tree_, nullptr, TRUE);
+}
+
+LRESULT __stdcall TreeStyler::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT) return Paint(window);
+    return CallWindowProcW(previous_, window, message, wParam, lParam);
+}
+
+// The whole client area every time, into one bitmap copied in one go.
+LRESULT TreeStyler::Paint(HWND window) {
+    selected_ = TreeView_GetSelection(window);
+    imageList_ = TreeView_GetImageList(window, TVSIL_NORMAL);
+    iconWidth_ = iconHeight_ = 0;
+    if (imageList_) ImageList_GetIconSize(imageList_, &iconWidth_, &iconHeight_);
+
+    PAINTSTRUCT ps;
+    HDC paintDc = BeginPaint(window, &ps);
+    RECT client;
+    GetClientRect(window, &client);
+    int cw = client.right - client.left, ch = client.bottom - client.top;
+
+    HDC dc = CreateCompatibleDC(paintDc);
+    HBITMAP bitmap = CreateCompatibleBitmap(paintDc, cw, ch);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+    HPEN pen = CreatePen(PS_SOLID, 1, glyphColor_);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+
+    Fill(dc, client, clientBackground_);
+    for (HTREEITEM item = TreeView_GetFirstVisible(window); item;
+         item = TreeView_GetNextVisible(window, item)) {
+        DrawItem(dc, item);
+    }
+    BitBlt(paintDc, 0, 0, cw, ch, dc, 0, 0, SRCCOPY);
+
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(pen);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+void TreeStyler::DrawItem(HDC dc, HTREEITEM item) {
+    RECT line = {}, text = {};
+    TreeView_GetItemRect(tree_, item, &line, FALSE);
+    TreeView_GetItemRect(tree_, item, &text, TRUE);
+    int lineHeight = line.bottom - line.top;
+
+    RECT icon;
+    icon.right = text.left - kGap;
+    icon.left = icon.right - iconWidth_;
+    icon.top = line.top + (lineHeight - iconHeight_) / 2;
+    icon.bottom = icon.top + iconHeight_;
+
+    RECT glyph;
+    glyph.right = icon.left - kGap;
+    if (iconWidth_ >= 1 && iconHeight_ >= 1) {
+        glyph.left = glyph.right - iconWidth_;
+        glyph.top = icon.top;
+        glyph.bottom = icon.bottom;
+    } else {
+        glyph.left = glyph.right - kGlyphBox;
+        glyph.top = line.top + (lineHeight - kGlyphBox) / 2;
+        glyph.bottom = glyph.top + kGlyphBox;
+    }
+
+    wchar_t label[kTextMax] = {};
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_PARAM | TVIF_STATE;
+    tv.hItem = item;
+    tv.stateMask = TVIS_EXPANDED;
+    tv.pszText = label;
+    tv.cchTextMax = kTextMax - 1;
+    TreeView_GetItem(tree_, &tv);
+
+    bool isSelected = item == selected_;
+    Fill(dc, line, isSelected ? selectedBackground_ : normalBackground_);
+    SetTextColor(dc, isSelected ? selectedText_ : normalText_);
+
+    if (imageList_ && tv.iImage != -1) {
+        ImageList_DrawEx(imageList_, tv.iImage, dc, icon.left, icon.top, iconWidth_, iconHeight_, CLR_NONE,
+                         CLR_NONE, ILD_NORMAL);
+    }
+    // Having a child now decides, not the item's children count.
+    if (TreeView_GetChild(tree_, item)) {
+        DrawExpandGlyph(dc, glyph, (tv.state & TVIS_EXPANDED) ? kExpanded : kCollapsed);
+    }
+    DrawTextW(dc, label, -1, &text, DT_SINGLELINE | DT_VCENTER);
+}
+
+// With the pen selected by Paint; LineTo leaves each line's end point out.
+void TreeStyler::DrawExpandGlyph(HDC dc, const RECT& r, int direction) {
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (direction == kExpanded) {  // rows of 5, 3 and 1 pixels
+        int x = r.left + (w - 5) / 2, y = r.top + (h - 3) / 2;
+        Line(dc, x, y, x + 5, y);
+        Line(dc, x + 1, y + 1, x + 4, y + 1);
+        Line(dc, x + 2, y + 2, x + 3, y + 2);
+    } else if (direction == kCollapsed) {  // columns of 5, 3 and 1 pixels
+        int x = r.left + (w - 3) / 2, y = r.top + (h - 5) / 2;
+        Line(dc, x, y, x, y + 5);
+        Line(dc, x + 1, y + 1, x + 1, y + 4);
+        Line(dc, x + 2, y + 2, x + 2, y + 3);
+    }
+}
+
+}  // namespace controls

@@ -1,0 +1,53 @@
+// Gives a tree view the program's flat look: 32-pixel rows, a full-width bar behind
+// the selected item, small triangles for items with children, no lines. Only the
+// painting is replaced; the tree's own behaviour stays with the tree.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include "app/callback_adapter.h"
+
+namespace controls {
+
+class TreeStyler final {
+public:
+    TreeStyler() = default;
+    // Puts the tree's own procedure back while the tree still exists, since the
+    // entry point it would call goes away with this object.
+    virtual ~TreeStyler();
+    TreeStyler(const TreeStyler&) = delete;
+    TreeStyler& operator=(const TreeStyler&) = delete;
+
+    // Entry 3 of the virtual table: the adapter installed by Attach calls it.
+    virtual LRESULT __stdcall WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Answers false, changing nothing, while an earlier tree still exists or when
+    // tree is not a window. Takes the colours from the tree and the system.
+    bool Attach(HWND tree);
+    void SetSelectedColors(COLORREF text, COLORREF background);
+    void SetNormalColors(COLORREF text, COLORREF background);
+    LRESULT Paint(HWND window);
+    void DrawItem(HDC dc, HTREEITEM item);
+    enum Direction { kExpanded = 0, kCollapsed = 1 };
+    static void DrawExpandGlyph(HDC dc, const RECT& r, int direction);
+
+    COLORREF selectedBackground() const { return selectedBackground_; }
+    COLORREF selectedText() const { return selectedText_; }
+
+private:
+    HWND tree_ = nullptr;
+    WNDPROC previous_ = nullptr;
+    COLORREF clientBackground_ = 0;
+    COLORREF normalBackground_ = 0;
+    COLORREF normalText_ = 0;
+    COLORREF selectedBackground_ = 0;
+    COLORREF selectedText_ = 0;
+    COLORREF glyphColor_ = 0;
+    HIMAGELIST imageList_ = nullptr;
+    int iconWidth_ = 0;
+    int iconHeight_ = 0;
+    HTREEITEM selected_ = nullptr;
+    app::CallbackAdapter entry_;
+};
+
+}  // namespace controls

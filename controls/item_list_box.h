@@ -58,6 +58,9 @@ public:
     void UpdateItem(const std::wstring& title, int number, const std::wstring& description,
                     const std::wstring& extraText, const std::wstring& secondaryText, ButtonKind kind);
 
+    // Font family of the row texts; an installed one stands in when it is missing.
+    void SetFontName(const std::wstring& family);
+
     // The row itself, states and rectangles included; null when there is none.
     const ItemRow* RowAt(int index) const;
     int hoverIndex() const { return hoverIndex_; }
@@ -85,6 +88,7 @@ private:
     int hoverIndex_ = -1;
     RowHandler buttonClickHandler_;
     RowHandler labelClickHandler_;
+    std::wstring fontName_;
 };
 
 }  // namespace controls

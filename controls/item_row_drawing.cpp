@@ -1,15 +1,127 @@
+#include <string>
+
+#include "catalog/gbk.h"
+#include "controls/button_pictures.h"
 #include "controls/item_list_box.h"
+#include "draw/brush_object.h"
+#include "draw/font_object.h"
+#include "draw/graphics_object.h"
+#include "draw/image_object.h"
+#include "draw/pen_object.h"
 
 namespace controls {
 
+namespace {
+
+constexpr COLORREF kTextColor = RGB(56, 56, 56);
+constexpr COLORREF kSecondaryColor = RGB(161, 159, 159);
+constexpr COLORREF kFrameGrey = RGB(192, 192, 192);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr int kRgb32 = 0x22009;  // PixelFormat32bppRGB
+constexpr int kSmoothingNone = 3;
+constexpr int kAntiAliasGridFit = 3;
+constexpr int kPixelUnit = 2;
+constexpr int kBold = 1, kRegular = 0, kUnderline = 4;
+constexpr int kSecondaryPixelsPerByte = 7;
+const wchar_t kLinkText[] = L"下载到本地";
+
+Gdiplus::ARGB Argb(COLORREF c) {
+    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+int ClientWidth(HWND list) {
+    RECT client = {};
+    GetClientRect(list, &client);
+    return client.right - client.left;
+}
+
+void DrawFrame(draw::GraphicsObject& g, draw::PenObject& pen, draw::BrushObject& brush, RowLook look, float w,
+               float h) {
+    pen.Create(Argb(kFrameGrey), 1.0f);
+    switch (look) {
+        case RowLook::Normal:
+            g.DrawLine(pen, 0, h - 1, w, h - 1);  // separator along the bottom
+            break;
+        case RowLook::Selected:
+            g.DrawRectangle(pen, 0, 0, w - 1, h - 1);
+            brush.CreateLinear({0, 0}, {0, h - 1}, Argb(kWhite), Argb(kWhite));
+            g.FillRectangle(brush, 0, 0, w - 4, h - 4);
+            break;
+        case RowLook::Hovered:
+            g.DrawRectangle(pen, 0, 0, w - 1, h - 1);
+            pen.SetColor(Argb(kWhite));
+            g.DrawRectangle(pen, 1, 0, w - 3, h - 3);
+            brush.CreateLinear({0, 0}, {0, h - 2}, Argb(kWhite), Argb(kWhite));
+            g.FillRectangle(brush, 2, 2, w - 4, h - 4);
+            break;
+    }
+}
+
+}  // namespace
+
+void ItemListBox::SetFontName(const std::wstring& family) {
+    fontName_ = family;
+}
+
+// Paints the row off screen and copies it in one go, so it never flickers; stores
+// where its button went for the hit tests.
 void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
     int count = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
     ItemRow* row = Row(index);
     if (index < 0 || index >= count || !row) return;
-    RECT client = {};
-    GetClientRect(list, &client);
-    // The hit tests use the button where it was last drawn.
-    row->buttonRect = {client.right - client.left - 120, 15, 100, 30};
+    RECT rowRect = {};
+    SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&rowRect));
+    int w = rowRect.right - rowRect.left, h = rowRect.bottom - rowRect.top;
+
+    // Declared in this order so the surfaces go before the images they draw on.
+    draw::ImageObject bitmap, picture;
+    draw::GraphicsObject g, screen;
+    draw::BrushObject brush;
+    draw::PenObject pen;
+    draw::FontObject font;
+
+    bitmap.CreateFromScan0(w, h, 0, kRgb32, nullptr);
+    g.CreateFromImage(bitmap);
+    g.SetSmoothingMode(kSmoothingNone);
+    g.SetTextRenderingHint(kAntiAliasGridFit);
+
+    brush.CreateSolidFill(Argb(kWhite));
+    g.FillRectangle(brush, 0, 0, (float)w, (float)h);
+    DrawFrame(g, pen, brush, look, (float)w, (float)h);
+
+    picture.LoadFromBytes(row->icon);
+    g.DrawImageRect(picture, 10, 7, 48, 48);  // whatever the icon's own size
+
+    font.Create(fontName_, 14, kBold, kPixelUnit);
+    brush.CreateSolidFill(Argb(kTextColor));
+    g.DrawString(row->title, 70, row->kind == ButtonKind::InstallWindows ? 12.0f : 5.0f, font, brush);
+
+    // Ends near the right edge at 7 pixels per byte of its narrow form.
+    int cw = ClientWidth(list);
+    int bytes = (int)catalog::ToGbk(row->secondaryText).size();
+    font.Create(fontName_, 12, kRegular, kPixelUnit);
+    brush.CreateSolidFill(Argb(kSecondaryColor));
+    g.DrawString(row->secondaryText, (float)(cw - kSecondaryPixelsPerByte * bytes), 20, font, brush);
+
+    font.Create(fontName_, 12, kRegular, kPixelUnit);
+    brush.CreateSolidFill(Argb(kTextColor));
+    g.DrawString(row->description, 70, 25, font, brush);
+
+    cw = ClientWidth(list);
+    row->buttonRect = {cw - 120, 15, 100, 30};
+    int bx = row->buttonRect.x, by = row->buttonRect.y;
+
+    // No picture (kind 3) leaves the image empty, and drawing it draws nothing.
+    picture.LoadFromBytes(ButtonPictureBytes(PictureFor(row->kind, row->buttonState)));
+    if (DrawsLink(row->kind)) {
+        font.Create(fontName_, 12, kUnderline, kPixelUnit);
+        brush.CreateSolidFill(Argb(kTextColor));
+        g.DrawString(kLinkText, (float)(bx - 75), (float)(by + 10), font, brush);
+    }
+    g.DrawImageRect(picture, (float)bx, (float)by, 100, 30);
+
+    screen.CreateFromHWND(list);
+    screen.DrawImage(bitmap, (float)rowRect.left, (float)rowRect.top);
 }
 
 }  // namespace controls

@@ -1,11 +1,4 @@
-#include "controls/item_list_box.h"
-
-#include <memory>
-#include <vector>
-
-#include <gtest/gtest.h>
-
-#include "tests/support/gui_driver.h"
+#include "controls/tests/item_list_fixture.h"
 
 using controls::ButtonKind;
 using controls::HotState;
@@ -13,94 +6,7 @@ using controls::ItemListBox;
 
 namespace {
 
-// The list box's own background, so that a missing white fill shows.
-HBRUSH RedBrush() {
-    static HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-    return brush;
-}
-
-LRESULT CALLBACK OwnerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CTLCOLORLISTBOX) return reinterpret_cast<LRESULT>(RedBrush());
-    return DefWindowProcW(w, msg, wp, lp);
-}
-
-HWND MakeOwner() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = OwnerProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"KqItemListOwner";
-    wc.hbrBackground = (HBRUSH)GetStockObject(GRAY_BRUSH);
-    RegisterClassW(&wc);
-    return CreateWindowExW(0, wc.lpszClassName, L"owner", WS_POPUP | WS_VISIBLE, 20, 20, 660, 560, nullptr,
-                           nullptr, wc.hInstance, nullptr);
-}
-
-HWND MakeList(HWND owner, bool visible = true) {
-    DWORD style = WS_CHILD | LBS_OWNERDRAWFIXED | LBS_NOTIFY | WS_VSCROLL | (visible ? WS_VISIBLE : 0);
-    return CreateWindowExW(0, L"LISTBOX", L"", style, 10, 10, 608, 490, owner, (HMENU)1,
-                           GetModuleHandleW(nullptr), nullptr);
-}
-
-class ItemListBoxTest : public testing::Test {
-protected:
-    // One owner for all: taking a top-level window down costs Wine seconds.
-    static void SetUpTestSuite() { owner = MakeOwner(); }
-    static void TearDownTestSuite() { DestroyWindow(owner); }
-
-    void SetUp() override {
-        list = MakeList(owner);
-        ASSERT_TRUE(owner && list);
-        originalListProc = GetWindowLongPtrW(list, GWLP_WNDPROC);
-        originalOwnerProc = GetWindowLongPtrW(owner, GWLP_WNDPROC);
-        box = std::make_unique<ItemListBox>();
-        box->Attach(owner, list);
-        box->SetButtonClickHandler([this](int row) { buttonClicks.push_back(row); });
-        box->SetLabelClickHandler([this](int row) { labelClicks.push_back(row); });
-        // The real pointer rests inside the list, so leave tracking sees no leave.
-        POINT rest = {5, 485};
-        ClientToScreen(list, &rest);
-        SetCursorPos(rest.x, rest.y);
-        test::Pump(50);
-    }
-    void TearDown() override {
-        box.reset();
-        DestroyWindow(list);
-        for (HWND extra : extraLists) DestroyWindow(extra);
-    }
-    HWND ExtraList(bool visible = true) { return extraLists.emplace_back(MakeList(owner, visible)); }
-
-    void AddRows(std::initializer_list<ButtonKind> kinds) {
-        for (ButtonKind kind : kinds) {
-            int n = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
-            box->AddItem(0, false, "", L"row " + std::to_wstring(n), L"text", kind);
-        }
-        UpdateWindow(list);  // draws the rows, which places their buttons
-        test::Pump(20);
-    }
-    int ClientWidth() const {
-        RECT r;
-        GetClientRect(list, &r);
-        return r.right;
-    }
-    POINT OnButton(int row) const { return {ClientWidth() - 70, row * 60 + 30}; }
-    POINT OnLink(int row) const { return {ClientWidth() - 120 - 66 + 25, row * 60 + 30}; }
-    POINT OnText(int row) const { return {100, row * 60 + 30}; }
-    void Move(POINT p) { test::MouseMove(list, p.x, p.y); }
-    void Down(POINT p) { test::LeftDown(list, p.x, p.y); }
-    void Up(POINT p) { test::LeftUp(list, p.x, p.y); }
-    HotState ButtonState(int row) const { return box->RowAt(row)->buttonState; }
-    HotState LabelState(int row) const { return box->RowAt(row)->labelState; }
-    int Selected() const { return (int)SendMessageW(list, LB_GETCURSEL, 0, 0); }
-
-    static HWND owner;
-    HWND list = nullptr;
-    std::vector<HWND> extraLists;
-    LONG_PTR originalListProc = 0, originalOwnerProc = 0;
-    std::unique_ptr<ItemListBox> box;
-    std::vector<int> buttonClicks, labelClicks;
-};
-
-HWND ItemListBoxTest::owner = nullptr;
+using ItemListBoxTest = fixture::ItemListFixture;
 
 TEST_F(ItemListBoxTest, AttachOnceAndPutProceduresBackOnDestruction) {
     EXPECT_TRUE(box->attached());
@@ -293,7 +199,7 @@ TEST_F(ItemListBoxTest, EraseFillsOnlyBelowTheLastRow) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 608, 490);
     HGDIOBJ old = SelectObject(dc, bitmap);
     RECT all = {0, 0, 608, 490};
-    FillRect(dc, &all, RedBrush());
+    FillRect(dc, &all, fixture::RedBrush());
     EXPECT_EQ(SendMessageW(list, WM_ERASEBKGND, (WPARAM)dc, 0), 1);
     EXPECT_EQ(GetPixel(dc, 300, 119), RGB(255, 0, 0));  // last row, left alone
     EXPECT_EQ(GetPixel(dc, 300, 120), RGB(255, 255, 255));

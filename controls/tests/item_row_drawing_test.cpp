@@ -1,0 +1,189 @@
+#include <functional>
+
+#include "controls/button_pictures.h"
+#include "controls/tests/item_list_fixture.h"
+#include "res/resource_ids.h"
+
+using controls::ButtonKind;
+using controls::RowLook;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(192, 192, 192);
+constexpr COLORREF kBlue = RGB(26, 155, 249);      // pictures A, C, F, H
+constexpr COLORREF kDarkBlue = RGB(26, 145, 239);  // B, D, G, I: under the pointer
+constexpr COLORREF kNotSupported = RGB(128, 128, 128);
+
+bool IsInk(COLORREF c) {
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 230;
+}
+
+class ItemRowDrawingTest : public fixture::ItemListFixture {
+protected:
+    test::Capture Screen() {
+        Redraw();
+        return test::CaptureClient(list);
+    }
+    // Pixels of row `row` in [x0, x1) x [y0, y1) (row coordinates) that match.
+    int Count(const test::Capture& cap, int row, int x0, int y0, int x1, int y1,
+              const std::function<bool(COLORREF)>& match) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) n += match(cap.at(x, row * 60 + y));
+        }
+        return n;
+    }
+    int Ink(const test::Capture& cap, int row, int x0, int y0, int x1, int y1) {
+        return Count(cap, row, x0, y0, x1, y1, IsInk);
+    }
+    // First line of the row's title area (x 70 to 300, above y 25) with ink in it.
+    int FirstInkLine(const test::Capture& cap, int row) {
+        for (int y = 0; y < 25; ++y) {
+            if (Ink(cap, row, 70, y, 300, y + 1)) return y;
+        }
+        return -1;
+    }
+};
+
+TEST_F(ItemRowDrawingTest, EachLookHasItsFrame) {
+    AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
+    SendMessageW(list, LB_SETCURSEL, 1, 0);
+    Move(OnText(2));
+    ASSERT_EQ(box->hoverIndex(), 2);
+    test::Capture cap = Screen();
+    const int w = ClientWidth(), h = 60;
+
+    struct Case {
+        int row;
+        RowLook look;
+        std::function<bool(int x, int y)> grey;
+    } cases[] = {
+        {0, RowLook::Normal, [&](int x, int y) { return y == h - 1; }},
+        {1, RowLook::Selected,
+         [&](int x, int y) {
+             return x == w - 1 || y == h - 1 || (y == 0 && x >= w - 4) || (x == 0 && y >= h - 4);
+         }},
+        {2, RowLook::Hovered, [&](int x, int y) { return x == 0 || x == w - 1 || y == h - 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((int)c.look);
+        // The outer two rings of the row: grey where the frame shows, white elsewhere.
+        int wrong = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                bool ring = x < 2 || y < 2 || x >= w - 2 || y >= h - 2;
+                if (!ring) continue;
+                COLORREF want = c.grey(x, y) ? kGrey : kWhite;
+                if (cap.at(x, c.row * h + y) != want && wrong++ == 0) firstX = x, firstY = y;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first at " << firstX << "," << firstY;
+    }
+}
+
+TEST_F(ItemRowDrawingTest, KindPicksPictureAndLink) {
+    struct Case {
+        ButtonKind kind;
+        COLORREF fill;  // kWhite: no picture
+        bool link;
+    } cases[] = {
+        {ButtonKind::Install, kBlue, true},
+        {ButtonKind::Unsupported, kNotSupported, true},
+        {ButtonKind::NoButton, kWhite, false},
+        {ButtonKind::DownloadPe, kBlue, false},
+        {ButtonKind::UnsupportedNoLink, kNotSupported, false},
+        {ButtonKind::InstallWindows, kBlue, false},
+        {ButtonKind::Download, kBlue, false},
+        {ButtonKind(9), kNotSupported, true},
+    };
+    // Four rows at a time fit the list without a scroll bar.
+    for (int first = 0; first < (int)std::size(cases); first += 4) {
+        box->Clear();
+        for (int i = first; i < first + 4; ++i) AddRows({cases[i].kind});
+        test::Capture cap = Screen();
+        const int bx = ClientWidth() - 120, by = 15;
+        for (int row = 0; row < 4; ++row) {
+            const Case& c = cases[first + row];
+            SCOPED_TRACE((int)c.kind);
+            EXPECT_EQ(box->RowAt(row)->buttonRect, (controls::RowRect{bx, by, 100, 30}));
+            EXPECT_EQ(cap.at(bx + 3, row * 60 + by + 3), c.fill);
+            EXPECT_EQ(cap.at(bx + 95, row * 60 + by + 25), c.fill);
+            if (c.fill == kWhite) {
+                EXPECT_EQ(Ink(cap, row, bx, by, bx + 100, by + 30), 0);
+            }
+            int linkInk = Ink(cap, row, bx - 75, by + 10, bx - 10, by + 26);
+            if (c.link) {
+                EXPECT_GT(linkInk, 40);
+            } else {
+                EXPECT_EQ(linkInk, 0);
+            }
+        }
+    }
+}
+
+TEST_F(ItemRowDrawingTest, ButtonDarkensUnderThePointer) {
+    AddRows({ButtonKind::Download, ButtonKind::InstallNoLink});
+    const int bx = ClientWidth() - 120;
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        test::Capture cap = Screen();
+        EXPECT_EQ(cap.at(bx + 3, row * 60 + 18), kBlue);
+        Move(OnButton(row));
+        cap = test::CaptureClient(list);
+        EXPECT_EQ(cap.at(bx + 3, row * 60 + 18), kDarkBlue);
+        Down(OnButton(row));  // held down: still the darker picture
+        cap = test::CaptureClient(list);
+        EXPECT_EQ(cap.at(bx + 3, row * 60 + 18), kDarkBlue);
+        Up(OnText(row));
+        cap = test::CaptureClient(list);
+        EXPECT_EQ(cap.at(bx + 3, row * 60 + 18), kBlue);
+    }
+}
+
+TEST_F(ItemRowDrawingTest, TextsAndIconWhereTheyBelong) {
+    std::string_view png = controls::ButtonPictureBytes(controls::ButtonPicture::A);
+    ASSERT_FALSE(png.empty());
+    box->AddItem(0, false, std::string(png), L"标题 Title", L"第一行\r\n第二行", ButtonKind::Download);
+    box->AddItem(0, false, "not an image", L"标题 Title", L"", ButtonKind::InstallWindows);
+    box->AddItem(0, false, "", L"无按钮", L"", ButtonKind::NoButton);
+    // 4 bytes in GBK, 2 UTF-16 units: the text starts 28 pixels from the right edge.
+    box->UpdateItem(L"无按钮", 0, L"", L"", L"大小", ButtonKind::NoButton);
+    test::Capture cap = Screen();
+    const int cw = ClientWidth();
+
+    EXPECT_GT(Count(cap, 0, 10, 7, 58, 55, [](COLORREF c) { return c == kBlue; }),
+              500);                            // icon scaled to 48 x 48
+    EXPECT_EQ(Ink(cap, 1, 10, 7, 58, 55), 0);  // not an image: no icon
+    int top = FirstInkLine(cap, 0);
+    EXPECT_GE(top, 5);
+    EXPECT_LT(top, 12);
+    EXPECT_GE(FirstInkLine(cap, 1), 12);          // kind 7 sets its title lower
+    EXPECT_GT(Ink(cap, 0, 70, 25, 200, 40), 20);  // description, first line
+    EXPECT_GT(Ink(cap, 0, 70, 40, 200, 56), 20);  // and after the line break
+
+    EXPECT_GT(Ink(cap, 2, cw - 28, 20, cw - 15, 36), 10);  // the first glyph
+    EXPECT_GT(Ink(cap, 2, cw - 14, 20, cw, 36), 10);
+    EXPECT_EQ(Ink(cap, 2, cw - 60, 15, cw - 29, 40), 0);
+}
+
+TEST_F(ItemRowDrawingTest, IndexWithoutListItemDrawsNothing) {
+    // Two rows, but the list box holds only the first.
+    box->AddItem(0, false, "", L"a", L"", ButtonKind::Download);
+    box->AddItem(0, false, "", L"b", L"", ButtonKind::Download);
+    SendMessageW(list, LB_DELETESTRING, 1, 0);
+    Redraw();
+    ASSERT_NE(box->RowAt(0)->buttonRect.width, 0);
+
+    HDC dc = GetDC(list);
+    RECT second = {0, 60, ClientWidth(), 120};
+    FillRect(dc, &second, fixture::RedBrush());
+    ReleaseDC(list, dc);
+    for (int index : {1, -1}) box->DrawRow(list, index, RowLook::Normal);
+    test::Capture cap = test::CaptureClient(list);
+    EXPECT_EQ(cap.at(ClientWidth() - 70, 90), RGB(255, 0, 0));
+    EXPECT_EQ(cap.at(100, 119), RGB(255, 0, 0));
+    EXPECT_EQ(box->RowAt(1)->buttonRect, controls::RowRect{});
+}
+
+}  // namespace

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "app/startup_rules.h"
+#include "controls/item_list_box.h"
+#include "controls/tree_styler.h"
 #include "form/form.h"
+#include "sys/win_handle.h"
 
 namespace app {
 
@@ -24,6 +27,10 @@ struct AppState {
     ULONG_PTR gdiplusToken = 0;
     bool checksumPhaseSeen = false;
 
+    sys::Handle loaderThread;  // the latest catalog loader's thread
+
+    controls::ItemListBox itemListBox;  // the rows of 选择列表框1
+    controls::TreeStyler treeStyler;    // the look of 树型框1
     form::Form mainForm;
     HMENU menu = nullptr;  // the popup menu 菜单
 };

@@ -8,6 +8,7 @@
 #include "app/ensure_directory.h"
 #include "app/program_files.h"
 #include "app/startup_rules.h"
+#include "catalog/catalog_loader.h"
 #include "catalog/ini_reader.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
@@ -288,6 +289,7 @@ bool CreateMainWindow(HWND owner) {
     WriteDownloaderExecutable();
 
     f.OnPaint(PaintTitleBar);
+    catalog::RearmLoader();
     StartLoader();
     return true;
 }

@@ -2,25 +2,33 @@
 // controls and the download flows take them over.
 #include "app/app_events.h"
 #include "app/app_state.h"
+#include "catalog/catalog_loader.h"
+#include "catalog/item_list.h"
+#include "download/download_directory.h"
 
 namespace app {
 
-void StartLoader() {
-    // The loading panel over the lists, with its picture and message.
-    form::Form& f = State().mainForm;
-    f.SetLeft(L"图片框1", 1);
-    f.SetTop(L"图片框1", 56);
-    f.SetWidth(L"图片框1", 808);
-    f.SetVisible(L"图片框1", true);
-    f.SetText(L"透明标签6", L"正在获取云端列表,请稍候....");
-    f.SetCurrentPage(L"选择夹1", 0);
+void StartLoader() { catalog::StartLoader(catalog::LoadRequest::Retry); }
+
+// The reload after a mode switch runs on the loader's thread too, so the window
+// stays responsive while the catalog is fetched again.
+void LoadCatalogOnUiThread() { catalog::StartLoader(catalog::LoadRequest::Reload); }
+
+void AttachCustomControls() {
+    AppState& s = State();
+    form::Form& f = s.mainForm;
+    s.treeStyler.Attach(f.Get(L"树型框1"));
+    s.treeStyler.SetSelectedColors(RGB(255, 255, 255), RGB(26, 155, 249));
+    s.itemListBox.Attach(f.Handle(), f.Get(L"选择列表框1"));
+    s.itemListBox.SetFontName(s.listFontName);
+    s.itemListBox.SetLabelClickHandler([](int) {});
+    f.On(L"树型框1", form::Event::TreeSelect, catalog::OnCategorySelected);
 }
 
-void LoadCatalogOnUiThread() { StartLoader(); }
-
-void AttachCustomControls() {}
-
-void OnSetDownloadDirectory() {}
+void OnSetDownloadDirectory() {
+    AppState& s = State();
+    download::SetDownloadDirectoryCommand(s.mainForm.Handle(), s.downloadDirectory);
+}
 
 void OnCloseButton() {
     State().mainForm.SetTimerPeriod(0);
@@ -33,6 +41,11 @@ bool OnMainWindowClosing() {
     return false;
 }
 
-void OnMainWindowDestroyed() { State().mainForm.SetTimerPeriod(0); }
+void OnMainWindowDestroyed() {
+    State().mainForm.SetTimerPeriod(0);
+    // The loader gives up its fetch at once; its last window steps are skipped.
+    catalog::StopLoader();
+    catalog::WaitForLoaderIdle(2000);
+}
 
 }  // namespace app

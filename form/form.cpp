@@ -46,7 +46,7 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
     switch (kind) {
         case Kind::TreeView:
             cls = WC_TREEVIEWW;
-            style |= TVS_SHOWSELALWAYS | TVS_FULLROWSELECT;
+            style |= TVS_SHOWSELALWAYS | TVS_FULLROWSELECT | TVS_HASBUTTONS | TVS_LINESATROOT;
             break;
         case Kind::ListBox:
             cls = L"LISTBOX";

@@ -22,6 +22,7 @@ protected:
         AppState& s = State();
         s.branding = BrandingRecord{branded, L"", L""};
         s.caption = CaptionFor(s.branding);
+        s.catalogAddress = test::ServerUrl() + L"/gen/10?delay=60000";  // loading until the window closes
         ASSERT_TRUE(CreateMainWindow(nullptr));
         ShowWindow(s.mainForm.Handle(), SW_SHOWNA);
         test::Pump(50);

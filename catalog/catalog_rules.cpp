@@ -1,0 +1,47 @@
+#include "catalog/catalog_rules.h"
+
+#include "catalog/gbk.h"
+
+namespace catalog {
+
+const wchar_t kDefaultCatalogAddress[] = L"https://catalog.korvelquillbox.com/ZovVuo/Softv2.html";
+
+bool CheckStartupPassword(const std::wstring& stored, const std::wstring& entered) {
+    std::wstring want = AsciiUpper(entered);
+    size_t start = 0;
+    for (;;) {
+        size_t bar = stored.find(L'|', start);
+        if (AsciiUpper(stored.substr(start, bar - start)) == want) return true;
+        if (bar == std::wstring::npos) return false;
+        start = bar + 1;
+    }
+}
+
+BuiltInPicture BuiltInPictureFor(const std::wstring& icon) {
+    if (icon == L"7") return BuiltInPicture::Win7;
+    if (EqualsNoCase(icon, L"XP")) return BuiltInPicture::WinXp;
+    if (icon == L"10") return BuiltInPicture::Win10;
+    if (icon == L"11") return BuiltInPicture::Win11;
+    if (EqualsNoCase(icon, L"Info")) return BuiltInPicture::Info;
+    return BuiltInPicture::Default;
+}
+
+bool HasDownloadAddress(const KeyReader& read) {
+    for (const wchar_t* key : {L"SoftUrl", L"x64SoftUrl", L"x86SoftUrl", L"NT5SoftUrl"})
+        if (!Trim(read(key)).empty()) return true;
+    return false;
+}
+
+std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
+    if (hasAddress) return read(L"describe") + L"\r\n更新日期:" + read(L"Time") + L"  大小:" + read(L"Bit");
+    return read(L"describe") + L"\r\n" + read(L"describe1");
+}
+
+std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title) {
+    if (title.empty() || title == L"." || title == L"..") return {};
+    for (wchar_t c : title)
+        if (c < 32 || wcschr(L"\\/:*?\"<>|", c)) return {};
+    return workDirectory + L"\\" + title + L".ico";
+}
+
+}  // namespace catalog

@@ -1,0 +1,32 @@
+// Rules of the catalog that need no window: the start-up password, the item
+// pictures, the item rows' texts and where an item's picture file may live.
+#pragma once
+#include <functional>
+#include <string>
+
+namespace catalog {
+
+// The address used when neither a branding record nor the command line gives one.
+extern const wchar_t kDefaultCatalogAddress[];
+
+// stored may list several passwords separated by "|"; letter case does not matter.
+bool CheckStartupPassword(const std::wstring& stored, const std::wstring& entered);
+
+// Which of the program's own pictures an item's Icon value names.
+enum class BuiltInPicture { Win7, WinXp, Win10, Win11, Info, Default };
+BuiltInPicture BuiltInPictureFor(const std::wstring& icon);
+
+// Reads one key of the item's catalog section.
+using KeyReader = std::function<std::wstring(const wchar_t* key)>;
+
+// Whether the item has any download address (SoftUrl, x64SoftUrl, x86SoftUrl, NT5SoftUrl).
+bool HasDownloadAddress(const KeyReader& read);
+
+// The two-line description of a row in the single-download list.
+std::wstring RowDescription(const KeyReader& read, bool hasAddress);
+
+// The item's picture file in the work directory: title + ".ico". Empty when the title
+// would name a file elsewhere (a path, a drive, "..") or no valid file name at all.
+std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title);
+
+}  // namespace catalog

@@ -1,0 +1,211 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/program_files.h"
+#include "catalog/catalog_loader.h"
+#include "catalog/gbk.h"
+#include "catalog/item_list.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
+#include "sys/registry.h"
+#include "tests/support/gui_driver.h"
+#include "tests/support/test_support.h"
+
+namespace catalog {
+namespace {
+
+// Opens the main window on a catalog fixture (with {SERVER} filled in) and waits
+// for the loader to finish.
+class LoaderTest : public testing::Test {
+protected:
+    void Open(const std::wstring& fixture, int uiMode = 1) {
+        std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\" + fixture));
+        ASSERT_FALSE(text.empty());
+        std::string server = ToGbk(test::ServerUrl());
+        for (size_t at; (at = text.find("{SERVER}")) != std::string::npos;) text.replace(at, 8, server);
+        catalogFile_ = scratch_ / L"catalog.ini";
+        ASSERT_TRUE(test::WriteFileBytes(catalogFile_, text));
+        ASSERT_TRUE(test::WriteFileBytes(app::ProgramDirectory() + L"\\config.ini",
+                                         "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
+        app::AppState& s = app::State();
+        s.branding = {};
+        s.caption = L"KorvelQuillbox";
+        s.catalogAddress = catalogFile_;
+        ASSERT_TRUE(app::CreateMainWindow(nullptr));
+        ShowWindow(Form().Handle(), SW_SHOWNA);
+        WaitForLoader();
+    }
+    void WaitForLoader() {
+        test::Pump(50);
+        ASSERT_TRUE(test::WaitUntil([] { return !LoaderRunning(); }, 20000));
+        test::Pump(50);
+    }
+    void TearDown() override {
+        if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
+        DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
+    }
+    form::Form& Form() { return app::State().mainForm; }
+    bool Shown(const wchar_t* name) { return IsWindowVisible(Form().Get(name)) != FALSE; }
+
+    std::vector<std::wstring> TreeTexts() {
+        std::vector<std::wstring> texts;
+        HWND tree = Form().Get(L"树型框1");
+        for (HTREEITEM i = TreeView_GetRoot(tree); i; i = TreeView_GetNextSibling(tree, i)) {
+            wchar_t text[256] = {};
+            TVITEMW item = {TVIF_TEXT};
+            item.hItem = i;
+            item.pszText = text;
+            item.cchTextMax = 256;
+            TreeView_GetItem(tree, &item);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    // Picks a category as the user does, with the mouse.
+    void ChooseCategory(int index) {
+        HWND tree = Form().Get(L"树型框1");
+        HTREEITEM item = TreeView_GetRoot(tree);
+        for (int i = 0; i < index; ++i) item = TreeView_GetNextSibling(tree, item);
+        TreeView_SelectItem(tree, item);
+        OnCategorySelected(TVC_BYMOUSE);
+        test::Pump(50);
+    }
+    std::vector<std::wstring> RowTitles() {
+        std::vector<std::wstring> titles;
+        for (int i = 0; app::State().itemListBox.RowAt(i); ++i)
+            titles.push_back(app::State().itemListBox.RowAt(i)->title);
+        return titles;
+    }
+
+    test::ScratchDir scratch_;
+    std::wstring catalogFile_;
+};
+
+TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
+    Open(L"basic.ini");
+    EXPECT_EQ(TreeTexts(), (std::vector<std::wstring>{L"系统镜像", L"常用软件", L"空分类"}));
+    EXPECT_FALSE(Shown(L"图片框1"));
+    // Items keep file order; a Type differing only in letter case still belongs.
+    ASSERT_EQ(RowTitles(), (std::vector<std::wstring>{L"Windows 10 演示", L"小写类型的条目", L"说明条目"}));
+    const controls::ItemListBox& list = app::State().itemListBox;
+    EXPECT_EQ(list.RowAt(0)->kind, controls::ButtonKind::Download);
+    EXPECT_EQ(list.RowAt(0)->description, L"第一行说明\r\n更新日期:2026-12-01  大小:4.5GB");
+    EXPECT_EQ(list.RowAt(0)->icon, form::ResourceBytes(IDR_ICON_10));
+    EXPECT_EQ(list.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_XP));  // "xp" names the XP picture
+    EXPECT_EQ(list.RowAt(2)->kind, controls::ButtonKind::NoButton);   // no address: an information row
+    EXPECT_EQ(list.RowAt(2)->description, L"说明第一行\r\n说明第二行");
+    EXPECT_EQ(list.RowAt(2)->icon, form::ResourceBytes(IDR_ICON_INFO));
+
+    // The catalog copy and the download directory, remembered in the 64-bit view.
+    EXPECT_EQ(test::ReadFileBytes(app::State().workDirectory + L"\\dir.dll"), test::ReadFileBytes(catalogFile_));
+    EXPECT_EQ(app::State().downloadDirectory, L"D:\\ZEZurarozu");
+    EXPECT_EQ(sys::ReadRegistryText(4, L"SOFTWARE\\ZovVuo\\ZovPath"), L"D:\\ZEZurarozu");
+}
+
+TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
+    std::wstring work = app::WindowsDirectory() + L"\\Temp\\";
+    DeleteFileW((work + L"编辑器.ico").c_str());
+    DeleteFileW((work + L"图片取不到的条目.ico").c_str());
+    Open(L"basic.ini");
+    ChooseCategory(1);
+    ASSERT_EQ(RowTitles(), (std::vector<std::wstring>{L"编辑器", L"图片取不到的条目"}));
+    std::string editor = test::ReadFileBytes(test::FixturePath(L"demo\\editor.png"));
+    EXPECT_EQ(app::State().itemListBox.RowAt(0)->icon, editor);
+    EXPECT_EQ(test::ReadFileBytes(work + L"编辑器.ico"), editor);
+    // A picture that cannot be fetched: the default one, and no file.
+    EXPECT_EQ(app::State().itemListBox.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_DEFAULT));
+    EXPECT_EQ(GetFileAttributesW((work + L"图片取不到的条目.ico").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    ChooseCategory(2);  // no items
+    EXPECT_TRUE(RowTitles().empty());
+    EXPECT_TRUE(Shown(L"图片框1"));
+    EXPECT_EQ(Form().GetText(L"透明标签6"), L"当前列表没有内容");
+}
+
+TEST_F(LoaderTest, MultiTaskModeListsRowsWithoutInformationItems) {
+    Open(L"basic.ini", 2);
+    HWND list = Form().Get(L"超级列表框1");
+    ASSERT_EQ(ListView_GetItemCount(list), 2);
+    wchar_t text[256] = {};
+    ListView_GetItemText(list, 0, 1, text, 256);
+    EXPECT_STREQ(text, L"Windows 10 演示");
+    ListView_GetItemText(list, 0, 2, text, 256);
+    EXPECT_STREQ(text, L"2026-12-01");
+    ListView_GetItemText(list, 1, 3, text, 256);
+    EXPECT_STREQ(text, L"600MB");
+    ListView_GetItemText(list, 1, 4, text, 256);
+    EXPECT_STREQ(text, L"类型名大小写不同");
+}
+
+TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
+    struct Case {
+        const wchar_t* fixture;
+        const wchar_t* text;
+        bool retry;
+    } cases[] = {
+        {L"maintenance.ini", L"服务器正在维护中", false},
+        {L"withdrawn.ini", L"当前内容已下架,内容正在来的路上", false},
+        {L"missing.ini", L"获取系统列表失败,请检查网络或关闭安全软件、防火墙", true},
+    };
+    for (const Case& c : cases) {
+        if (wcscmp(c.fixture, L"missing.ini") == 0) {
+            Open(L"maintenance.ini");
+            TearDown();
+            app::State().catalogAddress = scratch_ / L"nothing-here.ini";
+            ASSERT_TRUE(app::CreateMainWindow(nullptr));
+            WaitForLoader();
+        } else {
+            Open(c.fixture);
+        }
+        EXPECT_TRUE(Form().IsVisible(L"图片框1")) << c.fixture;
+        EXPECT_EQ(Form().GetText(L"透明标签6"), c.text);
+        EXPECT_EQ(Form().IsVisible(L"图形按钮27"), c.retry) << c.fixture;
+        TearDown();
+    }
+}
+
+TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
+    DeleteFileW(L"D:\\retry.ini");
+    app::AppState& s = app::State();
+    s.catalogAddress = test::ServerUrl() + L"/run/drive_d/retry.ini";
+    ASSERT_TRUE(app::CreateMainWindow(nullptr));
+    WaitForLoader();
+    ASSERT_TRUE(Form().IsVisible(L"图形按钮27"));
+
+    std::string plain = "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
+    ASSERT_TRUE(test::WriteFileBytes(L"D:\\retry.ini", plain));
+    test::Click(Form().Get(L"图形按钮27"), 5, 5);
+    test::Click(Form().Get(L"图形按钮27"), 5, 5);  // a second press while loading starts no second loader
+    WaitForLoader();
+    EXPECT_FALSE(Form().IsVisible(L"图片框1"));
+    EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"x"}));
+    DeleteFileW(L"D:\\retry.ini");
+}
+
+TEST_F(LoaderTest, StartupPasswordAcceptsAnyListedOneInAnyCase) {
+    test::MessageBoxAnswerer none(IDOK);
+    std::thread typist([] {
+        for (int i = 0; i < 500; ++i) {
+            HWND box = FindWindowW(L"#32770", L"");
+            if (box) {
+                SendMessageW(FindWindowExW(box, nullptr, L"Edit", nullptr), WM_SETTEXT, 0, (LPARAM)L"BETA");
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+    Open(L"password.ini");
+    typist.join();
+    EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"条目"}));
+    EXPECT_TRUE(none.Texts().empty());  // no "wrong password" message
+}
+
+}  // namespace
+}  // namespace catalog

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "catalog/catalog_rules.h"
+
+namespace catalog {
+namespace {
+
+TEST(CatalogRules, StartupPasswordMatchesAnyListedOneIgnoringCase) {
+    struct Case {
+        const wchar_t* stored;
+        const wchar_t* entered;
+        bool ok;
+    } cases[] = {
+        {L"Alpha|beta", L"alpha", true}, {L"Alpha|beta", L"BETA", true}, {L"Alpha|beta", L"gamma", false},
+        {L"Alpha|beta", L"Alpha|beta", false},  // the list is not itself a password
+        {L"secret", L"SECRET", true},           {L"secret", L"secret ", false},
+        {L"密码|Pass", L"密码", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CheckStartupPassword(c.stored, c.entered), c.ok) << c.stored << L" " << c.entered;
+}
+
+TEST(CatalogRules, IconValuesNameBuiltInPictures) {
+    struct Case {
+        const wchar_t* icon;
+        BuiltInPicture picture;
+    } cases[] = {{L"7", BuiltInPicture::Win7},    {L"XP", BuiltInPicture::WinXp},   {L"xp", BuiltInPicture::WinXp},
+                 {L"10", BuiltInPicture::Win10},  {L"11", BuiltInPicture::Win11},   {L"info", BuiltInPicture::Info},
+                 {L"8", BuiltInPicture::Default}, {L"Win10", BuiltInPicture::Default}};
+    for (const Case& c : cases) EXPECT_EQ(BuiltInPictureFor(c.icon), c.picture) << c.icon;
+}
+
+TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
+    std::map<std::wstring, std::wstring> item = {
+        {L"describe", L"说明"}, {L"describe1", L"第二行"}, {L"Time", L"2026-01-02"}, {L"Bit", L"4GB"}};
+    KeyReader read = [&](const wchar_t* key) { return item.count(key) ? item[key] : std::wstring(); };
+    EXPECT_FALSE(HasDownloadAddress(read));
+    EXPECT_EQ(RowDescription(read, false), L"说明\r\n第二行");
+    item[L"NT5SoftUrl"] = L"  ";  // blanks are no address
+    EXPECT_FALSE(HasDownloadAddress(read));
+    item[L"x86SoftUrl"] = L"http://h/x.iso";
+    EXPECT_TRUE(HasDownloadAddress(read));
+    EXPECT_EQ(RowDescription(read, true), L"说明\r\n更新日期:2026-01-02  大小:4GB");
+}
+
+TEST(CatalogRules, PictureFilesStayInTheWorkDirectory) {
+    EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", L"Windows 10 专业版"), L"C:\\Windows\\Temp\\Windows 10 专业版.ico");
+    for (const wchar_t* title : {L"..\\..\\evil", L"C:\\x", L"a/b", L"..", L".", L"", L"a:b", L"a*b", L"a\"b"})
+        EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", title), L"") << title;
+}
+
+}  // namespace
+}  // namespace catalog

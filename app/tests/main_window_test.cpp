@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include "app/about_window.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/program_files.h"
@@ -126,6 +130,69 @@ TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
     Open(nullptr, true);
     EXPECT_EQ(test::WindowText(Form().Handle()), L"Quillbox");
     EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录"}));
+}
+
+// Closes whatever popup menu this process shows within the time given, noting it.
+class MenuWatcher {
+public:
+    explicit MenuWatcher(int ms) : thread_([this, ms] {
+        for (int waited = 0; waited < ms && !stop_; waited += 20) {
+            if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
+                seen_ = true;
+                PostMessageW(State().mainForm.Handle(), WM_CANCELMODE, 0, 0);
+                PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+            Sleep(20);
+        }
+    }) {}
+    ~MenuWatcher() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool seen() const { return seen_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> seen_{false};
+    std::thread thread_;
+};
+
+TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyOnTheListPage) {
+    Open(nullptr);
+    {
+        MenuWatcher watcher(3000);
+        test::Click(Form().Get(L"图形按钮9"), 5, 5);
+        test::WaitUntil([&] { return watcher.seen(); }, 3000);
+        EXPECT_TRUE(watcher.seen());
+    }
+    Form().SetCurrentPage(L"选择夹1", 1);
+    MenuWatcher watcher(1000);
+    test::Click(Form().Get(L"图形按钮9"), 5, 5);
+    test::Pump(500);
+    EXPECT_FALSE(watcher.seen());
+}
+
+TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {
+    Open(nullptr);
+    std::wstring text;
+    bool closed = false;
+    std::thread user([&] {
+        HWND about = nullptr;
+        for (int i = 0; i < 300 && !about; ++i, Sleep(20)) about = FindWindowW(nullptr, L"关于");
+        if (!about) return;
+        RECT r;
+        GetWindowRect(about, &r);
+        text = test::WindowText(test::FindChildByText(about, L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n"));
+        closed = r.right - r.left == 329 && r.bottom - r.top == 193;
+        HWND close = test::FindChildByText(about, L"关闭");
+        PostMessageW(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessageW(close, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    });
+    ShowAboutWindow(Form().Handle());  // returns once the window is closed
+    user.join();
+    EXPECT_EQ(text, L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n");
+    EXPECT_TRUE(closed);  // it had its designed size
+    EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
 }
 
 }  // namespace

@@ -96,8 +96,11 @@ HWND FindChildByText(HWND parent, const std::wstring& text) {
     return f.found;
 }
 
-MessageBoxAnswerer::MessageBoxAnswerer(int button, const std::wstring& caption)
-    : button_(button), caption_(caption), thread_([this] { Run(); }) {}
+MessageBoxAnswerer::MessageBoxAnswerer(int button, const std::wstring& caption, DWORD processId)
+    : button_(button),
+      caption_(caption),
+      processId_(processId ? processId : GetCurrentProcessId()),
+      thread_([this] { Run(); }) {}
 
 MessageBoxAnswerer::~MessageBoxAnswerer() {
     stop_ = true;
@@ -144,7 +147,7 @@ BOOL CALLBACK CollectStaticText(HWND w, LPARAM p) {
 
 void MessageBoxAnswerer::Run() {
     while (!stop_) {
-        BoxSearch s = {&caption_, GetCurrentProcessId(), nullptr};
+        BoxSearch s = {&caption_, processId_, nullptr};
         EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&s));
         if (s.found) {
             std::wstring text;

@@ -37,12 +37,12 @@ Capture CaptureClient(HWND window);
 HWND FindChildByText(HWND parent, const std::wstring& text);
 std::wstring WindowText(HWND window);
 
-// Watches for message boxes (dialog class with the given caption) of this process
-// on a thread of its own, records their texts and presses the given button (IDOK,
-// IDYES, IDNO, ...). Stops watching on destruction.
+// Watches for message boxes (dialog class with the given caption) of a process (this
+// one unless given) on a thread of its own, records their texts and presses the given
+// button (IDOK, IDYES, IDNO, ...). Stops watching on destruction.
 class MessageBoxAnswerer {
 public:
-    explicit MessageBoxAnswerer(int button, const std::wstring& caption = L"提示");
+    explicit MessageBoxAnswerer(int button, const std::wstring& caption = L"提示", DWORD processId = 0);
     ~MessageBoxAnswerer();
     MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
     MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
@@ -56,6 +56,7 @@ private:
     void Run();
     std::atomic<int> button_;
     std::wstring caption_;
+    DWORD processId_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::wstring> texts_;

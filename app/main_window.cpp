@@ -12,6 +12,7 @@
 #include "catalog/ini_reader.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/file_bytes.h"
 
 namespace app {
 
@@ -153,14 +154,9 @@ void BindHandlers() {
     f.OnDestroy(OnMainWindowDestroyed);
 }
 
+// A file in use by another copy's download cannot be replaced: that one serves.
 void WriteDownloaderExecutable() {
-    std::string exe = form::ResourceBytes(IDR_DOWNLOADER);
-    std::wstring path = State().workDirectory + L"\\VuoAria2c.exe";
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;  // in use by another copy's download: that one serves
-    DWORD written = 0;
-    WriteFile(h, exe.data(), (DWORD)exe.size(), &written, nullptr);
-    CloseHandle(h);
+    sys::WriteFileBytes(State().workDirectory + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
 }
 
 // The title bar is the blue band behind the title and its buttons.
@@ -233,6 +229,16 @@ void SwitchUiMode() {
     LoadCatalogOnUiThread();
 }
 
+void PlaceLoadingPanel(const PanelPlace& place) {
+    form::Form& f = State().mainForm;
+    f.SetLeft(L"图片框1", place.left);
+    f.SetTop(L"图片框1", 56);
+    f.SetWidth(L"图片框1", place.width);
+    f.SetWidth(L"图片框2", place.width);
+    f.SetWidth(L"透明标签6", place.width);
+    f.SetLeft(L"图形按钮27", place.retryLeft);
+}
+
 std::vector<std::wstring> MenuCaptions() {
     std::vector<std::wstring> captions;
     int n = GetMenuItemCount(State().menu);
@@ -273,12 +279,7 @@ bool CreateMainWindow(HWND owner) {
     f.SetLeft(L"超级列表框1", 0);
     f.SetTop(L"超级列表框1", 0);
     f.SetHeight(L"超级列表框1", 410);
-    f.SetLeft(L"图片框1", 1);
-    f.SetTop(L"图片框1", 56);
-    f.SetWidth(L"图片框1", 808);
-    f.SetWidth(L"图片框2", 808);
-    f.SetWidth(L"透明标签6", 808);
-    f.SetLeft(L"图形按钮27", 336);
+    PlaceLoadingPanel(kPanelOverWindow);
     SetWindowPos(f.Handle(), nullptr, 0, 0, 810, 540, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     SetWindowTextW(f.Handle(), s.caption.c_str());

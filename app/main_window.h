@@ -22,6 +22,17 @@ void ApplyUiMode(int mode);
 // The menu's first item: switches mode and reloads the catalog.
 void SwitchUiMode();
 
+// Where the loading panel 图片框1 lies: over the whole window below the title bar, or
+// over the list area only (beside the category tree).
+struct PanelPlace {
+    int left;
+    int width;
+    int retryLeft;
+};
+const PanelPlace kPanelOverWindow = {1, 808, 336};
+const PanelPlace kPanelOverList = {201, 608, 236};
+void PlaceLoadingPanel(const PanelPlace& place);
+
 // Texts of the menu items in order ("-" for separators).
 std::vector<std::wstring> MenuCaptions();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/program_files.h"
 #include "catalog/catalog_rules.h"
 #include "catalog/gbk.h"
@@ -19,6 +20,7 @@
 #include "form/message_box.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/file_bytes.h"
 
 namespace catalog {
 
@@ -41,38 +43,9 @@ void Ui(const std::function<void()>& step) {
     });
 }
 
-std::string ReadWholeFile(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return {};
-    std::string bytes;
-    LARGE_INTEGER size;
-    if (GetFileSizeEx(h, &size) && size.QuadPart <= (LONGLONG)kMaxBodyBytes) {
-        bytes.resize((size_t)size.QuadPart);
-        DWORD got = 0;
-        if (!bytes.empty() && (!ReadFile(h, &bytes[0], (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
-            bytes.clear();
-    }
-    CloseHandle(h);
-    return bytes;
-}
-
-void WriteWholeFile(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD put = 0;
-    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
-    CloseHandle(h);
-}
-
 void ShowLoadingPanel() {
     form::Form& f = app::State().mainForm;
-    f.SetLeft(L"图片框1", 1);
-    f.SetTop(L"图片框1", 56);
-    f.SetWidth(L"图片框1", 808);
-    f.SetWidth(L"图片框2", 808);
-    f.SetWidth(L"透明标签6", 808);
-    f.SetLeft(L"图形按钮27", 336);
+    app::PlaceLoadingPanel(app::kPanelOverWindow);
     f.SetVisible(L"图片框1", true);
     f.SetPicture(L"图片框2", form::ResourceBytes(IDR_LOADING));
     f.SetText(L"透明标签6", L"正在获取云端列表,请稍候....");
@@ -154,10 +127,7 @@ DWORD WINAPI LoaderThread(void*) {
 
 }  // namespace
 
-bool FileExists(const std::wstring& path) {
-    DWORD a = GetFileAttributesW(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
+bool FileExists(const std::wstring& path) { return sys::FileExists(path); }
 
 std::wstring CatalogCopyPath() { return app::State().workDirectory + L"\\dir.dll"; }
 
@@ -172,11 +142,11 @@ void LoadCatalog() {
     s.catalogAddress = address;
     Ui([&] { TreeView_DeleteAllItems(s.mainForm.Get(L"树型框1")); });
 
-    std::string bytes = FileExists(address) ? ReadWholeFile(address) : HttpGet(address, &Abort());
+    std::string bytes = FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
     if (stopping) return;
     s.catalogBytes = bytes;
     std::wstring copy = CatalogCopyPath();
-    WriteWholeFile(copy, bytes);
+    sys::WriteFileBytes(copy, bytes);
 
     std::wstring state = ReadValue(copy, L"Config", L"state");
     if (state != L"1") {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/catalog_rules.h"
 #include "catalog/gbk.h"
@@ -14,6 +15,7 @@
 #include "catalog/ini_reader.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/file_bytes.h"
 
 namespace catalog {
 
@@ -53,26 +55,6 @@ std::string BuiltInPictureBytes(BuiltInPicture p) {
     }
 }
 
-std::string ReadFileBytes(const std::wstring& path) {
-    std::string bytes;
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return bytes;
-    char buf[65536];
-    DWORD got = 0;
-    while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0 && bytes.size() < kMaxBodyBytes)
-        bytes.append(buf, got);
-    CloseHandle(h);
-    return bytes;
-}
-
-void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return;
-    DWORD put = 0;
-    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
-    CloseHandle(h);
-}
-
 // Fetches the pictures of the category's items that have an ICONUrl and no picture
 // file yet, and keeps each in its file (network and disk only: any thread).
 Pictures FetchMissingPictures(const std::wstring& category) {
@@ -91,7 +73,7 @@ Pictures FetchMissingPictures(const std::wstring& category) {
         std::string bytes = HttpGet(url);
         if (bytes.empty()) continue;
         fetched[title] = bytes;
-        if (!file.empty()) WriteFileBytes(file, bytes);
+        if (!file.empty()) sys::WriteFileBytes(file, bytes);
     }
     return fetched;
 }
@@ -102,7 +84,7 @@ std::string RowPicture(const KeyReader& read, const std::wstring& file, const Pi
     std::wstring icon = read(L"Icon");
     if (!Trim(icon).empty()) return BuiltInPictureBytes(BuiltInPictureFor(icon));
     if (Trim(read(L"ICONUrl")).empty()) return BuiltInPictureBytes(BuiltInPicture::Default);
-    if (!file.empty() && FileExists(file)) return ReadFileBytes(file);
+    if (!file.empty() && FileExists(file)) return sys::ReadFileBytes(file);
     auto it = fetched.find(title);
     return it != fetched.end() ? it->second : BuiltInPictureBytes(BuiltInPicture::Default);
 }
@@ -135,8 +117,8 @@ void AddListViewRow(HWND list, HIMAGELIST pictures, const std::wstring& title, c
                     const std::wstring& file) {
     std::string bytes = BuiltInPictureBytes(BuiltInPicture::Default);
     if (!file.empty()) {
-        if (!FileExists(file)) WriteFileBytes(file, bytes);
-        bytes = ReadFileBytes(file);
+        if (!FileExists(file)) sys::WriteFileBytes(file, bytes);
+        bytes = sys::ReadFileBytes(file);
     }
     HBITMAP bmp = SmallPicture(bytes);
     int image = ImageList_Add(pictures, bmp, nullptr);
@@ -178,12 +160,7 @@ void FillItemList(const std::wstring& category, const Pictures& fetched) {
     } else {
         s.itemListBox.Clear();
     }
-    f.SetLeft(L"图片框1", 201);
-    f.SetTop(L"图片框1", 56);
-    f.SetWidth(L"图片框1", 608);
-    f.SetWidth(L"图片框2", 608);
-    f.SetWidth(L"透明标签6", 608);
-    f.SetLeft(L"图形按钮27", 236);
+    app::PlaceLoadingPanel(app::kPanelOverList);
 
     bool matched = false;
     for (const std::wstring& title : names) {

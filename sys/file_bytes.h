@@ -1,0 +1,16 @@
+// Whole files as byte strings.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace sys {
+
+// The file's bytes; empty when it cannot be read or is larger than maxBytes.
+std::string ReadFileBytes(const std::wstring& path, size_t maxBytes = 64u * 1024 * 1024);
+
+// Replaces the file with the bytes; false when it cannot be written whole.
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+
+bool FileExists(const std::wstring& path);
+
+}  // namespace sys

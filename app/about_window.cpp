@@ -54,8 +54,8 @@ void ShowAboutWindow(HWND owner) {
 
     RECT o;
     GetWindowRect(owner, &o);
-    SetWindowPos(about.Handle(), HWND_TOP, o.left + (o.right - o.left - 329) / 2, o.top + (o.bottom - o.top - 193) / 2,
-                 0, 0, SWP_NOSIZE);
+    SetWindowPos(about.Handle(), HWND_TOP, o.left + (o.right - o.left - 329) / 2,
+                 o.top + (o.bottom - o.top - 193) / 2, 0, 0, SWP_NOSIZE);
     EnableWindow(owner, FALSE);
     ShowWindow(about.Handle(), SW_SHOW);
     MSG msg;

@@ -26,7 +26,9 @@ size_t PartCount(const std::wstring& path) {
     return n;
 }
 
-bool IsDirectory(const std::wstring& path) { return PathIsDirectoryW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY; }
+bool IsDirectory(const std::wstring& path) {
+    return PathIsDirectoryW(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY;
+}
 
 // Creates the path level by level, as far as it can.
 void CreateLevels(const std::wstring& path) {
@@ -47,7 +49,8 @@ std::vector<std::wstring> DirectoryLevels(const std::wstring& original) {
         if (!(c == L'\\' && !collapsed.empty() && collapsed.back() == L'\\')) collapsed += c;
     std::vector<std::wstring> levels;
     size_t first = collapsed.find(L'\\');
-    for (size_t i = collapsed.find(L'\\', first + 1); i != std::wstring::npos; i = collapsed.find(L'\\', i + 1))
+    for (size_t i = collapsed.find(L'\\', first + 1); i != std::wstring::npos;
+         i = collapsed.find(L'\\', i + 1))
         levels.push_back(collapsed.substr(0, i));
     return levels;
 }

@@ -61,7 +61,8 @@ void OnLauncherCreated(HWND launcher, const std::wstring& commandLine) {
 LRESULT CALLBACK LauncherProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_CREATE:
-            OnLauncherCreated(w, *static_cast<const std::wstring*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+            OnLauncherCreated(
+                w, *static_cast<const std::wstring*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
             return 0;
         case WM_QUERYENDSESSION:
         case WM_CLOSE:
@@ -97,8 +98,8 @@ int RunProgram(const std::wstring& commandLine) {
     wc.lpszClassName = kLauncherClass;
     RegisterClassExW(&wc);
     // The launcher is never shown; its creation runs the program and ends the process.
-    CreateWindowExW(WS_EX_TOOLWINDOW, kLauncherClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
-                    const_cast<std::wstring*>(&commandLine));
+    CreateWindowExW(WS_EX_TOOLWINDOW, kLauncherClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                    wc.hInstance, const_cast<std::wstring*>(&commandLine));
     return 0;
 }
 

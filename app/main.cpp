@@ -2,4 +2,6 @@
 
 #include "app/launcher.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return app::RunProgram(GetCommandLineW()); }
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    return app::RunProgram(GetCommandLineW());
+}

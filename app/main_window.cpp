@@ -68,7 +68,9 @@ ControlSpec ProgressLabel(const wchar_t* name, int x, int y, int w, int h, const
     return Label(name, L"选择夹1", 1, x, y, w, h, text);
 }
 
-HWND Control(const wchar_t* name) { return State().mainForm.Get(name); }
+HWND Control(const wchar_t* name) {
+    return State().mainForm.Get(name);
+}
 
 void DragWindow() {
     ReleaseCapture();
@@ -205,7 +207,8 @@ std::vector<ControlSpec> MainWindowControls() {
         {L"左边框1", Kind::PictureBox, nullptr, -1, 809, 0, 1, 550, L"", true, frame},
         {L"左边框2", Kind::PictureBox, nullptr, -1, 0, 0, 810, 1, L"", true, frame},
         {L"左边框3", Kind::PictureBox, nullptr, -1, 0, 539, 810, 1, L"", true, frame},
-        {L"图片框1", Kind::PictureBox, nullptr, -1, 0, 584, 808, 483, L"", true, ColourLook(RGB(255, 255, 255))},
+        {L"图片框1", Kind::PictureBox, nullptr, -1, 0, 584, 808, 483, L"", true,
+         ColourLook(RGB(255, 255, 255))},
         {L"图片框2", Kind::PictureBox, L"图片框1", -1, 0, 96, 808, 168, L"", true, {}},
         Label(L"透明标签6", L"图片框1", -1, 0, 263, 808, 32, kLoadingText, PanelTextLook()),
         {L"图形按钮27", Kind::PictureButton, L"图片框1", -1, 336, 312, 137, 32, L"重新获取", false, {}},
@@ -270,7 +273,8 @@ bool CreateMainWindow(HWND owner) {
         DeleteMenu(s.menu, 3, MF_BYPOSITION);  // the separator before it
     }
     AttachCustomControls();
-    s.uiMode = UiModeFromSetting(catalog::ReadValue(ProgramDirectory() + L"\\config.ini", L"Config", L"UIType"));
+    s.uiMode =
+        UiModeFromSetting(catalog::ReadValue(ProgramDirectory() + L"\\config.ini", L"Config", L"UIType"));
     ApplyUiMode(s.uiMode);
 
     f.SetHeight(L"选择夹1", 490);

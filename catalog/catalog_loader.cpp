@@ -33,7 +33,9 @@ volatile LONG stopping = 0;
 HttpAbort* currentAbort = new HttpAbort();
 
 // Abort objects are never freed: a loader still unwinding at exit may hold one.
-HttpAbort& Abort() { return *currentAbort; }
+HttpAbort& Abort() {
+    return *currentAbort;
+}
 
 // Runs a step that touches windows on the user-interface thread, unless the
 // loader has been told to stop.
@@ -127,9 +129,13 @@ DWORD WINAPI LoaderThread(void*) {
 
 }  // namespace
 
-bool FileExists(const std::wstring& path) { return sys::FileExists(path); }
+bool FileExists(const std::wstring& path) {
+    return sys::FileExists(path);
+}
 
-std::wstring CatalogCopyPath() { return app::State().workDirectory + L"\\dir.dll"; }
+std::wstring CatalogCopyPath() {
+    return app::State().workDirectory + L"\\dir.dll";
+}
 
 void LoadCatalog() {
     app::AppState& s = app::State();
@@ -142,7 +148,8 @@ void LoadCatalog() {
     s.catalogAddress = address;
     Ui([&] { TreeView_DeleteAllItems(s.mainForm.Get(L"树型框1")); });
 
-    std::string bytes = FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
+    std::string bytes =
+        FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
     if (stopping) return;
     s.catalogBytes = bytes;
     std::wstring copy = CatalogCopyPath();
@@ -187,7 +194,9 @@ void StopLoader() {
     Abort().Abort();
 }
 
-bool LoaderRunning() { return running != 0; }
+bool LoaderRunning() {
+    return running != 0;
+}
 
 bool WaitForLoaderIdle(int timeoutMs) {
     DWORD end = GetTickCount() + (DWORD)timeoutMs;

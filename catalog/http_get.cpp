@@ -2,8 +2,12 @@
 
 namespace catalog {
 
-HttpAbort::HttpAbort() { InitializeCriticalSection(&lock_); }
-HttpAbort::~HttpAbort() { DeleteCriticalSection(&lock_); }
+HttpAbort::HttpAbort() {
+    InitializeCriticalSection(&lock_);
+}
+HttpAbort::~HttpAbort() {
+    DeleteCriticalSection(&lock_);
+}
 
 void HttpAbort::Abort() {
     EnterCriticalSection(&lock_);
@@ -76,8 +80,10 @@ std::string HttpGet(const std::wstring& url, HttpAbort* abort) {
         DWORD got = 0;
         if (!InternetReadFile(request, buf, sizeof buf, &got)) ok = false;
         if (!ok || got == 0) break;
-        if (body.size() + got > kMaxBodyBytes) ok = false;
-        else body.append(buf, got);
+        if (body.size() + got > kMaxBodyBytes)
+            ok = false;
+        else
+            body.append(buf, got);
     }
     if (ok && announced != MAXDWORD && body.size() != announced) ok = false;  // cut off on the way
     if (abort && abort->Aborted()) ok = false;

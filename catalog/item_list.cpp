@@ -130,7 +130,8 @@ void AddListViewRow(HWND list, HIMAGELIST pictures, const std::wstring& title, c
     item.iImage = image;
     int row = ListView_InsertItem(list, &item);
     std::wstring columns[] = {title, read(L"Time"), read(L"Bit"), read(L"describe")};
-    for (int c = 0; c < 4; ++c) ListView_SetItemText(list, row, c + 1, const_cast<wchar_t*>(columns[c].c_str()));
+    for (int c = 0; c < 4; ++c)
+        ListView_SetItemText(list, row, c + 1, const_cast<wchar_t*>(columns[c].c_str()));
 }
 
 void ShowEmptyList() {
@@ -176,9 +177,9 @@ void FillItemList(const std::wstring& category, const Pictures& fetched) {
             std::wstring shown = Trim(icon).empty() ? read(L"ICONUrl") : icon;
             if (!EqualsNoCase(shown, L"Info")) AddListViewRow(list, pictures, title, read, file);
         } else {
-            s.itemListBox.AddItem(0, false, RowPicture(read, file, fetched, title), title,
-                                  RowDescription(read, hasAddress),
-                                  hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton);
+            s.itemListBox.AddItem(
+                0, false, RowPicture(read, file, fetched, title), title, RowDescription(read, hasAddress),
+                hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton);
         }
     }
     if (matched)

@@ -45,9 +45,9 @@ HFONT UiFont(int pixelHeight, bool bold) {
     int key = pixelHeight * 2 + (bold ? 1 : 0);
     auto it = fonts.find(key);
     if (it != fonts.end()) return it->second;
-    HFONT f = CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
-                          UiFace().c_str());
+    HFONT f = CreateFontW(-pixelHeight, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                          DEFAULT_PITCH, UiFace().c_str());
     fonts[key] = f;
     return f;
 }

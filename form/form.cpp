@@ -70,8 +70,9 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
         default:
             return nullptr;
     }
-    HWND w = CreateWindowExW(ex, cls, caption ? caption : L"", style, b.left, b.top, b.right - b.left,
-                             b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
+    HWND w =
+        CreateWindowExW(ex, cls, caption ? caption : L"", style, b.left, b.top, b.right - b.left,
+                        b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(12), FALSE);
     if (w && kind == Kind::ListView)
         ListView_SetExtendedListViewStyle(w, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
@@ -95,8 +96,8 @@ Form::~Form() {
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
 }
 
-bool Form::Create(const wchar_t* caption, int width, int height, const std::vector<ControlSpec>& controls, HWND owner,
-                  COLORREF background) {
+bool Form::Create(const wchar_t* caption, int width, int height, const std::vector<ControlSpec>& controls,
+                  HWND owner, COLORREF background) {
     RegisterFormClass(WndProc);
     if (hwnd_ && IsWindow(hwnd_)) DestroyWindow(hwnd_);
     controls_.clear();
@@ -104,8 +105,8 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     handlers_.clear();
     uiThread_ = GetCurrentThreadId();
     hwnd_ = CreateWindowExW(0, kFormClass, caption, WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU,
-                            CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr, GetModuleHandleW(nullptr),
-                            this);
+                            CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr,
+                            GetModuleHandleW(nullptr), this);
     if (!hwnd_) return false;
     SetWidgetBackground(hwnd_, background);
     int id = kFirstControlId;
@@ -113,12 +114,16 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
         RECT b = {spec.x, spec.y, spec.x + spec.w, spec.y + spec.h};
         HWND parent = ParentWindow(spec);
         HWND w = nullptr;
-        if (spec.kind == Kind::TransparentLabel || spec.kind == Kind::PictureButton || spec.kind == Kind::PictureBox)
-            w = CreateWidget(WidgetKindOf(spec.kind), parent, id, b, spec.caption ? spec.caption : L"", spec.look);
+        if (spec.kind == Kind::TransparentLabel || spec.kind == Kind::PictureButton ||
+            spec.kind == Kind::PictureBox)
+            w = CreateWidget(WidgetKindOf(spec.kind), parent, id, b, spec.caption ? spec.caption : L"",
+                             spec.look);
         else
-            w = CreateSystemControl(spec.kind, parent, id, b, spec.kind == Kind::TabControl ? L"" : spec.caption);
+            w = CreateSystemControl(spec.kind, parent, id, b,
+                                    spec.kind == Kind::TabControl ? L"" : spec.caption);
         if (!w) return false;
-        controls_.push_back({spec.name, spec.kind, w, spec.parent ? spec.parent : L"", spec.page, spec.visible, b});
+        controls_.push_back(
+            {spec.name, spec.kind, w, spec.parent ? spec.parent : L"", spec.page, spec.visible, b});
         ++id;
         if (spec.kind == Kind::TabControl) {
             // Each page is a window over the tab's area holding that page's controls,
@@ -144,7 +149,8 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
 HWND Form::ParentWindow(const ControlSpec& spec) const {
     if (!spec.parent) return hwnd_;
     auto tab = pages_.find(spec.parent);
-    if (tab != pages_.end() && spec.page >= 0 && spec.page < (int)tab->second.size()) return tab->second[spec.page];
+    if (tab != pages_.end() && spec.page >= 0 && spec.page < (int)tab->second.size())
+        return tab->second[spec.page];
     const Control* c = Find(spec.parent);
     return c ? c->hwnd : hwnd_;
 }
@@ -190,11 +196,13 @@ void Form::ApplyVisibility(const Control& c) {
 
 void Form::ApplyBounds(const Control& c) {
     const RECT& b = c.designed;
-    SetWindowPos(c.hwnd, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(c.hwnd, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     auto tab = pages_.find(c.name);
     if (tab == pages_.end()) return;
     for (HWND page : tab->second)
-        SetWindowPos(page, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(page, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Form::SetVisible(const std::wstring& name, bool visible) {

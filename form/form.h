@@ -17,10 +17,10 @@ enum class Kind {
     PictureBox,        // a picture or a plain colour; may hold other controls
     TabControl,        // pages; controls on a page are laid out relative to the tab
     TreeView,
-    ListBox,     // owner-drawn, fixed row height, single selection
-    ListView,    // report view with check boxes
+    ListBox,   // owner-drawn, fixed row height, single selection
+    ListView,  // report view with check boxes
     CheckBox,
-    EditBox,     // multi-line, read by the program, not meant to be seen
+    EditBox,  // multi-line, read by the program, not meant to be seen
 };
 
 // How a label, box or button looks. back = CLR_INVALID takes the parent's colour.
@@ -75,7 +75,8 @@ public:
     RECT Bounds(const std::wstring& name) const;  // designed coordinates
     void SetText(const std::wstring& name, const std::wstring& text);
     std::wstring GetText(const std::wstring& name) const;
-    void SetPicture(const std::wstring& name, const std::string& imageBytes, const std::string& hotBytes = {});
+    void SetPicture(const std::wstring& name, const std::string& imageBytes,
+                    const std::string& hotBytes = {});
     void SetBackground(const std::wstring& name, COLORREF colour);
     void SetCurrentPage(const std::wstring& tab, int page);
     int CurrentPage(const std::wstring& tab) const;

@@ -70,7 +70,8 @@ INT_PTR CALLBACK AskProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-bool AskText(HWND owner, const std::wstring& prompt, const std::wstring& title, bool masked, std::wstring& text) {
+bool AskText(HWND owner, const std::wstring& prompt, const std::wstring& title, bool masked,
+             std::wstring& text) {
     TemplateWriter t;
     t.Dword(DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU);
     t.Dword(0);
@@ -82,13 +83,14 @@ bool AskText(HWND owner, const std::wstring& prompt, const std::wstring& title, 
     t.Word(9);
     t.Text(L"SimSun");
     t.Item(SS_LEFT, 8, 8, 184, 12, 0xFFFF, 0x0082, prompt.c_str());
-    t.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (masked ? ES_PASSWORD : 0), 8, 24, 184, 14, kEditId, 0x0081,
-           L"");
+    t.Item(ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP | (masked ? ES_PASSWORD : 0), 8, 24, 184, 14, kEditId,
+           0x0081, L"");
     t.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 86, 48, 50, 16, IDOK, 0x0080, L"确定");
     t.Item(BS_PUSHBUTTON | WS_TABSTOP, 142, 48, 50, 16, IDCANCEL, 0x0080, L"取消");
     Ask ask{prompt, L""};
-    INT_PTR r = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(t.Data().data()),
-                                        owner, AskProc, reinterpret_cast<LPARAM>(&ask));
+    INT_PTR r =
+        DialogBoxIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(t.Data().data()),
+                                owner, AskProc, reinterpret_cast<LPARAM>(&ask));
     if (r != IDOK) return false;
     text = ask.text;
     return true;

@@ -7,6 +7,7 @@
 namespace form {
 
 // Answers false when the user cancels. masked shows the typed characters as dots.
-bool AskText(HWND owner, const std::wstring& prompt, const std::wstring& title, bool masked, std::wstring& text);
+bool AskText(HWND owner, const std::wstring& prompt, const std::wstring& title, bool masked,
+             std::wstring& text);
 
 }  // namespace form

@@ -40,9 +40,15 @@ Picture::~Picture() {
     if (stream_) stream_->Release();
 }
 
-int Picture::Width() const { return (int)bitmap_->GetWidth(); }
-int Picture::Height() const { return (int)bitmap_->GetHeight(); }
-int Picture::CurrentDelay() const { return delaysMs_[frame_]; }
+int Picture::Width() const {
+    return (int)bitmap_->GetWidth();
+}
+int Picture::Height() const {
+    return (int)bitmap_->GetHeight();
+}
+int Picture::CurrentDelay() const {
+    return delaysMs_[frame_];
+}
 
 void Picture::NextFrame() {
     if (delaysMs_.size() < 2) return;
@@ -55,7 +61,8 @@ void Picture::Draw(HDC dc, const RECT& dest) const {
     Gdiplus::Graphics g(dc);
     g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     g.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
-    g.DrawImage(bitmap_, (INT)dest.left, (INT)dest.top, (INT)(dest.right - dest.left), (INT)(dest.bottom - dest.top));
+    g.DrawImage(bitmap_, (INT)dest.left, (INT)dest.top, (INT)(dest.right - dest.left),
+                (INT)(dest.bottom - dest.top));
 }
 
 std::string ResourceBytes(int id) {

@@ -29,7 +29,9 @@ bool IsWidget(HWND w) {
     return wcscmp(cls, kClass) == 0;
 }
 
-Widget* Of(HWND w) { return reinterpret_cast<Widget*>(GetWindowLongPtrW(w, GWLP_USERDATA)); }
+Widget* Of(HWND w) {
+    return reinterpret_cast<Widget*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+}
 
 COLORREF OwnBackground(HWND w, const Widget& s) {
     if (s.look.back != CLR_INVALID) return s.look.back;
@@ -100,7 +102,8 @@ void Paint(HWND w, Widget& s) {
 
 void StartAnimation(HWND w, Widget& s) {
     KillTimer(w, kAnimationTimer);
-    if (s.picture && s.picture->FrameCount() > 1) SetTimer(w, kAnimationTimer, s.picture->CurrentDelay(), nullptr);
+    if (s.picture && s.picture->FrameCount() > 1)
+        SetTimer(w, kAnimationTimer, s.picture->CurrentDelay(), nullptr);
 }
 
 LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -201,10 +204,11 @@ void RegisterOnce() {
 
 }  // namespace
 
-HWND CreateWidget(WidgetKind kind, HWND parent, int id, const RECT& b, const std::wstring& text, const Look& look) {
+HWND CreateWidget(WidgetKind kind, HWND parent, int id, const RECT& b, const std::wstring& text,
+                  const Look& look) {
     RegisterOnce();
-    HWND w = CreateWindowExW(0, kClass, text.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, b.left, b.top,
-                             b.right - b.left, b.bottom - b.top, parent, (HMENU)(INT_PTR)id,
+    HWND w = CreateWindowExW(0, kClass, text.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, b.left,
+                             b.top, b.right - b.left, b.bottom - b.top, parent, (HMENU)(INT_PTR)id,
                              GetModuleHandleW(nullptr), nullptr);
     if (!w) return nullptr;
     auto* s = new Widget{kind, look};

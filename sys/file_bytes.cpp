@@ -11,7 +11,8 @@ std::string ReadFileBytes(const std::wstring& path, size_t maxBytes) {
     if (!file || !GetFileSizeEx(file.get(), &size) || size.QuadPart > (LONGLONG)maxBytes) return {};
     std::string bytes((size_t)size.QuadPart, '\0');
     DWORD got = 0;
-    if (!bytes.empty() && (!ReadFile(file.get(), &bytes[0], (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
+    if (!bytes.empty() &&
+        (!ReadFile(file.get(), &bytes[0], (DWORD)bytes.size(), &got, nullptr) || got != bytes.size()))
         return {};
     return bytes;
 }
@@ -20,7 +21,8 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     FileHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD put = 0;
-    return file && WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &put, nullptr) && put == bytes.size();
+    return file && WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &put, nullptr) &&
+           put == bytes.size();
 }
 
 bool FileExists(const std::wstring& path) {

@@ -22,7 +22,8 @@ protected:
     void Open(const char* uiType, bool branded = false) {
         std::wstring config = ProgramDirectory() + L"\\config.ini";
         DeleteFileW(config.c_str());
-        if (uiType) ASSERT_TRUE(test::WriteFileBytes(config, std::string("[Config]\r\nUIType=") + uiType + "\r\n"));
+        if (uiType)
+            ASSERT_TRUE(test::WriteFileBytes(config, std::string("[Config]\r\nUIType=") + uiType + "\r\n"));
         AppState& s = State();
         s.branding = BrandingRecord{branded, L"", L""};
         s.caption = CaptionFor(s.branding);
@@ -103,7 +104,8 @@ TEST_F(MainWindowTest, UiTypeChoosesTheListsShown) {
         Form().SetVisible(L"图片框1", false);
         EXPECT_EQ(State().uiMode, c.multi ? kUiModeMulti : kUiModeSingle) << (c.uiType ? c.uiType : "none");
         EXPECT_EQ(Shown(L"选择列表框1"), !c.multi);
-        for (const wchar_t* name : {L"图形按钮1", L"选择框1", L"超级列表框1"}) EXPECT_EQ(Shown(name), c.multi) << name;
+        for (const wchar_t* name : {L"图形按钮1", L"选择框1", L"超级列表框1"})
+            EXPECT_EQ(Shown(name), c.multi) << name;
         EXPECT_EQ(MenuCaptions()[0], c.multi ? L"切换至普通下载" : L"切换至多任务下载");
         TearDown();
     }
@@ -125,7 +127,8 @@ TEST_F(MainWindowTest, SwitchingTwiceReturnsToTheFirstMode) {
 
 TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
     Open(nullptr);
-    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录", L"-", L"关于程序"}));
+    EXPECT_EQ(MenuCaptions(),
+              (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录", L"-", L"关于程序"}));
     TearDown();
     Open(nullptr, true);
     EXPECT_EQ(test::WindowText(Form().Handle()), L"Quillbox");
@@ -135,16 +138,17 @@ TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
 // Closes whatever popup menu this process shows within the time given, noting it.
 class MenuWatcher {
 public:
-    explicit MenuWatcher(int ms) : thread_([this, ms] {
-        for (int waited = 0; waited < ms && !stop_; waited += 20) {
-            if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
-                seen_ = true;
-                PostMessageW(State().mainForm.Handle(), WM_CANCELMODE, 0, 0);
-                PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-            }
-            Sleep(20);
-        }
-    }) {}
+    explicit MenuWatcher(int ms)
+        : thread_([this, ms] {
+              for (int waited = 0; waited < ms && !stop_; waited += 20) {
+                  if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
+                      seen_ = true;
+                      PostMessageW(State().mainForm.Handle(), WM_CANCELMODE, 0, 0);
+                      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+                  }
+                  Sleep(20);
+              }
+          }) {}
     ~MenuWatcher() {
         stop_ = true;
         thread_.join();
@@ -182,7 +186,8 @@ TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {
         if (!about) return;
         RECT r;
         GetWindowRect(about, &r);
-        text = test::WindowText(test::FindChildByText(about, L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n"));
+        text = test::WindowText(
+            test::FindChildByText(about, L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n"));
         closed = r.right - r.left == 329 && r.bottom - r.top == 193;
         HWND close = test::FindChildByText(about, L"关闭");
         PostMessageW(close, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));

@@ -34,7 +34,8 @@ DWORD RunAndCapture(std::wstring commandLine, std::string& output) {
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = si.hStdError = write;
     PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi))
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &si, &pi))
         return (DWORD)-1;
     CloseHandle(write);
     char buf[4096];
@@ -74,7 +75,8 @@ TEST(Program, OpensItsWindowWritesItsDownloaderAndEndsWithCodeZero) {
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     std::string version;
-    EXPECT_EQ(RunAndCapture(L"\"" + std::wstring(windows) + L"\\Temp\\VuoAria2c.exe\" --version", version), 0u);
+    EXPECT_EQ(RunAndCapture(L"\"" + std::wstring(windows) + L"\\Temp\\VuoAria2c.exe\" --version", version),
+              0u);
     EXPECT_NE(version.find("aria2 version 1.36.0"), std::string::npos) << version;
 
     PostMessageW(found.window, WM_CLOSE, 0, 0);
@@ -100,7 +102,8 @@ void AnswerPassword(DWORD pid, const wchar_t* text) {
 }
 
 TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
-    std::wstring cmd = L"\"" + test::Env(L"KQ_APP") + L"\" /catalog:" + test::FixturePath(L"catalog\\password.ini");
+    std::wstring cmd =
+        L"\"" + test::Env(L"KQ_APP") + L"\" /catalog:" + test::FixturePath(L"catalog\\password.ini");
     STARTUPINFOW si = {sizeof si};
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));

@@ -43,7 +43,8 @@ TEST(Startup, CatalogAddressComesFromTheCatalogOption) {
         const wchar_t* address;
     } cases[] = {
         {L"KorvelQuillbox.exe", L""},
-        {L"KorvelQuillbox.exe /catalog:http://127.0.0.1:8080/Softv2.html", L"http://127.0.0.1:8080/Softv2.html"},
+        {L"KorvelQuillbox.exe /catalog:http://127.0.0.1:8080/Softv2.html",
+         L"http://127.0.0.1:8080/Softv2.html"},
         {L"\"C:\\Program Files\\K\\KorvelQuillbox.exe\" \"/CATALOG:C:\\My Files\\cat.ini\"",
          L"C:\\My Files\\cat.ini"},
         {L"KorvelQuillbox.exe /catalog:\"D:\\a b\\c.ini\" /other", L"D:\\a b\\c.ini"},
@@ -85,7 +86,8 @@ TEST(Startup, BrandingRecordIsTheFileBesideTheProgram) {
     test::ScratchDir dir;
     EXPECT_FALSE(ReadBrandingRecord(dir.path()).present);
 
-    std::string ini = catalog::ToGbk(L"[Branding]\r\nCaption=某某装机站\r\nCatalogAddress=D:\\cat\\Soft.html\r\n");
+    std::string ini =
+        catalog::ToGbk(L"[Branding]\r\nCaption=某某装机站\r\nCatalogAddress=D:\\cat\\Soft.html\r\n");
     ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ini));
     BrandingRecord b = ReadBrandingRecord(dir.path());
     EXPECT_TRUE(b.present);

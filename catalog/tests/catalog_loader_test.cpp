@@ -98,12 +98,13 @@ TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
     EXPECT_EQ(list.RowAt(0)->description, L"第一行说明\r\n更新日期:2026-12-01  大小:4.5GB");
     EXPECT_EQ(list.RowAt(0)->icon, form::ResourceBytes(IDR_ICON_10));
     EXPECT_EQ(list.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_XP));  // "xp" names the XP picture
-    EXPECT_EQ(list.RowAt(2)->kind, controls::ButtonKind::NoButton);   // no address: an information row
+    EXPECT_EQ(list.RowAt(2)->kind, controls::ButtonKind::NoButton);    // no address: an information row
     EXPECT_EQ(list.RowAt(2)->description, L"说明第一行\r\n说明第二行");
     EXPECT_EQ(list.RowAt(2)->icon, form::ResourceBytes(IDR_ICON_INFO));
 
     // The catalog copy and the download directory, remembered in the 64-bit view.
-    EXPECT_EQ(test::ReadFileBytes(app::State().workDirectory + L"\\dir.dll"), test::ReadFileBytes(catalogFile_));
+    EXPECT_EQ(test::ReadFileBytes(app::State().workDirectory + L"\\dir.dll"),
+              test::ReadFileBytes(catalogFile_));
     EXPECT_EQ(app::State().downloadDirectory, L"D:\\ZEZurarozu");
     EXPECT_EQ(sys::ReadRegistryText(4, L"SOFTWARE\\ZovVuo\\ZovPath"), L"D:\\ZEZurarozu");
 }
@@ -178,7 +179,8 @@ TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     WaitForLoader();
     ASSERT_TRUE(Form().IsVisible(L"图形按钮27"));
 
-    std::string plain = "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
+    std::string plain =
+        "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
     ASSERT_TRUE(test::WriteFileBytes(L"D:\\retry.ini", plain));
     test::Click(Form().Get(L"图形按钮27"), 5, 5);
     test::Click(Form().Get(L"图形按钮27"), 5, 5);  // a second press while loading starts no second loader

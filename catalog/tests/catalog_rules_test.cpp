@@ -13,20 +13,25 @@ TEST(CatalogRules, StartupPasswordMatchesAnyListedOneIgnoringCase) {
         const wchar_t* entered;
         bool ok;
     } cases[] = {
-        {L"Alpha|beta", L"alpha", true}, {L"Alpha|beta", L"BETA", true}, {L"Alpha|beta", L"gamma", false},
+        {L"Alpha|beta", L"alpha", true},
+        {L"Alpha|beta", L"BETA", true},
+        {L"Alpha|beta", L"gamma", false},
         {L"Alpha|beta", L"Alpha|beta", false},  // the list is not itself a password
-        {L"secret", L"SECRET", true},           {L"secret", L"secret ", false},
+        {L"secret", L"SECRET", true},
+        {L"secret", L"secret ", false},
         {L"密码|Pass", L"密码", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(CheckStartupPassword(c.stored, c.entered), c.ok) << c.stored << L" " << c.entered;
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckStartupPassword(c.stored, c.entered), c.ok) << c.stored << L" " << c.entered;
 }
 
 TEST(CatalogRules, IconValuesNameBuiltInPictures) {
     struct Case {
         const wchar_t* icon;
         BuiltInPicture picture;
-    } cases[] = {{L"7", BuiltInPicture::Win7},    {L"XP", BuiltInPicture::WinXp},   {L"xp", BuiltInPicture::WinXp},
-                 {L"10", BuiltInPicture::Win10},  {L"11", BuiltInPicture::Win11},   {L"info", BuiltInPicture::Info},
+    } cases[] = {{L"7", BuiltInPicture::Win7},    {L"XP", BuiltInPicture::WinXp},
+                 {L"xp", BuiltInPicture::WinXp},  {L"10", BuiltInPicture::Win10},
+                 {L"11", BuiltInPicture::Win11},  {L"info", BuiltInPicture::Info},
                  {L"8", BuiltInPicture::Default}, {L"Win10", BuiltInPicture::Default}};
     for (const Case& c : cases) EXPECT_EQ(BuiltInPictureFor(c.icon), c.picture) << c.icon;
 }
@@ -45,8 +50,10 @@ TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
 }
 
 TEST(CatalogRules, PictureFilesStayInTheWorkDirectory) {
-    EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", L"Windows 10 专业版"), L"C:\\Windows\\Temp\\Windows 10 专业版.ico");
-    for (const wchar_t* title : {L"..\\..\\evil", L"C:\\x", L"a/b", L"..", L".", L"", L"a:b", L"a*b", L"a\"b"})
+    EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", L"Windows 10 专业版"),
+              L"C:\\Windows\\Temp\\Windows 10 专业版.ico");
+    for (const wchar_t* title :
+         {L"..\\..\\evil", L"C:\\x", L"a/b", L"..", L".", L"", L"a:b", L"a*b", L"a\"b"})
         EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", title), L"") << title;
 }
 

@@ -15,7 +15,9 @@ std::string Generated(size_t n) {
     return s;
 }
 
-std::wstring Url(const std::wstring& path) { return test::ServerUrl() + path; }
+std::wstring Url(const std::wstring& path) {
+    return test::ServerUrl() + path;
+}
 
 TEST(HttpGet, ReadsTheWholeBodyHoweverItArrives) {
     ASSERT_FALSE(test::ServerUrl().empty());
@@ -23,10 +25,10 @@ TEST(HttpGet, ReadsTheWholeBodyHoweverItArrives) {
         const wchar_t* path;
         size_t size;
     } cases[] = {
-        {L"/gen/100000", 100000},                  // with Content-Length, many reads
-        {L"/gen/100000?nolength=1", 100000},       // no length: up to the closed connection
-        {L"/gen/300000?rate=600000", 300000},      // slowly, in small pieces
-        {L"/gen/0", 0},                            // an empty body is a (successful) empty result
+        {L"/gen/100000", 100000},              // with Content-Length, many reads
+        {L"/gen/100000?nolength=1", 100000},   // no length: up to the closed connection
+        {L"/gen/300000?rate=600000", 300000},  // slowly, in small pieces
+        {L"/gen/0", 0},                        // an empty body is a (successful) empty result
     };
     for (const Case& c : cases) {
         std::string body = HttpGet(Url(c.path));
@@ -37,11 +39,11 @@ TEST(HttpGet, ReadsTheWholeBodyHoweverItArrives) {
 
 TEST(HttpGet, FailedFetchesGiveNothing) {
     const wchar_t* paths[] = {
-        L"/gen/100?status=404",       // an error page is no catalog
+        L"/gen/100?status=404",  // an error page is no catalog
         L"/gen/100?status=500",
-        L"/gen/5000?length=9000",     // the body ends before its announced length
-        L"/gen/100000?cut=40000",     // the connection drops mid-body
-        L"/gen/10?length=70000000",   // far larger than any catalog
+        L"/gen/5000?length=9000",    // the body ends before its announced length
+        L"/gen/100000?cut=40000",    // the connection drops mid-body
+        L"/gen/10?length=70000000",  // far larger than any catalog
         L"/fixtures/missing.ini",
     };
     for (const wchar_t* p : paths) EXPECT_EQ(HttpGet(Url(p)), "") << p;

@@ -23,11 +23,19 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-static LPARAM PointParam(int x, int y) { return MAKELPARAM((WORD)(short)x, (WORD)(short)y); }
+static LPARAM PointParam(int x, int y) {
+    return MAKELPARAM((WORD)(short)x, (WORD)(short)y);
+}
 
-void MouseMove(HWND window, int x, int y) { SendMessageW(window, WM_MOUSEMOVE, 0, PointParam(x, y)); }
-void LeftDown(HWND window, int x, int y) { SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(x, y)); }
-void LeftUp(HWND window, int x, int y) { SendMessageW(window, WM_LBUTTONUP, 0, PointParam(x, y)); }
+void MouseMove(HWND window, int x, int y) {
+    SendMessageW(window, WM_MOUSEMOVE, 0, PointParam(x, y));
+}
+void LeftDown(HWND window, int x, int y) {
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, PointParam(x, y));
+}
+void LeftUp(HWND window, int x, int y) {
+    SendMessageW(window, WM_LBUTTONUP, 0, PointParam(x, y));
+}
 
 void Click(HWND window, int x, int y) {
     LeftDown(window, x, y);

@@ -22,11 +22,13 @@ std::wstring FixturePath(const std::wstring& relative) {
     return base + L"\\" + rel;
 }
 
-std::wstring ServerUrl() { return Env(L"KQ_SERVER"); }
+std::wstring ServerUrl() {
+    return Env(L"KQ_SERVER");
+}
 
 std::string ReadFileBytes(const std::wstring& path) {
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           0, nullptr);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     std::string out;
     char buf[65536];

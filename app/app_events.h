@@ -15,7 +15,9 @@ void AttachCustomControls();
 // Menu entry "设置下载目录".
 void OnSetDownloadDirectory();
 
-// The close button, the system's close request and the window's destruction.
+// The close button, the system's close request (true: the window may close) and
+// the window's destruction; with a download running they ask first
+// (download/cancellation.cpp).
 void OnCloseButton();
 bool OnMainWindowClosing();
 void OnMainWindowDestroyed();

@@ -5,10 +5,12 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "app/startup_rules.h"
 #include "controls/item_list_box.h"
 #include "controls/tree_styler.h"
+#include "download/download_job.h"
 #include "form/form.h"
 #include "sys/win_handle.h"
 
@@ -25,7 +27,11 @@ struct AppState {
     std::wstring startupPassword;
     std::wstring listFontName;
     ULONG_PTR gdiplusToken = 0;
-    bool checksumPhaseSeen = false;
+    bool checksumPhaseSeen = false;  // the last progress readout showed the file being checked
+
+    std::vector<download::DownloadJob> downloadQueue;  // the jobs of the latest download flow
+    download::DownloadJob currentDownload;             // the job a flow prepared last
+    sys::Handle abandonedDownloader;                   // the downloader ended after the user chose to quit
 
     sys::Handle loaderThread;  // the latest catalog loader's thread
 

@@ -1,18 +1,25 @@
-// Interim handlers of the main window until the catalog loader, the custom
-// controls and the download flows take them over.
+// Interim handlers of the main window until the catalog loader and the custom
+// controls take them over. The close handlers live with the downloads
+// (download/cancellation.cpp).
 #include "app/app_events.h"
 #include "app/app_state.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/item_list.h"
 #include "download/download_directory.h"
+#include "download/download_flow.h"
+#include "download/progress_monitor.h"
 
 namespace app {
 
-void StartLoader() { catalog::StartLoader(catalog::LoadRequest::Retry); }
+void StartLoader() {
+    catalog::StartLoader(catalog::LoadRequest::Retry);
+}
 
 // The reload after a mode switch runs on the loader's thread too, so the window
 // stays responsive while the catalog is fetched again.
-void LoadCatalogOnUiThread() { catalog::StartLoader(catalog::LoadRequest::Reload); }
+void LoadCatalogOnUiThread() {
+    catalog::StartLoader(catalog::LoadRequest::Reload);
+}
 
 void AttachCustomControls() {
     AppState& s = State();
@@ -21,31 +28,17 @@ void AttachCustomControls() {
     s.treeStyler.SetSelectedColors(RGB(255, 255, 255), RGB(26, 155, 249));
     s.itemListBox.Attach(f.Handle(), f.Get(L"选择列表框1"));
     s.itemListBox.SetFontName(s.listFontName);
+    s.itemListBox.SetButtonClickHandler(download::OnRowDownloadButton);
     s.itemListBox.SetLabelClickHandler([](int) {});
     f.On(L"树型框1", form::Event::TreeSelect, catalog::OnCategorySelected);
+    f.On(L"图形按钮1", form::Event::Click, [](int) { download::OnDownloadButton(); });
+    f.On(L"选择框1", form::Event::Click, [](int) { download::OnSelectAll(); });
+    f.On(L"", form::Event::Tick, [](int) { download::ProgressTimerTick(); });
 }
 
 void OnSetDownloadDirectory() {
     AppState& s = State();
     download::SetDownloadDirectoryCommand(s.mainForm.Handle(), s.downloadDirectory);
-}
-
-void OnCloseButton() {
-    State().mainForm.SetTimerPeriod(0);
-    DestroyWindow(State().mainForm.Handle());
-}
-
-bool OnMainWindowClosing() {
-    State().mainForm.SetTimerPeriod(0);
-    DestroyWindow(State().mainForm.Handle());
-    return false;
-}
-
-void OnMainWindowDestroyed() {
-    State().mainForm.SetTimerPeriod(0);
-    // The loader gives up its fetch at once; its last window steps are skipped.
-    catalog::StopLoader();
-    catalog::WaitForLoaderIdle(2000);
 }
 
 }  // namespace app

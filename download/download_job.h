@@ -1,0 +1,15 @@
+// One download as the flows prepare it.
+#pragma once
+#include <string>
+
+namespace download {
+
+struct DownloadJob {
+    std::wstring address;   // as read from the catalog, untrimmed
+    std::wstring file;      // the item's File value, relative to the download directory
+    std::wstring title;     // the item's section name
+    std::wstring checksum;  // MD5 for the downloader; the flows leave it empty
+    int mode = 0;           // the flows use 1
+};
+
+}  // namespace download

@@ -1,0 +1,193 @@
+#include "download/downloader_process.h"
+
+#include <vector>
+
+#include "sys/win_handle.h"
+
+namespace download {
+
+namespace {
+
+// A process that inherited the pipe from the downloader could keep it open after
+// the downloader has ended; its output is not waited for longer than this.
+const DWORD kOutputGraceMs = 5000;
+
+HANDLE runningDownloader = nullptr;
+
+// Reads the pipe on a thread of its own, so the user-interface thread can sleep
+// until there is something to do. Shared by both threads; the last one to let go
+// frees it.
+struct PipeReader {
+    HANDLE pipe = nullptr;   // read end; closed with the reader
+    HANDLE ready = nullptr;  // manual reset: chunks wait or the pipe has ended
+    CRITICAL_SECTION lock;
+    std::vector<std::string> chunks;
+    bool ended = false;
+    LONG refs = 2;
+};
+
+void Release(PipeReader* r) {
+    if (InterlockedDecrement(&r->refs) != 0) return;
+    CloseHandle(r->pipe);
+    CloseHandle(r->ready);
+    DeleteCriticalSection(&r->lock);
+    delete r;
+}
+
+void Hand(PipeReader* r, std::string chunk, bool ended) {
+    EnterCriticalSection(&r->lock);
+    if (!chunk.empty()) r->chunks.push_back(std::move(chunk));
+    if (ended) r->ended = true;
+    SetEvent(r->ready);
+    LeaveCriticalSection(&r->lock);
+}
+
+DWORD WINAPI ReadPipe(void* param) {
+    auto* r = static_cast<PipeReader*>(param);
+    std::string buffer(4096, '\0');
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(r->pipe, &buffer[0], DWORD(buffer.size()), &got, nullptr)) break;
+        if (got) {
+            Hand(r, buffer.substr(0, got), false);
+        } else if (!PeekNamedPipe(r->pipe, nullptr, 0, nullptr, nullptr, nullptr)) {
+            break;  // an empty read from a pipe whose writers are gone
+        }
+    }
+    Hand(r, {}, true);
+    Release(r);
+    return 0;
+}
+
+// Takes what the reader has gathered; tells whether the pipe has ended.
+bool Take(PipeReader* r, std::vector<std::string>& chunks) {
+    EnterCriticalSection(&r->lock);
+    chunks.swap(r->chunks);
+    bool ended = r->ended;
+    ResetEvent(r->ready);
+    LeaveCriticalSection(&r->lock);
+    return ended;
+}
+
+struct QuitRequest {
+    bool seen = false;
+    int code = 0;
+};
+
+// Handles the waiting window messages. A quit request is kept for the caller's
+// message loop rather than ending this wait early.
+void HandleMessages(QuitRequest& quit) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            quit.seen = true;
+            quit.code = int(msg.wParam);
+            continue;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool StartHidden(const std::wstring& application, std::wstring commandLine, HANDLE output,
+                 PROCESS_INFORMATION& pi) {
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    sys::FileHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                    OPEN_EXISTING, 0, nullptr));
+    STARTUPINFOW si = {sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+    si.wShowWindow = SW_HIDE;
+    si.hStdInput = nul.get();
+    si.hStdOutput = output;
+    si.hStdError = output;
+    commandLine.push_back(L'\0');  // CreateProcessW may write to the line
+    return CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                          nullptr, nullptr, &si, &pi) != FALSE;
+}
+
+}  // namespace
+
+ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::wstring& commandLine,
+                                   const OutputHandler& onOutput) {
+    ProcessOutput result;
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
+    PROCESS_INFORMATION pi = {};
+    bool started = StartHidden(application, commandLine, writeEnd, pi);
+    CloseHandle(writeEnd);  // the child's copy is now the only writer
+    if (!started) {
+        CloseHandle(readEnd);
+        return result;
+    }
+    CloseHandle(pi.hThread);
+    sys::Handle process(pi.hProcess);
+    result.started = true;
+
+    auto* reader = new PipeReader;
+    reader->pipe = readEnd;
+    reader->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    InitializeCriticalSection(&reader->lock);
+    HANDLE thread = reader->ready ? CreateThread(nullptr, 0, ReadPipe, reader, 0, nullptr) : nullptr;
+    if (!thread) {
+        // Without a reader the child would block on a full pipe: end it.
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), INFINITE);
+        reader->refs = 1;
+        Release(reader);
+        return result;
+    }
+    CloseHandle(thread);
+
+    HANDLE previous = runningDownloader;
+    runningDownloader = process.get();
+    QuitRequest quit;
+    bool processEnded = false;
+    DWORD endedAt = 0;
+    std::vector<std::string> chunks;
+    for (;;) {
+        bool pipeEnded = Take(reader, chunks);
+        bool stop = false;
+        for (const std::string& chunk : chunks) {
+            result.output += chunk;
+            if (onOutput && onOutput(chunk)) {
+                stop = true;
+                break;
+            }
+        }
+        chunks.clear();
+        if (stop || (pipeEnded && processEnded)) break;
+        HANDLE waits[2] = {reader->ready, process.get()};
+        DWORD count = processEnded ? 1 : 2;
+        DWORD timeout = INFINITE;
+        if (processEnded) {
+            DWORD waited = GetTickCount() - endedAt;
+            timeout = waited < kOutputGraceMs ? kOutputGraceMs - waited : 0;
+        }
+        DWORD woke = MsgWaitForMultipleObjects(count, waits, FALSE, timeout, QS_ALLINPUT);
+        if (woke == WAIT_OBJECT_0 + 1 && !processEnded) {
+            processEnded = true;
+            endedAt = GetTickCount();
+        } else if (woke == WAIT_OBJECT_0 + count) {
+            HandleMessages(quit);
+        } else if (woke == WAIT_TIMEOUT || woke == WAIT_FAILED) {
+            break;
+        }
+    }
+    runningDownloader = previous;
+    GetExitCodeProcess(process.get(), &result.exitCode);
+    Release(reader);
+    if (quit.seen) PostQuitMessage(quit.code);
+    return result;
+}
+
+HANDLE RunningDownloader() {
+    return runningDownloader;
+}
+
+bool DownloaderRunning() {
+    return runningDownloader && WaitForSingleObject(runningDownloader, 0) == WAIT_TIMEOUT;
+}
+
+}  // namespace download

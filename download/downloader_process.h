@@ -1,0 +1,35 @@
+// Runs the downloader as a child process with its standard output and error
+// captured, and waits for it while the window stays responsive. Formerly the
+// design's RunConsoleCommand; the downloader is now started directly, never
+// through the command interpreter.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace download {
+
+// Gets each chunk of output as it arrives; answering true stops the wait at once.
+using OutputHandler = std::function<bool(const std::string& chunk)>;
+
+struct ProcessOutput {
+    bool started = false;
+    std::string output;  // every byte the child wrote, in order
+    DWORD exitCode = 0;
+};
+
+// Starts application with the (already quoted) command line, hidden, and waits
+// for its end. The wait sleeps until output arrives, the child ends or a window
+// message comes, and handles the messages meanwhile. All output is read before it
+// answers.
+ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::wstring& commandLine,
+                                   const OutputHandler& onOutput);
+
+// The process handle of the downloader this program is waiting for; null when none.
+HANDLE RunningDownloader();
+
+// The downloader this program started is still running.
+bool DownloaderRunning();
+
+}  // namespace download

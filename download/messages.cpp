@@ -1,0 +1,34 @@
+#include "download/messages.h"
+
+namespace download {
+
+const wchar_t kNoAddressMessage[] = L"下载地址为空！";
+const wchar_t kNothingChosenMessage[] = L"请选择要下载的软件！";
+const wchar_t kNoDownloadInfoMessage[] = L"下载信息错误！";
+const wchar_t kCloseButtonQuestion[] = L"是否放弃当前正在下载退出程序？";
+const wchar_t kSystemCloseQuestion[] = L"是否放弃当前正在下载的系统退出程序？";
+const wchar_t kDownloaderMismatchMessage[] =
+    L"下载组件文件被占用或已被改动,无法开始下载！\r\n请关闭其他正在下载的程序后重试。";
+
+std::wstring FailureMessage(int64_t freeKiB, bool checksumPhaseSeen, const std::wstring& title,
+                            const std::wstring& driveLetter) {
+    if (!(freeKiB / 1024 > 100)) return driveLetter + L":\\空间不足,下载失败,请清理出大于10GB的空间后重试！";
+    if (checksumPhaseSeen) return title + L" 文件损坏,校验失败,请重试！";
+    return title + L" 下载失败,请重试！\r\n可能原因:\r\n1、下载连接失效或不稳定\r\n2、" + driveLetter +
+           L":\\磁盘空间不足";
+}
+
+std::wstring CompletionMessage(const std::wstring& title) {
+    return title.empty() ? L"下载完成！" : title + L" 下载完成！";
+}
+
+std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& file) {
+    std::wstring whose = title.empty() ? L"" : title + L" 的";
+    return whose + L"文件名无效或指向下载目录之外,已拒绝下载：\r\n" + file;
+}
+
+std::wstring UnsafeAddressMessage(const std::wstring& address) {
+    return L"下载地址无效,已拒绝下载：\r\n" + address;
+}
+
+}  // namespace download

@@ -1,0 +1,30 @@
+// Every text the download flows show in a message box.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace download {
+
+extern const wchar_t kNoAddressMessage[];       // single item without an address
+extern const wchar_t kNothingChosenMessage[];   // multi-task, no row ticked
+extern const wchar_t kNoDownloadInfoMessage[];  // multi-task, no ticked row has an address
+extern const wchar_t kCloseButtonQuestion[];
+extern const wchar_t kSystemCloseQuestion[];
+
+// The cause a failed download is blamed on: free space of at most 100 MiB (or
+// unknown, -1) first, then a failed check of the finished file, else the general text.
+std::wstring FailureMessage(int64_t freeKiB, bool checksumPhaseSeen, const std::wstring& title,
+                            const std::wstring& driveLetter);
+
+// title + " 下载完成！"; "下载完成！" alone for an empty title (the multi-task flow).
+std::wstring CompletionMessage(const std::wstring& title);
+
+// A File value that would leave the download directory.
+std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& file);
+// An address that is no web or FTP address.
+std::wstring UnsafeAddressMessage(const std::wstring& address);
+// The downloader in the work directory differs from the program's own copy and
+// could not be replaced.
+extern const wchar_t kDownloaderMismatchMessage[];
+
+}  // namespace download

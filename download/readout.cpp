@@ -1,0 +1,113 @@
+#include "download/readout.h"
+
+#include "download/plain_text.h"
+
+namespace download {
+
+const wchar_t kRequestingState[] = L"正在请求下载..";
+
+namespace {
+
+void ReplaceAll(std::wstring& text, std::wstring_view what, std::wstring_view with) {
+    for (size_t at = 0; (at = text.find(what, at)) != std::wstring::npos; at += with.size())
+        text.replace(at, what.size(), with);
+}
+
+bool IsReadoutSegment(std::wstring_view inside) {
+    return StartsWithNoCase(inside, L"#") || StartsWithNoCase(inside, L"FileAlloc:#") ||
+           StartsWithNoCase(inside, L"Checksum:#");
+}
+
+std::wstring NonBlankOrEmpty(std::wstring text) {
+    return IsBlank(text) ? std::wstring() : text;
+}
+
+}  // namespace
+
+std::wstring TextBetween(std::wstring_view source, std::wstring start, std::wstring end) {
+    ReplaceAll(start, L"#引号", L"\"");
+    ReplaceAll(end, L"#引号", L"\"");
+    size_t s = FindNoCase(source, start);
+    if (s == std::wstring_view::npos) return {};
+    size_t from = s + start.size();
+    size_t e = FindNoCase(source, end, from);
+    if (e == std::wstring_view::npos) return {};
+    return std::wstring(source.substr(from, e - from));
+}
+
+std::wstring WithoutEscapeSequences(std::wstring_view text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != 0x1B) {
+            out += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == L'[') {
+            // ESC [ parameters intermediates final (0x40..0x7E)
+            size_t j = i + 2;
+            while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7E)) ++j;
+            i = j;
+        }
+    }
+    return out;
+}
+
+std::wstring NewestReadout(std::wstring_view text) {
+    size_t close = text.rfind(L']');
+    while (close != std::wstring_view::npos) {
+        size_t open = text.rfind(L'[', close);
+        if (open == std::wstring_view::npos) break;
+        std::wstring_view inside = text.substr(open + 1, close - open - 1);
+        if (IsReadoutSegment(inside)) return std::wstring(inside);
+        if (open == 0) break;
+        close = text.rfind(L']', open - 1);
+    }
+    return {};
+}
+
+int PercentNumber(std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] >= 1 && text[i] <= 32) ++i;
+    bool negative = i < text.size() && text[i] == L'-';
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) ++i;
+    long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        if (value < 1000000) value = value * 10 + (text[i] - L'0');
+    return int(negative ? -value : value);
+}
+
+bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
+    std::wstring text = WithoutEscapeSequences(output);
+    if (IsBlank(text)) return false;
+    std::wstring seg = NewestReadout(text);
+    r = ProgressReadout();
+    r.total = TextBetween(seg, L"/", L"iB");
+    r.percent = TextBetween(seg, L"(", L"%)");
+    r.done = TextBetween(seg, L" ", L"iB/");
+    if (FindNoCase(seg, L"FileAlloc:") != std::wstring::npos) {
+        r.state = kRequestingState;
+    } else {
+        r.state = TextBetween(seg, L"DL:", L"iB ");
+        if (!r.state.empty()) r.state += L"/S";
+    }
+    r.verifying = !IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
+    if (r.verifying) {
+        r.state = L"完成";
+        r.amountCaption = L"已经校验:";
+        r.progressCaption = L"校验进度:";
+        r.itemCaption = L"正在校验:";
+    } else {
+        r.progressCaption = r.state == kRequestingState ? L"请求进度:" : L"下载进度:";
+        r.amountCaption = L"已经下载:";
+        r.itemCaption = L"正在下载:";
+    }
+    r.done = TrimBlanks(r.done);
+    r.moveBar = !IsBlank(r.percent) && TrimBlanks(r.state) != kRequestingState;
+    r.barPercent = PercentNumber(r.percent);
+    r.total = NonBlankOrEmpty(r.total);
+    r.state = NonBlankOrEmpty(r.state);
+    r.percent = NonBlankOrEmpty(r.percent);
+    return true;
+}
+
+}  // namespace download

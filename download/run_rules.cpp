@@ -1,0 +1,51 @@
+#include "download/run_rules.h"
+
+#include "download/plain_text.h"
+
+namespace download {
+
+namespace {
+
+const size_t kTailSearched = 300;
+const char kCompletionText[] = "(ok):download completed.";
+
+char FoldAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+bool KeepForResume(uint64_t targetBytes) {
+    return targetBytes / 1024 > 4096;
+}
+
+const wchar_t* AllocationMethod(std::wstring_view fileSystemName) {
+    bool ntfs = fileSystemName.size() == 4 && StartsWithNoCase(fileSystemName, L"NTFS");
+    return ntfs ? L"falloc" : L"prealloc";
+}
+
+bool DownloadCompleted(std::string_view output) {
+    std::string_view tail = output.substr(output.size() > kTailSearched ? output.size() - kTailSearched : 0);
+    std::string folded(tail);
+    for (char& c : folded) c = FoldAscii(c);
+    return folded.find(kCompletionText) != std::string::npos;
+}
+
+bool PassesSizeFloor(int mode, uint64_t fileBytes) {
+    return mode != 2 || fileBytes / 1024 > 1024;
+}
+
+std::wstring DownloadAddress(std::wstring_view address) {
+    return TrimBlanks(address);
+}
+
+bool IsAcceptableAddress(std::wstring_view address) {
+    std::wstring a = DownloadAddress(address);
+    for (wchar_t c : a)
+        if (c < 32 || c == 127) return false;
+    for (const wchar_t* scheme : {L"http://", L"https://", L"ftp://", L"sftp://"})
+        if (StartsWithNoCase(a, scheme) && a.size() > std::wstring_view(scheme).size()) return true;
+    return false;
+}
+
+}  // namespace download

@@ -1,0 +1,101 @@
+// Quitting while the downloader runs.
+#include <gtest/gtest.h>
+
+#include "app/app_state.h"
+#include "download/downloader_process.h"
+#include "download/messages.h"
+#include "tests/support/gui_driver.h"
+#include "download/tests/download_window.h"
+
+namespace download {
+namespace {
+
+using CancellationTest = DownloadWindowTest;
+
+TEST_F(CancellationTest, WithoutADownloadTheWindowClosesAtOnce) {
+    Open(
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[a]\r\nType=T\r\nSoftUrl={SERVER}/gen/"
+        L"10\r\nFile=a.bin\r\n");
+    test::MessageBoxAnswerer none(IDOK);
+    ClickControl(L"图形按钮14");
+    EXPECT_FALSE(IsWindow(Form().Handle()));
+    test::Pump(200);
+    EXPECT_TRUE(none.Texts().empty());
+}
+
+// What the user does while the download runs, step by step, from a timer that
+// fires inside the download's wait.
+struct Script {
+    test::MessageBoxAnswerer* answerer = nullptr;
+    int stage = 0;
+    bool busy = false;
+    std::wstring percentShown, doneShown;
+    int barWidth = 0;
+    HANDLE downloader = nullptr;  // a copy of the handle, to see it end
+    bool stayedOpenAfterNo = false;
+};
+Script script;
+
+void ClickCloseButton() {
+    test::Click(app::State().mainForm.Get(L"图形按钮14"), 5, 5);
+}
+
+void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
+    Script& s = script;
+    form::Form& f = app::State().mainForm;
+    if (s.busy || !DownloaderRunning()) return;
+    s.busy = true;
+    if (s.stage == 0 && f.GetText(L"透明标签21") != L"0%" && f.GetText(L"透明标签30") != L"正在获取...") {
+        s.percentShown = f.GetText(L"透明标签21");
+        s.doneShown = f.GetText(L"透明标签30");
+        s.answerer->SetButton(IDNO);
+        ClickCloseButton();                        // the close button: No
+        SendMessageW(f.Handle(), WM_CLOSE, 0, 0);  // the taskbar's close: No
+        s.stayedOpenAfterNo = IsWindow(f.Handle()) && DownloaderRunning();
+        s.answerer->SetButton(IDOK);
+        s.stage = 1;
+    } else if (s.stage == 1 && f.GetText(L"透明标签30") != s.doneShown) {  // the progress goes on
+        RECT bar = f.Bounds(L"标签34");
+        s.barWidth = bar.right - bar.left;
+        DuplicateHandle(GetCurrentProcess(), RunningDownloader(), GetCurrentProcess(), &s.downloader, 0,
+                        FALSE, DUPLICATE_SAME_ACCESS);
+        s.answerer->SetButton(IDYES);
+        ClickCloseButton();  // Yes: abandon and quit
+        s.answerer->SetButton(IDOK);
+        s.stage = 2;
+    }
+    s.busy = false;
+}
+
+TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
+    std::wstring target = Target(L"slow.bin");
+    Remove(target);
+    // 3 MB at 150 KB/s: twenty seconds, far longer than the script takes.
+    Open(
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
+        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/slow?rate=150000\r\nFile=slow.bin\r\n");
+    test::MessageBoxAnswerer answerer(IDOK);
+    script = Script();
+    script.answerer = &answerer;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, Step);
+    ClickRowButton(0);  // returns when the flow has unwound
+    KillTimer(nullptr, timer);
+
+    ASSERT_EQ(script.stage, 2) << "the download ended before the script";
+    EXPECT_TRUE(script.stayedOpenAfterNo);
+    EXPECT_NE(script.percentShown, L"0%");
+    EXPECT_GT(script.barWidth, 0);
+    // The two questions after No, the one after Yes, and nothing once the window was gone.
+    EXPECT_EQ(answerer.Texts(),
+              (std::vector<std::wstring>{kCloseButtonQuestion, kSystemCloseQuestion, kCloseButtonQuestion}));
+    EXPECT_FALSE(IsWindow(Form().Handle()));
+    ASSERT_TRUE(script.downloader);
+    EXPECT_EQ(WaitForSingleObject(script.downloader, 0), WAIT_OBJECT_0);
+    CloseHandle(script.downloader);
+    EXPECT_FALSE(DownloaderRunning());
+    EXPECT_FALSE(Exists(target));
+    Remove(target);
+}
+
+}  // namespace
+}  // namespace download

@@ -1,0 +1,87 @@
+#include "download/tests/download_window.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/program_files.h"
+#include "catalog/catalog_loader.h"
+#include "catalog/gbk.h"
+#include "tests/support/gui_driver.h"
+
+namespace download {
+
+std::wstring DownloadWindowTest::Server() {
+    return test::ServerUrl();
+}
+
+void DownloadWindowTest::Open(const std::wstring& catalog, int uiMode) {
+    std::wstring text = catalog;
+    for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, Server());
+    std::wstring file = scratch_ / L"catalog.ini";
+    ASSERT_TRUE(test::WriteFileBytes(file, catalog::ToGbk(text)));
+    ASSERT_TRUE(test::WriteFileBytes(app::ProgramDirectory() + L"\\config.ini",
+                                     "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
+    app::AppState& s = app::State();
+    s.branding = {};
+    s.caption = L"KorvelQuillbox";
+    s.catalogAddress = file;
+    s.itemListBox.ResetAttached();  // the list box of this test's window, not an earlier one's
+    ASSERT_TRUE(app::CreateMainWindow(nullptr));
+    ShowWindow(Form().Handle(), SW_SHOWNA);
+    test::Pump(50);
+    ASSERT_TRUE(test::WaitUntil([] { return !catalog::LoaderRunning(); }, 20000));
+    test::Pump(100);
+    ASSERT_EQ(s.downloadDirectory, DownloadDirectory());
+}
+
+void DownloadWindowTest::TearDown() {
+    if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
+    DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
+}
+
+form::Form& DownloadWindowTest::Form() {
+    return app::State().mainForm;
+}
+
+void DownloadWindowTest::ClickRowButton(int row) {
+    controls::ItemListBox& box = app::State().itemListBox;
+    HWND list = box.GetListWindow();
+    SendMessageW(list, LB_SETTOPINDEX, row, 0);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const controls::ItemRow* r = box.RowAt(row);
+    ASSERT_TRUE(r);
+    ASSERT_GT(r->buttonRect.width, 0) << "row not drawn";
+    RECT item = {};
+    SendMessageW(list, LB_GETITEMRECT, row, reinterpret_cast<LPARAM>(&item));
+    int x = item.left + r->buttonRect.x + r->buttonRect.width / 2;
+    int y = item.top + r->buttonRect.y + r->buttonRect.height / 2;
+    test::MouseMove(list, x, y);
+    test::Click(list, x, y);
+}
+
+void DownloadWindowTest::ClickControl(const wchar_t* name) {
+    HWND w = Form().Get(name);
+    ASSERT_TRUE(w);
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (_wcsicmp(cls, L"Button") == 0)
+        SendMessageW(w, BM_CLICK, 0, 0);  // a check box toggles and reports as on a click
+    else
+        test::Click(w, 5, 5);
+}
+
+std::string DownloadWindowTest::Generated(size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = char((i * 7 + 3) & 255);
+    return bytes;
+}
+
+bool DownloadWindowTest::Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void DownloadWindowTest::Remove(const std::wstring& path) {
+    DeleteFileW(path.c_str());
+    DeleteFileW((path + L".aria2").c_str());
+}
+
+}  // namespace download

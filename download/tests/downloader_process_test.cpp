@@ -1,0 +1,141 @@
+#include "download/downloader_process.h"
+
+#include <gtest/gtest.h>
+
+#include "download/command_line.h"
+#include "download/downloader_executable.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
+#include "tests/support/test_support.h"
+
+namespace download {
+namespace {
+
+class DownloaderProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        exe_ = scratch_ / L"Vuoaria2c.exe";
+        ASSERT_TRUE(test::WriteFileBytes(exe_, form::ResourceBytes(IDR_DOWNLOADER)));
+    }
+    std::wstring Line(std::vector<std::wstring> args) {
+        args.insert(args.begin(), exe_);
+        return JoinArguments(args);
+    }
+    // The same command with its output written straight into a file.
+    std::string OutputThroughAFile(const std::wstring& line) {
+        SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+        std::wstring path = scratch_ / L"direct.txt";
+        HANDLE file =
+            CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+        STARTUPINFOW si = {sizeof si};
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = si.hStdError = file;
+        PROCESS_INFORMATION pi = {};
+        std::wstring writable = line + L'\0';
+        EXPECT_TRUE(CreateProcessW(exe_.c_str(), &writable[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                   nullptr, nullptr, &si, &pi));
+        CloseHandle(file);
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+        return test::ReadFileBytes(path);
+    }
+
+    test::ScratchDir scratch_;
+    std::wstring exe_;
+};
+
+TEST_F(DownloaderProcessTest, EveryByteIsReadInOrderBeforeItAnswers) {
+    std::wstring line = Line({L"--help=#all"});  // far more than a pipe holds
+    std::string chunks;
+    int calls = 0;
+    ProcessOutput run = RunDownloaderProcess(exe_, line, [&](const std::string& chunk) {
+        chunks += chunk;
+        ++calls;
+        return false;
+    });
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0u);
+    std::string direct = OutputThroughAFile(line);
+    ASSERT_GT(direct.size(), 16384u);
+    EXPECT_EQ(run.output, direct);
+    EXPECT_EQ(chunks, run.output);
+    EXPECT_GT(calls, 1);
+    EXPECT_FALSE(DownloaderRunning());
+    EXPECT_EQ(RunningDownloader(), nullptr);
+}
+
+int ticks = 0;
+int ticksWhileRunning = 0;
+void CALLBACK CountTick(HWND, UINT, UINT_PTR, DWORD) {
+    ++ticks;
+    if (DownloaderRunning()) ++ticksWhileRunning;
+    if (ticks == 3) PostQuitMessage(7);
+}
+
+TEST_F(DownloaderProcessTest, WindowMessagesAreHandledWhileItWaits) {
+    ticks = ticksWhileRunning = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, CountTick);
+    std::wstring url = test::ServerUrl() + L"/gen/60000/slow.bin?rate=30000";  // about two seconds
+    bool outputWhileRunning = false;
+    ProcessOutput run = RunDownloaderProcess(
+        exe_, Line({L"--dir=" + scratch_.path(), L"-oslow.bin", url}), [&](const std::string&) {
+            outputWhileRunning = outputWhileRunning || DownloaderRunning();
+            return false;
+        });
+    KillTimer(nullptr, timer);
+    EXPECT_NE(run.output.find("(OK):download completed."), std::string::npos) << run.output;
+    EXPECT_GE(ticksWhileRunning, 5);
+    EXPECT_TRUE(outputWhileRunning);
+    // The quit request that came during the wait is kept for the caller's loop.
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(DownloaderProcessTest, StopFlagAndMissingProgram) {
+    std::string first;
+    ProcessOutput run = RunDownloaderProcess(exe_, Line({L"--help=#all"}), [&](const std::string& chunk) {
+        if (first.empty()) first = chunk;
+        return true;
+    });
+    EXPECT_TRUE(run.started);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(run.output, first);  // nothing read after the stop
+
+    std::wstring missing = scratch_ / L"missing.exe";
+    run = RunDownloaderProcess(missing, JoinArguments({missing}), nullptr);
+    EXPECT_FALSE(run.started);
+    EXPECT_TRUE(run.output.empty());
+}
+
+TEST_F(DownloaderProcessTest, OnlyTheProgramsOwnDownloaderIsRun) {
+    std::string own = form::ResourceBytes(IDR_DOWNLOADER);
+    ASSERT_TRUE(test::WriteFileBytes(exe_, "not the downloader"));
+    {
+        sys::FileHandle lock = LockDownloaderExecutable(exe_, own);
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(test::ReadFileBytes(exe_), own);  // rewritten
+        // While held, nobody can change, replace or delete it.
+        EXPECT_EQ(CreateFileW(exe_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr),
+                  INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(DeleteFileW(exe_.c_str()));
+        EXPECT_FALSE(MoveFileW(exe_.c_str(), (scratch_ / L"moved.exe").c_str()));
+        // And it still runs.
+        EXPECT_TRUE(RunDownloaderProcess(exe_, Line({L"--version"}), nullptr).output.find("aria2") !=
+                    std::string::npos);
+    }
+    // A changed copy that cannot be replaced (another holder denies writing) is refused.
+    ASSERT_TRUE(test::WriteFileBytes(exe_, "changed"));
+    sys::FileHandle holder(
+        CreateFileW(exe_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(LockDownloaderExecutable(exe_, own));
+    EXPECT_EQ(test::ReadFileBytes(exe_), "changed");
+    holder.reset();
+    EXPECT_FALSE(LockDownloaderExecutable(exe_, ""));  // no copy of our own to compare with
+}
+
+}  // namespace
+}  // namespace download

@@ -1,0 +1,60 @@
+#include "download/run_rules.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/test_support.h"
+
+namespace download {
+namespace {
+
+TEST(RunRules, SmallPartialFilesAreDeletedLargerOnesContinued) {
+    EXPECT_FALSE(KeepForResume(0));
+    EXPECT_FALSE(KeepForResume(4096 * 1024));
+    EXPECT_FALSE(KeepForResume(4097 * 1024 - 1));  // still 4096 KiB once truncated
+    EXPECT_TRUE(KeepForResume(4097 * 1024));
+    EXPECT_TRUE(KeepForResume(uint64_t(5) << 32));  // beyond 32 bits
+}
+
+TEST(RunRules, AllocationFollowsTheFileSystem) {
+    EXPECT_STREQ(AllocationMethod(L"NTFS"), L"falloc");
+    EXPECT_STREQ(AllocationMethod(L"ntfs"), L"falloc");
+    for (const wchar_t* other : {L"FAT32", L"exFAT", L"", L"NTFS2", L"ReFS"})
+        EXPECT_STREQ(AllocationMethod(other), L"prealloc") << other;
+}
+
+TEST(RunRules, SuccessIsTheCompletionTextNearTheEnd) {
+    std::string success = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-success.txt"));
+    std::string failure = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-404.txt"));
+    ASSERT_FALSE(success.empty());
+    ASSERT_FALSE(failure.empty());
+    EXPECT_TRUE(DownloadCompleted(success));
+    EXPECT_FALSE(DownloadCompleted(failure));
+    EXPECT_FALSE(DownloadCompleted(""));
+    EXPECT_TRUE(DownloadCompleted("(ok):DOWNLOAD COMPLETED."));
+
+    // The text must lie within the last 300 bytes.
+    std::string line = "(OK):download completed.";
+    EXPECT_TRUE(DownloadCompleted(line + std::string(300 - line.size(), '\n')));
+    EXPECT_FALSE(DownloadCompleted(line + std::string(301 - line.size(), '\n')));
+    EXPECT_FALSE(DownloadCompleted(line.substr(1) + std::string(10, '\n')));
+}
+
+TEST(RunRules, ModeTwoWantsMoreThanOneMebibyte) {
+    EXPECT_TRUE(PassesSizeFloor(1, 0));
+    EXPECT_FALSE(PassesSizeFloor(2, 1024 * 1024));
+    EXPECT_FALSE(PassesSizeFloor(2, 1025 * 1024 - 1));
+    EXPECT_TRUE(PassesSizeFloor(2, 1025 * 1024));
+}
+
+TEST(RunRules, OnlyWebAndFtpAddressesReachTheDownloader) {
+    for (const wchar_t* ok :
+         {L"http://h/x.iso", L"HTTPS://h/x", L"  ftp://h/x  ", L"sftp://h/x", L"http://h/a\" --dir=C:\\ & x"})
+        EXPECT_TRUE(IsAcceptableAddress(ok)) << ok;
+    for (const wchar_t* bad : {L"", L"   ", L"--dir=C:\\", L"-o x http://h/x", L"C:\\x.iso", L"file:///C:/x",
+                               L"http://", L"http://h/a\r\n--dir=C:\\", L"magnet:?xt=urn:x", L"h/x.iso"})
+        EXPECT_FALSE(IsAcceptableAddress(bad)) << bad;
+    EXPECT_EQ(DownloadAddress(L" \thttp://h/x \r\n"), L"http://h/x");
+}
+
+}  // namespace
+}  // namespace download

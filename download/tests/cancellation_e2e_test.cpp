@@ -4,6 +4,8 @@
 #include "app/app_state.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
 #include "tests/support/gui_driver.h"
 #include "download/tests/download_window.h"
 
@@ -74,6 +76,17 @@ TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
     Open(
         L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
         L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/slow?rate=150000\r\nFile=slow.bin\r\n");
+    // Another downloader of the same name, not started by the window: it must survive.
+    std::wstring other = scratch_ / L"Vuoaria2c.exe";
+    ASSERT_TRUE(test::WriteFileBytes(other, form::ResourceBytes(IDR_DOWNLOADER)));
+    std::wstring line = L"\"" + other + L"\" --dir=\"" + scratch_.path() + L"\" -oother.bin " + Server() +
+                        L"/gen/3000000/other?rate=150000";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(other.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                               nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+
     test::MessageBoxAnswerer answerer(IDOK);
     script = Script();
     script.answerer = &answerer;
@@ -94,6 +107,10 @@ TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
     CloseHandle(script.downloader);
     EXPECT_FALSE(DownloaderRunning());
     EXPECT_FALSE(Exists(target));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), DWORD(WAIT_TIMEOUT));  // the other one runs on
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hProcess);
     Remove(target);
 }
 

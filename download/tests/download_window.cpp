@@ -1,5 +1,7 @@
 #include "download/tests/download_window.h"
 
+#include <shellapi.h>
+
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/program_files.h"
@@ -31,11 +33,20 @@ void DownloadWindowTest::Open(const std::wstring& catalog, int uiMode) {
     ASSERT_TRUE(test::WaitUntil([] { return !catalog::LoaderRunning(); }, 20000));
     test::Pump(100);
     ASSERT_EQ(s.downloadDirectory, DownloadDirectory());
+    CreateDirectoryW(DownloadDirectory().c_str(), nullptr);  // for the files a test puts there first
 }
 
 void DownloadWindowTest::TearDown() {
     if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
     DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
+    // The automatic download directory comes into being only when a download needs
+    // it; the next test program finds it as this one found it.
+    std::wstring from = DownloadDirectory() + L'\0';
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    SHFileOperationW(&op);
 }
 
 form::Form& DownloadWindowTest::Form() {

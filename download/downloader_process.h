@@ -1,7 +1,7 @@
 // Runs the downloader as a child process with its standard output and error
-// captured, and waits for it while the window stays responsive. Formerly the
-// design's RunConsoleCommand; the downloader is now started directly, never
-// through the command interpreter.
+// captured, and waits for it while the window stays responsive. It stands where
+// RunConsoleCommand stood, which went through the command interpreter: the
+// downloader is started directly, so no argument can become a command.
 #pragma once
 #include <windows.h>
 

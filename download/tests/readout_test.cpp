@@ -74,7 +74,7 @@ TEST(Readout, AllocationShowsRequestingAndKeepsTheBar) {
     EXPECT_FALSE(r.verifying);
 }
 
-TEST(Readout, DesignedFormsAndTheirGaps) {
+TEST(Readout, ReadoutFormsAndTheirGaps) {
     ProgressReadout r = Read(L"\r   \r[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB ETA:10m]");
     EXPECT_EQ(r.total, L"4.5G");
     EXPECT_EQ(r.done, L"1.2G");

@@ -124,7 +124,6 @@ TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
     };
     for (const Case& c : cases) {
         Remove(target);
-        app::State().checksumPhaseSeen = true;  // cleared by each run
         EXPECT_EQ(RunDownloader(target, url, c.checksum, c.mode), c.ok) << c.checksum;
         EXPECT_EQ(Exists(target), c.kept) << c.checksum;
     }

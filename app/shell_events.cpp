@@ -1,6 +1,6 @@
-// Interim handlers of the main window until the catalog loader and the custom
-// controls take them over. The close handlers live with the downloads
-// (download/cancellation.cpp).
+// Handlers of the main window that hand over to the other parts of the program:
+// the catalog loader, the custom controls, the downloads and the download
+// directory. The close handlers live with the downloads (download/cancellation.cpp).
 #include "app/app_events.h"
 #include "app/app_state.h"
 #include "catalog/catalog_loader.h"

@@ -88,19 +88,6 @@ TEST(Program, OpensItsWindowWritesItsDownloaderAndEndsWithCodeZero) {
     CloseHandle(pi.hThread);
 }
 
-// Types into the input box of another process and confirms it.
-void AnswerPassword(DWORD pid, const wchar_t* text) {
-    for (int i = 0; i < 1000; ++i, Sleep(20)) {
-        HWND box = FindWindowW(L"#32770", L"");
-        DWORD owner = 0;
-        GetWindowThreadProcessId(box, &owner);
-        if (!box || owner != pid) continue;
-        SendMessageW(FindWindowExW(box, nullptr, L"Edit", nullptr), WM_SETTEXT, 0, (LPARAM)text);
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        return;
-    }
-}
-
 TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
     std::wstring cmd =
         L"\"" + test::Env(L"KQ_APP") + L"\" /catalog:" + test::FixturePath(L"catalog\\password.ini");
@@ -108,7 +95,7 @@ TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     test::MessageBoxAnswerer answerer(IDOK, L"提示", pi.dwProcessId);
-    AnswerPassword(pi.dwProcessId, L"wrong");
+    EXPECT_TRUE(test::AnswerInputBox(L"wrong", IDOK, pi.dwProcessId, 20000));
     EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);

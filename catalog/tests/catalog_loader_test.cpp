@@ -37,6 +37,7 @@ protected:
         s.branding = {};
         s.caption = L"KorvelQuillbox";
         s.catalogAddress = catalogFile_;
+        s.itemListBox.ResetAttached();  // the list box of this test's window, not an earlier one's
         ASSERT_TRUE(app::CreateMainWindow(nullptr));
         ShowWindow(Form().Handle(), SW_SHOWNA);
         WaitForLoader();
@@ -159,6 +160,7 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
             Open(L"maintenance.ini");
             TearDown();
             app::State().catalogAddress = scratch_ / L"nothing-here.ini";
+            app::State().itemListBox.ResetAttached();
             ASSERT_TRUE(app::CreateMainWindow(nullptr));
             WaitForLoader();
         } else {
@@ -175,6 +177,7 @@ TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     DeleteFileW(L"D:\\retry.ini");
     app::AppState& s = app::State();
     s.catalogAddress = test::ServerUrl() + L"/run/drive_d/retry.ini";
+    s.itemListBox.ResetAttached();
     ASSERT_TRUE(app::CreateMainWindow(nullptr));
     WaitForLoader();
     ASSERT_TRUE(Form().IsVisible(L"图形按钮27"));
@@ -192,17 +195,7 @@ TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
 
 TEST_F(LoaderTest, StartupPasswordAcceptsAnyListedOneInAnyCase) {
     test::MessageBoxAnswerer none(IDOK);
-    std::thread typist([] {
-        for (int i = 0; i < 500; ++i) {
-            HWND box = FindWindowW(L"#32770", L"");
-            if (box) {
-                SendMessageW(FindWindowExW(box, nullptr, L"Edit", nullptr), WM_SETTEXT, 0, (LPARAM)L"BETA");
-                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-                return;
-            }
-            Sleep(20);
-        }
-    });
+    std::thread typist([] { test::AnswerInputBox(L"BETA", IDOK); });
     Open(L"password.ini");
     typist.join();
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"条目"}));

@@ -145,27 +145,14 @@ TEST(Picture, DecodesAnimatedAndStillPictures) {
     EXPECT_EQ(Picture::FromBytes(""), nullptr);
 }
 
-// Finds the input box of this process and types into it.
-void AnswerInputBox(const wchar_t* text, int button) {
-    HWND box = nullptr;
-    for (int i = 0; i < 300 && !box; ++i) {
-        Sleep(10);
-        box = FindWindowW(L"#32770", L"");
-    }
-    if (!box) return;
-    HWND edit = FindWindowExW(box, nullptr, L"Edit", nullptr);
-    SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)text);
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-}
-
 TEST(InputBox, MaskedAnswerAndCancel) {
-    std::thread answer([] { AnswerInputBox(L"秘密Pass", IDOK); });
+    std::thread answer([] { test::AnswerInputBox(L"秘密Pass", IDOK); });
     std::wstring text;
     EXPECT_TRUE(AskText(nullptr, L"请输入启动密码", L"", true, text));
     answer.join();
     EXPECT_EQ(text, L"秘密Pass");
 
-    std::thread cancel([] { AnswerInputBox(L"x", IDCANCEL); });
+    std::thread cancel([] { test::AnswerInputBox(L"x", IDCANCEL); });
     EXPECT_FALSE(AskText(nullptr, L"请输入启动密码", L"", true, text));
     cancel.join();
 }

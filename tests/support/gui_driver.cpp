@@ -153,6 +153,24 @@ BOOL CALLBACK CollectStaticText(HWND w, LPARAM p) {
 }
 }  // namespace
 
+HWND FindDialog(const std::wstring& caption, DWORD processId) {
+    BoxSearch s = {&caption, processId ? processId : GetCurrentProcessId(), nullptr};
+    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+bool AnswerInputBox(const std::wstring& text, int button, DWORD processId, int timeoutMs) {
+    for (int waited = 0; waited < timeoutMs; waited += 20, Sleep(20)) {
+        HWND box = FindDialog(L"", processId);
+        HWND edit = box ? FindWindowExW(box, nullptr, L"Edit", nullptr) : nullptr;
+        if (!edit) continue;
+        SendMessageW(edit, WM_SETTEXT, 0, (LPARAM)text.c_str());
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        return true;
+    }
+    return false;
+}
+
 void MessageBoxAnswerer::Run() {
     while (!stop_) {
         BoxSearch s = {&caption_, processId_, nullptr};

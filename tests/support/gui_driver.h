@@ -37,6 +37,14 @@ Capture CaptureClient(HWND window);
 HWND FindChildByText(HWND parent, const std::wstring& text);
 std::wstring WindowText(HWND window);
 
+// A visible dialog box (message box, input box) of a process (this one unless given)
+// with exactly that caption; 0 when there is none.
+HWND FindDialog(const std::wstring& caption, DWORD processId = 0);
+
+// Waits for the input box of a process (this one unless given), types text into it
+// and presses the button (IDOK or IDCANCEL). False when no input box came.
+bool AnswerInputBox(const std::wstring& text, int button, DWORD processId = 0, int timeoutMs = 10000);
+
 // Watches for message boxes (dialog class with the given caption) of a process (this
 // one unless given) on a thread of its own, records their texts and presses the given
 // button (IDOK, IDYES, IDNO, ...). Stops watching on destruction.

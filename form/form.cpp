@@ -110,25 +110,25 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     if (!hwnd_) return false;
     SetWidgetBackground(hwnd_, background);
     int id = kFirstControlId;
-    for (const ControlSpec& spec : controls) {
-        RECT b = {spec.x, spec.y, spec.x + spec.w, spec.y + spec.h};
-        HWND parent = ParentWindow(spec);
+    for (const ControlSpec& entry : controls) {
+        RECT b = {entry.x, entry.y, entry.x + entry.w, entry.y + entry.h};
+        HWND parent = ParentWindow(entry);
         HWND w = nullptr;
-        if (spec.kind == Kind::TransparentLabel || spec.kind == Kind::PictureButton ||
-            spec.kind == Kind::PictureBox)
-            w = CreateWidget(WidgetKindOf(spec.kind), parent, id, b, spec.caption ? spec.caption : L"",
-                             spec.look);
+        if (entry.kind == Kind::TransparentLabel || entry.kind == Kind::PictureButton ||
+            entry.kind == Kind::PictureBox)
+            w = CreateWidget(WidgetKindOf(entry.kind), parent, id, b, entry.caption ? entry.caption : L"",
+                             entry.look);
         else
-            w = CreateSystemControl(spec.kind, parent, id, b,
-                                    spec.kind == Kind::TabControl ? L"" : spec.caption);
+            w = CreateSystemControl(entry.kind, parent, id, b,
+                                    entry.kind == Kind::TabControl ? L"" : entry.caption);
         if (!w) return false;
         controls_.push_back(
-            {spec.name, spec.kind, w, spec.parent ? spec.parent : L"", spec.page, spec.visible, b});
+            {entry.name, entry.kind, w, entry.parent ? entry.parent : L"", entry.page, entry.visible, b});
         ++id;
-        if (spec.kind == Kind::TabControl) {
+        if (entry.kind == Kind::TabControl) {
             // Each page is a window over the tab's area holding that page's controls,
             // so their messages reach the form like those of any other control.
-            std::vector<std::wstring> pages = SplitPages(spec.caption);
+            std::vector<std::wstring> pages = SplitPages(entry.caption);
             for (size_t i = 0; i < pages.size(); ++i) {
                 TCITEMW item = {TCIF_TEXT};
                 item.pszText = const_cast<wchar_t*>(pages[i].c_str());
@@ -137,7 +137,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
                 pageLook.back = RGB(255, 255, 255);
                 HWND page = CreateWidget(WidgetKind::Page, hwnd_, 0, b, pages[i], pageLook);
                 SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-                pages_[spec.name].push_back(page);
+                pages_[entry.name].push_back(page);
             }
         }
     }
@@ -146,12 +146,12 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     return true;
 }
 
-HWND Form::ParentWindow(const ControlSpec& spec) const {
-    if (!spec.parent) return hwnd_;
-    auto tab = pages_.find(spec.parent);
-    if (tab != pages_.end() && spec.page >= 0 && spec.page < (int)tab->second.size())
-        return tab->second[spec.page];
-    const Control* c = Find(spec.parent);
+HWND Form::ParentWindow(const ControlSpec& entry) const {
+    if (!entry.parent) return hwnd_;
+    auto tab = pages_.find(entry.parent);
+    if (tab != pages_.end() && entry.page >= 0 && entry.page < (int)tab->second.size())
+        return tab->second[entry.page];
+    const Control* c = Find(entry.parent);
     return c ? c->hwnd : hwnd_;
 }
 

@@ -112,7 +112,7 @@ private:
     void Fire(const std::wstring& name, Event event, int arg);
     const Control* Find(const std::wstring& name) const;
     Control* Find(const std::wstring& name);
-    HWND ParentWindow(const ControlSpec& spec) const;
+    HWND ParentWindow(const ControlSpec& entry) const;
     void ApplyBounds(const Control& c);
     void ApplyVisibility(const Control& c);
     void ShowPage(const std::wstring& tab, int page);

@@ -27,6 +27,8 @@ import time
 import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Generated bodies repeat every 256 bytes: byte i is (i * 7 + 3) & 255.
+PATTERN = bytes(((i * 7 + 3) & 255) for i in range(256))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -43,7 +45,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return None
         if parts[0] == "gen" and len(parts) >= 2 and parts[1].isdigit():
             n = int(parts[1])
-            return bytes(((i * 7 + 3) & 255) for i in range(n))
+            return (PATTERN * (n // 256 + 1))[:n]
         roots = {"fixtures": os.path.join(HERE, "fixtures"), "run": self.run_dir}
         root = roots.get(parts[0])
         if root is None or any(p in ("..", ".") for p in parts[1:]):

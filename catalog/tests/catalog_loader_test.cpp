@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/app_state.h"
-#include "app/main_window.h"
 #include "app/program_files.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/gbk.h"
@@ -14,44 +13,20 @@
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/registry.h"
+#include "tests/support/catalog_window.h"
 #include "tests/support/gui_driver.h"
-#include "tests/support/test_support.h"
 
 namespace catalog {
 namespace {
 
-// Opens the main window on a catalog fixture (with {SERVER} filled in) and waits
-// for the loader to finish.
-class LoaderTest : public testing::Test {
+// The main window on one of the catalog fixtures, after its loader has finished.
+class LoaderTest : public test::CatalogWindowTest {
 protected:
-    void Open(const std::wstring& fixture, int uiMode = 1) {
-        std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\" + fixture));
-        ASSERT_FALSE(text.empty());
-        std::string server = ToGbk(test::ServerUrl());
-        for (size_t at; (at = text.find("{SERVER}")) != std::string::npos;) text.replace(at, 8, server);
-        catalogFile_ = scratch_ / L"catalog.ini";
-        ASSERT_TRUE(test::WriteFileBytes(catalogFile_, text));
-        ASSERT_TRUE(test::WriteFileBytes(app::ProgramDirectory() + L"\\config.ini",
-                                         "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
-        app::AppState& s = app::State();
-        s.branding = {};
-        s.caption = L"KorvelQuillbox";
-        s.catalogAddress = catalogFile_;
-        s.itemListBox.ResetAttached();  // the list box of this test's window, not an earlier one's
-        ASSERT_TRUE(app::CreateMainWindow(nullptr));
-        ShowWindow(Form().Handle(), SW_SHOWNA);
-        WaitForLoader();
+    void OpenFixture(const std::wstring& fixture, int uiMode = 1) {
+        std::string bytes = test::ReadFileBytes(test::FixturePath(L"catalog\\" + fixture));
+        ASSERT_FALSE(bytes.empty());
+        Open(FromGbk(bytes), uiMode);
     }
-    void WaitForLoader() {
-        test::Pump(50);
-        ASSERT_TRUE(test::WaitUntil([] { return !LoaderRunning(); }, 20000));
-        test::Pump(50);
-    }
-    void TearDown() override {
-        if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
-        DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
-    }
-    form::Form& Form() { return app::State().mainForm; }
     bool Shown(const wchar_t* name) { return IsWindowVisible(Form().Get(name)) != FALSE; }
 
     std::vector<std::wstring> TreeTexts() {
@@ -83,13 +58,10 @@ protected:
             titles.push_back(app::State().itemListBox.RowAt(i)->title);
         return titles;
     }
-
-    test::ScratchDir scratch_;
-    std::wstring catalogFile_;
 };
 
 TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
-    Open(L"basic.ini");
+    OpenFixture(L"basic.ini");
     EXPECT_EQ(TreeTexts(), (std::vector<std::wstring>{L"系统镜像", L"常用软件", L"空分类"}));
     EXPECT_FALSE(Shown(L"图片框1"));
     // Items keep file order; a Type differing only in letter case still belongs.
@@ -114,7 +86,7 @@ TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
     std::wstring work = app::WindowsDirectory() + L"\\Temp\\";
     DeleteFileW((work + L"编辑器.ico").c_str());
     DeleteFileW((work + L"图片取不到的条目.ico").c_str());
-    Open(L"basic.ini");
+    OpenFixture(L"basic.ini");
     ChooseCategory(1);
     ASSERT_EQ(RowTitles(), (std::vector<std::wstring>{L"编辑器", L"图片取不到的条目"}));
     std::string editor = test::ReadFileBytes(test::FixturePath(L"demo\\editor.png"));
@@ -131,7 +103,7 @@ TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
 }
 
 TEST_F(LoaderTest, MultiTaskModeListsRowsWithoutInformationItems) {
-    Open(L"basic.ini", 2);
+    OpenFixture(L"basic.ini", 2);
     HWND list = Form().Get(L"超级列表框1");
     ASSERT_EQ(ListView_GetItemCount(list), 2);
     wchar_t text[256] = {};
@@ -156,16 +128,10 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
         {L"missing.ini", L"获取系统列表失败,请检查网络或关闭安全软件、防火墙", true},
     };
     for (const Case& c : cases) {
-        if (wcscmp(c.fixture, L"missing.ini") == 0) {
-            Open(L"maintenance.ini");
-            TearDown();
-            app::State().catalogAddress = scratch_ / L"nothing-here.ini";
-            app::State().itemListBox.ResetAttached();
-            ASSERT_TRUE(app::CreateMainWindow(nullptr));
-            WaitForLoader();
-        } else {
-            Open(c.fixture);
-        }
+        if (wcscmp(c.fixture, L"missing.ini") == 0)
+            OpenAddress(scratch_ / L"nothing-here.ini");
+        else
+            OpenFixture(c.fixture);
         EXPECT_TRUE(Form().IsVisible(L"图片框1")) << c.fixture;
         EXPECT_EQ(Form().GetText(L"透明标签6"), c.text);
         EXPECT_EQ(Form().IsVisible(L"图形按钮27"), c.retry) << c.fixture;
@@ -175,11 +141,7 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
 
 TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     DeleteFileW(L"D:\\retry.ini");
-    app::AppState& s = app::State();
-    s.catalogAddress = test::ServerUrl() + L"/run/drive_d/retry.ini";
-    s.itemListBox.ResetAttached();
-    ASSERT_TRUE(app::CreateMainWindow(nullptr));
-    WaitForLoader();
+    OpenAddress(test::ServerUrl() + L"/run/drive_d/retry.ini");
     ASSERT_TRUE(Form().IsVisible(L"图形按钮27"));
 
     std::string plain =
@@ -196,7 +158,7 @@ TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
 TEST_F(LoaderTest, StartupPasswordAcceptsAnyListedOneInAnyCase) {
     test::MessageBoxAnswerer none(IDOK);
     std::thread typist([] { test::AnswerInputBox(L"BETA", IDOK); });
-    Open(L"password.ini");
+    OpenFixture(L"password.ini");
     typist.join();
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"条目"}));
     EXPECT_TRUE(none.Texts().empty());  // no "wrong password" message

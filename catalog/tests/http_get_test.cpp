@@ -8,13 +8,6 @@
 namespace catalog {
 namespace {
 
-// Bytes the test server generates for /gen/n.
-std::string Generated(size_t n) {
-    std::string s(n, '\0');
-    for (size_t i = 0; i < n; ++i) s[i] = (char)((i * 7 + 3) & 255);
-    return s;
-}
-
 std::wstring Url(const std::wstring& path) {
     return test::ServerUrl() + path;
 }
@@ -33,7 +26,7 @@ TEST(HttpGet, ReadsTheWholeBodyHoweverItArrives) {
     for (const Case& c : cases) {
         std::string body = HttpGet(Url(c.path));
         EXPECT_EQ(body.size(), c.size) << c.path;
-        EXPECT_TRUE(body == Generated(c.size)) << c.path;
+        EXPECT_TRUE(body == test::GeneratedBytes(c.size)) << c.path;
     }
 }
 

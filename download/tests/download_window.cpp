@@ -3,10 +3,6 @@
 #include <shellapi.h>
 
 #include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/program_files.h"
-#include "catalog/catalog_loader.h"
-#include "catalog/gbk.h"
 #include "tests/support/gui_driver.h"
 
 namespace download {
@@ -16,29 +12,13 @@ std::wstring DownloadWindowTest::Server() {
 }
 
 void DownloadWindowTest::Open(const std::wstring& catalog, int uiMode) {
-    std::wstring text = catalog;
-    for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, Server());
-    std::wstring file = scratch_ / L"catalog.ini";
-    ASSERT_TRUE(test::WriteFileBytes(file, catalog::ToGbk(text)));
-    ASSERT_TRUE(test::WriteFileBytes(app::ProgramDirectory() + L"\\config.ini",
-                                     "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
-    app::AppState& s = app::State();
-    s.branding = {};
-    s.caption = L"KorvelQuillbox";
-    s.catalogAddress = file;
-    s.itemListBox.ResetAttached();  // the list box of this test's window, not an earlier one's
-    ASSERT_TRUE(app::CreateMainWindow(nullptr));
-    ShowWindow(Form().Handle(), SW_SHOWNA);
-    test::Pump(50);
-    ASSERT_TRUE(test::WaitUntil([] { return !catalog::LoaderRunning(); }, 20000));
-    test::Pump(100);
-    ASSERT_EQ(s.downloadDirectory, DownloadDirectory());
+    test::CatalogWindowTest::Open(catalog, uiMode);
+    ASSERT_EQ(app::State().downloadDirectory, DownloadDirectory());
     CreateDirectoryW(DownloadDirectory().c_str(), nullptr);  // for the files a test puts there first
 }
 
 void DownloadWindowTest::TearDown() {
-    if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
-    DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
+    test::CatalogWindowTest::TearDown();
     // The automatic download directory comes into being only when a download needs
     // it; the next test program finds it as this one found it.
     std::wstring from = DownloadDirectory() + L'\0';
@@ -47,10 +27,6 @@ void DownloadWindowTest::TearDown() {
     op.pFrom = from.c_str();
     op.fFlags = FOF_NO_UI;
     SHFileOperationW(&op);
-}
-
-form::Form& DownloadWindowTest::Form() {
-    return app::State().mainForm;
 }
 
 void DownloadWindowTest::ClickRowButton(int row) {
@@ -78,12 +54,6 @@ void DownloadWindowTest::ClickControl(const wchar_t* name) {
         SendMessageW(w, BM_CLICK, 0, 0);  // a check box toggles and reports as on a click
     else
         test::Click(w, 5, 5);
-}
-
-std::string DownloadWindowTest::Generated(size_t n) {
-    std::string bytes(n, '\0');
-    for (size_t i = 0; i < n; ++i) bytes[i] = char((i * 7 + 3) & 255);
-    return bytes;
 }
 
 bool DownloadWindowTest::Exists(const std::wstring& path) {

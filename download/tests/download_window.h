@@ -7,18 +7,17 @@
 
 #include <string>
 
-#include "form/form.h"
-#include "tests/support/test_support.h"
+#include "tests/support/catalog_window.h"
 
 namespace download {
 
-class DownloadWindowTest : public testing::Test {
+class DownloadWindowTest : public test::CatalogWindowTest {
 protected:
-    // catalog: the catalog as text, "{SERVER}" standing for the test server.
+    // As the catalog window opens, with the download directory settled in the test's D:.
     void Open(const std::wstring& catalog, int uiMode = 1);
+    // Also removes the download directory, so the next test finds it as this one did.
     void TearDown() override;
 
-    form::Form& Form();
     // Presses and releases the download button of the row of the item list box.
     void ClickRowButton(int row);
     // Clicks a control of the form (a picture button or check box).
@@ -27,12 +26,9 @@ protected:
     static std::wstring Server();
     static std::wstring DownloadDirectory() { return L"D:\\ZEZurarozu"; }
     static std::wstring Target(const std::wstring& file) { return DownloadDirectory() + L"\\" + file; }
-    // The server's /gen/n body.
-    static std::string Generated(size_t n);
+    static std::string Generated(size_t n) { return test::GeneratedBytes(n); }
     static bool Exists(const std::wstring& path);
     static void Remove(const std::wstring& path);
-
-    test::ScratchDir scratch_;
 };
 
 }  // namespace download

@@ -26,6 +26,12 @@ std::wstring ServerUrl() {
     return Env(L"KQ_SERVER");
 }
 
+std::string GeneratedBytes(size_t n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) bytes[i] = (char)((i * 7 + 3) & 255);
+    return bytes;
+}
+
 std::string ReadFileBytes(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);

@@ -14,6 +14,9 @@ std::wstring FixturePath(const std::wstring& relative);
 // Base URL of the test server ("http://127.0.0.1:port"); empty when none runs.
 std::wstring ServerUrl();
 
+// The bytes the test server generates for /gen/n: byte i is (i * 7 + 3) & 255.
+std::string GeneratedBytes(size_t n);
+
 // Whole contents of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -1,0 +1,48 @@
+#include "tests/support/catalog_window.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/program_files.h"
+#include "catalog/catalog_loader.h"
+#include "catalog/gbk.h"
+#include "tests/support/gui_driver.h"
+
+namespace test {
+
+void CatalogWindowTest::Open(const std::wstring& catalog, int uiMode) {
+    std::wstring text = catalog;
+    for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, ServerUrl());
+    catalogFile_ = scratch_ / L"catalog.ini";
+    ASSERT_TRUE(WriteFileBytes(catalogFile_, catalog::ToGbk(text)));
+    OpenAddress(catalogFile_, uiMode);
+}
+
+void CatalogWindowTest::OpenAddress(const std::wstring& address, int uiMode) {
+    ASSERT_TRUE(WriteFileBytes(app::ProgramDirectory() + L"\\config.ini",
+                               "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
+    app::AppState& s = app::State();
+    s.branding = {};
+    s.caption = L"KorvelQuillbox";
+    s.catalogAddress = address;
+    s.itemListBox.ResetAttached();  // the list box of this test's window, not an earlier one's
+    ASSERT_TRUE(app::CreateMainWindow(nullptr));
+    ShowWindow(Form().Handle(), SW_SHOWNA);
+    WaitForLoader();
+}
+
+void CatalogWindowTest::WaitForLoader() {
+    Pump(50);
+    ASSERT_TRUE(WaitUntil([] { return !catalog::LoaderRunning(); }, 20000));
+    Pump(100);
+}
+
+void CatalogWindowTest::TearDown() {
+    if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
+    DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
+}
+
+form::Form& CatalogWindowTest::Form() {
+    return app::State().mainForm;
+}
+
+}  // namespace test

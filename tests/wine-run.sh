@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs one Windows test program inside the Wine prefix of the current test run
 # (prepared by tools/test.sh), from a copy on the prefix's own C: drive.
-set -eu
+#
+# Its output goes through a file: Wine's own background processes, started by
+# whichever test comes first, would otherwise hold the test runner's pipe open
+# until the whole run ends.
+set -u
 exe=$1
 shift
 : "${WINEPREFIX:?tests run inside the prefix that tools/test.sh prepares}"
@@ -10,4 +14,9 @@ dest="$WINEPREFIX/drive_c/kq/$name"
 mkdir -p "$dest"
 cp -f "$exe" "$dest/"
 cd "$dest"
-exec wine "C:\\kq\\$name\\$name.exe" "$@"
+log=$(mktemp "${TMPDIR:-/tmp}/kq-$name.XXXXXX")
+wine "C:\\kq\\$name\\$name.exe" "$@" >"$log" 2>&1 </dev/null
+status=$?
+cat "$log"
+rm -f "$log"
+exit $status

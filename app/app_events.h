@@ -4,10 +4,12 @@
 
 namespace app {
 
-// Starts the catalog loader on its worker thread (unless one runs already).
+// Starts the catalog loader on its worker thread; the retry button does nothing
+// while one runs.
 void StartLoader();
-// Runs the catalog loader on the calling (user-interface) thread.
-void LoadCatalogOnUiThread();
+// Loads the catalog again (after a mode switch), on the loader's thread; while a
+// load runs, once more after it.
+void ReloadCatalog();
 
 // Attaches the styled category tree and the item list box to their controls.
 void AttachCustomControls();

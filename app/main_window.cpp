@@ -229,7 +229,7 @@ void SwitchUiMode() {
     GetMenuStringW(s.menu, kMenuSwitchMode, caption, 64, MF_BYCOMMAND);
     s.uiMode = (wcscmp(caption, kSwitchToMulti) == 0) ? kUiModeMulti : kUiModeSingle;
     ApplyUiMode(s.uiMode);
-    LoadCatalogOnUiThread();
+    ReloadCatalog();
 }
 
 void PlaceLoadingPanel(const PanelPlace& place) {

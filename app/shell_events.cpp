@@ -15,9 +15,9 @@ void StartLoader() {
     catalog::StartLoader(catalog::LoadRequest::Retry);
 }
 
-// The reload after a mode switch runs on the loader's thread too, so the window
-// stays responsive while the catalog is fetched again.
-void LoadCatalogOnUiThread() {
+// Runs on the loader's thread too, so the window stays responsive while the
+// catalog is fetched again.
+void ReloadCatalog() {
     catalog::StartLoader(catalog::LoadRequest::Reload);
 }
 

@@ -120,7 +120,9 @@ DWORD WINAPI LoaderThread(void*) {
     for (;;) {
         InterlockedExchange(&reloadPending, 0);
         LoadCatalog();
+        if (reloadPending && !stopping) continue;  // asked for again meanwhile: still running
         InterlockedExchange(&running, 0);
+        // A reload asked for just now found this loader running: take it on.
         if (!reloadPending || stopping) break;
         if (InterlockedCompareExchange(&running, 1, 0) != 0) break;  // another start took over
     }

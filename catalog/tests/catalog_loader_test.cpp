@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/program_files.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/gbk.h"
@@ -115,6 +116,20 @@ TEST_F(LoaderTest, MultiTaskModeListsRowsWithoutInformationItems) {
     EXPECT_STREQ(text, L"600MB");
     ListView_GetItemText(list, 1, 4, text, 256);
     EXPECT_STREQ(text, L"类型名大小写不同");
+}
+
+TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {
+    OpenFixture(L"basic.ini");
+    ASSERT_EQ(RowTitles().size(), 3u);
+    app::SwitchUiMode();
+    WaitForLoader();
+    EXPECT_EQ(ListView_GetItemCount(Form().Get(L"超级列表框1")), 2);
+    app::SwitchUiMode();
+    app::SwitchUiMode();  // while that load runs: one more load follows, in the mode then current
+    WaitForLoader();
+    EXPECT_EQ(app::State().uiMode, app::kUiModeMulti);
+    EXPECT_EQ(ListView_GetItemCount(Form().Get(L"超级列表框1")), 2);
+    EXPECT_FALSE(Form().IsVisible(L"图片框1"));
 }
 
 TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {

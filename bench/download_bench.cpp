@@ -22,20 +22,11 @@
 #include "download/file_size.h"
 #include "download/run_downloader.h"
 
+#include "bench/wall_clock.h"
+
 namespace {
 
 const double kCpuShareLimit = 0.02;
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 // User and kernel time of this process, in seconds.
 double ProcessCpuSeconds() {

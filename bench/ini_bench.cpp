@@ -12,22 +12,13 @@
 #include "catalog/ini_parse.h"
 #include "catalog/ini_reader.h"
 
+#include "bench/wall_clock.h"
+
 namespace {
 
 const int kItems = 5000;
 const wchar_t* const kKeys[] = {L"Type",    L"SoftUrl",  L"x64SoftUrl", L"x86SoftUrl", L"NT5SoftUrl", L"Icon",
                                 L"ICONUrl", L"describe", L"describe1",  L"Time",       L"Bit"};
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 std::wstring MakeCatalog() {
     std::wstring text = L"[Config]\r\nstate=1\r\nPASS=\r\n[Type]\r\n";

@@ -1,11 +1,21 @@
 #include "app/about_window.h"
 
+#include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 
 namespace app {
 
 namespace {
+
+// Designer names of the about window's controls.
+constexpr wchar_t kAboutPanel[] = L"图片框1";
+constexpr wchar_t kAboutTitle[] = L"标签1";
+constexpr wchar_t kAboutLogo[] = L"图片框2";
+constexpr wchar_t kAboutText[] = L"透明标签12";
+constexpr wchar_t kAboutRule[] = L"图片框10";
+constexpr wchar_t kAboutContact[] = L"透明标签2";
+constexpr wchar_t kAboutCloseButton[] = L"图形按钮14";
 
 using form::ControlSpec;
 using form::Kind;
@@ -29,25 +39,25 @@ std::vector<ControlSpec> AboutWindowControls() {
     contact.align = DT_CENTER;
     contact.text = RGB(128, 128, 128);
     return {
-        {L"图片框1", Kind::PictureBox, nullptr, -1, 1, 1, 327, 191, L"", true, Plain(RGB(255, 255, 255))},
-        {L"标签1", Kind::TransparentLabel, L"图片框1", -1, 0, 0, 280, 32, L" 关于", true, title},
-        {L"图片框2", Kind::PictureBox, L"图片框1", -1, 31, 55, 48, 48, L"", true, {}},
-        {L"透明标签12", Kind::TransparentLabel, L"图片框1", -1, 88, 56, 199, 55,
+        {kAboutPanel, Kind::PictureBox, nullptr, -1, 1, 1, 327, 191, L"", true, Plain(RGB(255, 255, 255))},
+        {kAboutTitle, Kind::TransparentLabel, kAboutPanel, -1, 0, 0, 280, 32, L" 关于", true, title},
+        {kAboutLogo, Kind::PictureBox, kAboutPanel, -1, 31, 55, 48, 48, L"", true, {}},
+        {kAboutText, Kind::TransparentLabel, kAboutPanel, -1, 88, 56, 199, 55,
          L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n", true, text},
-        {L"图片框10", Kind::PictureBox, L"图片框1", -1, 0, 32, 327, 1, L"", true, Plain(RGB(220, 220, 220))},
-        {L"透明标签2", Kind::TransparentLabel, L"图片框1", -1, 0, 138, 327, 37,
+        {kAboutRule, Kind::PictureBox, kAboutPanel, -1, 0, 32, 327, 1, L"", true, Plain(RGB(220, 220, 220))},
+        {kAboutContact, Kind::TransparentLabel, kAboutPanel, -1, 0, 138, 327, 37,
          L"KorvelQuillbox 软件与系统镜像下载", true, contact},
-        {L"图形按钮14", Kind::PictureButton, L"图片框1", -1, 301, 5, 18, 18, L"关闭", true, {}},
+        {kAboutCloseButton, Kind::PictureButton, kAboutPanel, -1, 301, 5, 18, 18, L"关闭", true, {}},
     };
 }
 
 void ShowAboutWindow(HWND owner) {
     form::Form about;
     if (!about.Create(L"关于", 329, 193, AboutWindowControls(), owner, RGB(26, 155, 249))) return;
-    about.SetPicture(L"图片框2", form::ResourceBytes(IDR_LOGO));
-    about.SetPicture(L"图形按钮14", form::ResourceBytes(IDR_ABOUT_CLOSE));
-    about.On(L"图形按钮14", form::Event::Click, [&about](int) { DestroyWindow(about.Handle()); });
-    about.On(L"标签1", form::Event::MouseDown, [&about](int) {
+    about.SetPicture(kAboutLogo, form::ResourceBytes(IDR_LOGO));
+    about.SetPicture(kAboutCloseButton, form::ResourceBytes(IDR_ABOUT_CLOSE));
+    about.On(kAboutCloseButton, form::Event::Click, [&about](int) { DestroyWindow(about.Handle()); });
+    about.On(kAboutTitle, form::Event::MouseDown, [&about](int) {
         ReleaseCapture();
         SendMessageW(about.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
     });
@@ -58,11 +68,7 @@ void ShowAboutWindow(HWND owner) {
                  o.top + (o.bottom - o.top - 193) / 2, 0, 0, SWP_NOSIZE);
     EnableWindow(owner, FALSE);
     ShowWindow(about.Handle(), SW_SHOW);
-    MSG msg;
-    while (IsWindow(about.Handle()) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    form::RunMessageLoop(about.Handle());
     EnableWindow(owner, TRUE);
     SetForegroundWindow(owner);
 }

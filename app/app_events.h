@@ -1,9 +1,11 @@
-// Handlers of the main window that belong to other parts of the program: the
-// catalog loader, the download directory, the custom controls and quitting.
+// Handlers of the main window that hand over to the other parts of the program:
+// the catalog loader, the item lists, the downloads and quitting.
 #pragma once
 
 namespace app {
 
+// Gives the catalog loader the main window and the settings of this run.
+void SetUpLoader();
 // Starts the catalog loader on its worker thread; the retry button does nothing
 // while one runs.
 void StartLoader();
@@ -11,15 +13,24 @@ void StartLoader();
 // load runs, once more after it.
 void ReloadCatalog();
 
-// Attaches the styled category tree and the item list box to their controls.
+// Attaches the styled category tree and the item list box to their controls and
+// binds the handlers below.
 void AttachCustomControls();
+
+// The category tree's selection handler: only a change made with the mouse (cause 1)
+// lists the new category.
+void OnCategorySelected(int cause);
+// The item list box's button-click handler: downloads the row's item.
+void OnRowDownloadButton(int rowIndex);
+// "全选" (选择框1): ticks or clears every row of the multi-task list.
+void OnSelectAll();
 
 // Menu entry "设置下载目录".
 void OnSetDownloadDirectory();
 
 // The close button, the system's close request (true: the window may close) and
 // the window's destruction; with a download running they ask first
-// (download/cancellation.cpp).
+// (close_handlers.cpp).
 void OnCloseButton();
 bool OnMainWindowClosing();
 void OnMainWindowDestroyed();

@@ -14,12 +14,14 @@ void ReleaseState() {
     s.caption.clear();
     s.catalogAddress.clear();
     s.downloadDirectory.clear();
-    s.catalogBytes.clear();
-    s.workDirectory.clear();
-    s.startupPassword.clear();
     s.listFontName.clear();
     if (s.menu) DestroyMenu(s.menu);
     s.menu = nullptr;
+}
+
+download::FlowContext MainWindowFlow() {
+    AppState& s = State();
+    return {s.mainView, s.flows, s.downloadDirectory};
 }
 
 }  // namespace app

@@ -8,8 +8,9 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/program_files.h"
+#include "sys/program_files.h"
 #include "catalog/ini_reader.h"
+#include "form/message_loop.h"
 #include "sys/os_identity.h"
 
 namespace app {
@@ -36,7 +37,7 @@ void StartGdiplus() {
 // gone; then the process ends.
 void OnLauncherCreated(HWND launcher, const std::wstring& commandLine) {
     AppState& s = State();
-    s.branding = ReadBrandingRecord(ProgramDirectory());
+    s.branding = ReadBrandingRecord(sys::ProgramDirectory());
     s.catalogAddress = s.branding.catalogAddress;
     std::wstring address = CatalogAddressArgument(commandLine);
     if (!address.empty()) s.catalogAddress = address;  // for this run only
@@ -50,11 +51,7 @@ void OnLauncherCreated(HWND launcher, const std::wstring& commandLine) {
     EnableWindow(launcher, FALSE);
     ShowWindow(main, SW_SHOW);
     SetForegroundWindow(main);
-    MSG msg;
-    while (IsWindow(main) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    form::RunMessageLoop(main);
     std::exit(0);
 }
 

@@ -5,14 +5,15 @@
 #include "app/about_window.h"
 #include "app/app_events.h"
 #include "app/app_state.h"
-#include "app/ensure_directory.h"
-#include "app/program_files.h"
+#include "app/main_window_controls.h"
 #include "app/startup_rules.h"
-#include "catalog/catalog_loader.h"
 #include "catalog/ini_reader.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
+#include "sys/gdi.h"
+#include "sys/program_files.h"
 
 namespace app {
 
@@ -65,11 +66,7 @@ ControlSpec Label(const wchar_t* name, const wchar_t* parent, int page, int x, i
 
 // A label of the downloading page.
 ControlSpec ProgressLabel(const wchar_t* name, int x, int y, int w, int h, const wchar_t* text) {
-    return Label(name, L"选择夹1", 1, x, y, w, h, text);
-}
-
-HWND Control(const wchar_t* name) {
-    return State().mainForm.Get(name);
+    return Label(name, kTabs, kDownloadPage, x, y, w, h, text);
 }
 
 void DragWindow() {
@@ -80,27 +77,18 @@ void DragWindow() {
 void SetButtonPictures() {
     form::Form& f = State().mainForm;
     using form::ResourceBytes;
-    f.SetPicture(L"图形按钮9", ResourceBytes(IDR_MENU), ResourceBytes(IDR_MENU_HOT));
-    f.SetPicture(L"图形按钮12", ResourceBytes(IDR_MINIMIZE), ResourceBytes(IDR_MINIMIZE_HOT));
-    f.SetPicture(L"图形按钮14", ResourceBytes(IDR_CLOSE), ResourceBytes(IDR_CLOSE_HOT));
-    f.SetPicture(L"图形按钮27", ResourceBytes(IDR_RETRY));
-    f.SetPicture(L"图形按钮1", ResourceBytes(IDR_DOWNLOAD_ALL));
-    f.SetPicture(L"图片框2", ResourceBytes(IDR_LOADING));
+    f.SetPicture(kMenuButton, ResourceBytes(IDR_MENU), ResourceBytes(IDR_MENU_HOT));
+    f.SetPicture(kMinimizeButton, ResourceBytes(IDR_MINIMIZE), ResourceBytes(IDR_MINIMIZE_HOT));
+    f.SetPicture(kCloseButton, ResourceBytes(IDR_CLOSE), ResourceBytes(IDR_CLOSE_HOT));
+    f.SetPicture(kRetryButton, ResourceBytes(IDR_RETRY));
+    f.SetPicture(kDownloadTickedButton, ResourceBytes(IDR_DOWNLOAD_ALL));
+    f.SetPicture(kPanelPicture, ResourceBytes(IDR_LOADING));
 }
 
 void AddListViewColumns() {
-    struct Column {
-        const wchar_t* heading;
-        int width;
-    } columns[] = {{L"", 50}, {L"软件名称", 190}, {L"日期", 100}, {L"大小", 60}, {L"描述", 190}};
-    HWND list = Control(L"超级列表框1");
-    for (int i = 0; i < 5; ++i) {
-        LVCOLUMNW c = {LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM};
-        c.pszText = const_cast<wchar_t*>(columns[i].heading);
-        c.cx = columns[i].width;
-        c.iSubItem = i;
-        ListView_InsertColumn(list, i, &c);
-    }
+    State()
+        .mainForm.List(kItemListView)
+        .AddColumns({{L"", 50}, {L"软件名称", 190}, {L"日期", 100}, {L"大小", 60}, {L"描述", 190}});
 }
 
 HMENU BuildMenu() {
@@ -119,10 +107,10 @@ void SetMenuCaption(const wchar_t* caption) {
 
 void ShowMenu() {
     form::Form& f = State().mainForm;
-    if (f.CurrentPage(L"选择夹1") == 1) return;
+    if (f.CurrentPage(kTabs) == kDownloadPage) return;
     RECT window, button;
     GetWindowRect(f.Handle(), &window);
-    GetWindowRect(Control(L"图形按钮9"), &button);
+    GetWindowRect(f.Get(kMenuButton), &button);
     int x = button.left;
     int y = button.bottom;
     SetForegroundWindow(f.Handle());
@@ -145,28 +133,26 @@ void OnMenuCommand(int id) {
 
 void BindHandlers() {
     form::Form& f = State().mainForm;
-    f.On(L"图形按钮9", form::Event::Click, [](int) { ShowMenu(); });
-    f.On(L"图形按钮12", form::Event::Click, [](int) { ShowWindow(State().mainForm.Handle(), SW_MINIMIZE); });
-    f.On(L"图形按钮14", form::Event::Click, [](int) { OnCloseButton(); });
-    for (const wchar_t* name : {L"透明标签55", L"选择夹1", L"图片框1"})
+    f.On(kMenuButton, form::Event::Click, [](int) { ShowMenu(); });
+    f.On(kMinimizeButton, form::Event::Click,
+         [](int) { ShowWindow(State().mainForm.Handle(), SW_MINIMIZE); });
+    f.On(kCloseButton, form::Event::Click, [](int) { OnCloseButton(); });
+    for (const wchar_t* name : {kTitleLabel, kTabs, kPanel})
         f.On(name, form::Event::MouseDown, [](int) { DragWindow(); });
     f.On(L"", form::Event::Command, OnMenuCommand);
-    f.On(L"图形按钮27", form::Event::Click, [](int) { StartLoader(); });
+    f.On(kRetryButton, form::Event::Click, [](int) { StartLoader(); });
     f.OnCloseQuery(OnMainWindowClosing);
     f.OnDestroy(OnMainWindowDestroyed);
 }
 
 // A file in use by another copy's download cannot be replaced: that one serves.
 void WriteDownloaderExecutable() {
-    sys::WriteFileBytes(State().workDirectory + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
+    sys::WriteFileBytes(sys::WorkDirectory() + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
 }
 
 // The title bar is the blue band behind the title and its buttons.
 void PaintTitleBar(HDC dc) {
-    RECT band = {0, 0, 810, kTitleBarHeight};
-    HBRUSH b = CreateSolidBrush(kBrandBlue);
-    FillRect(dc, &band, b);
-    DeleteObject(b);
+    sys::FillSolid(dc, {0, 0, 810, kTitleBarHeight}, kBrandBlue);
 }
 
 }  // namespace
@@ -177,41 +163,60 @@ std::vector<ControlSpec> MainWindowControls() {
     Look title = TitleLook();
     Look titleButton = ColourLook(kBrandBlue);
     return {
-        Label(L"透明标签55", nullptr, -1, 14, 15, 698, 32, L"", title),
-        {L"图形按钮9", Kind::PictureButton, nullptr, -1, 731, 8, 16, 16, L"菜单", true, titleButton},
-        {L"图形按钮12", Kind::PictureButton, nullptr, -1, 755, 9, 18, 18, L"最小化", true, titleButton},
-        {L"图形按钮14", Kind::PictureButton, nullptr, -1, 779, 8, 18, 18, L"关闭", true, titleButton},
-        {L"树型框1", Kind::TreeView, nullptr, -1, 1, 60, 200, 452, L"", true, {}},
-        {L"选择夹1", Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
-        {L"选择列表框1", Kind::ListBox, L"选择夹1", 0, 0, 0, 608, 320, L"", true, {}},
-        {L"超级列表框1", Kind::ListView, L"选择夹1", 0, 0, 0, 608, 112, L"", true, {}},
-        {L"图形按钮1", Kind::PictureButton, L"选择夹1", 0, 192, 424, 192, 40, L"下载选中软件", true, {}},
-        {L"选择框1", Kind::CheckBox, L"选择夹1", 0, 0, 444, 80, 16, L"全选", true, {}},
-        ProgressLabel(L"透明标签36", 16, 288, 56, 24, L"下载速度:"),
-        ProgressLabel(L"透明标签35", 72, 288, 187, 24, L"正在获取..."),
-        ProgressLabel(L"透明标签32", 264, 288, 55, 24, L"已经下载:"),
-        ProgressLabel(L"透明标签30", 320, 288, 104, 24, L"正在获取..."),
-        ProgressLabel(L"透明标签34", 16, 312, 56, 24, L"下载路径:"),
-        ProgressLabel(L"透明标签33", 72, 312, 187, 24, L"正在获取..."),
-        ProgressLabel(L"透明标签31", 264, 312, 55, 24, L"总共大小:"),
-        ProgressLabel(L"透明标签29", 320, 312, 112, 24, L"正在获取..."),
-        ProgressLabel(L"透明标签20", 432, 312, 56, 24, L"下载进度:"),
-        ProgressLabel(L"透明标签21", 488, 312, 51, 26, L"0%"),
-        {L"图片框9", Kind::PictureBox, L"选择夹1", 1, 16, 336, 560, 16, L"", true, BarFrameLook()},
-        Label(L"标签34", L"图片框9", -1, 0, 0, 1, 16, L"", bar),
-        ProgressLabel(L"透明标签3", 16, 352, 56, 24, L"正在下载:"),
-        ProgressLabel(L"透明标签4", 72, 352, 512, 24, L"正在获取..."),
-        {L"编辑框1", Kind::EditBox, L"选择夹1", 1, 0, 500, 608, 100, L"", true, {}},
-        {L"选择框2", Kind::CheckBox, nullptr, -1, 32, 504, 128, 24, L"下载后运行软件", true, {}},
-        {L"左边框", Kind::PictureBox, nullptr, -1, 0, 0, 1, 550, L"", true, frame},
-        {L"左边框1", Kind::PictureBox, nullptr, -1, 809, 0, 1, 550, L"", true, frame},
-        {L"左边框2", Kind::PictureBox, nullptr, -1, 0, 0, 810, 1, L"", true, frame},
-        {L"左边框3", Kind::PictureBox, nullptr, -1, 0, 539, 810, 1, L"", true, frame},
-        {L"图片框1", Kind::PictureBox, nullptr, -1, 0, 584, 808, 483, L"", true,
-         ColourLook(RGB(255, 255, 255))},
-        {L"图片框2", Kind::PictureBox, L"图片框1", -1, 0, 96, 808, 168, L"", true, {}},
-        Label(L"透明标签6", L"图片框1", -1, 0, 263, 808, 32, kLoadingText, PanelTextLook()),
-        {L"图形按钮27", Kind::PictureButton, L"图片框1", -1, 336, 312, 137, 32, L"重新获取", false, {}},
+        Label(kTitleLabel, nullptr, -1, 14, 15, 698, 32, L"", title),
+        {kMenuButton, Kind::PictureButton, nullptr, -1, 731, 8, 16, 16, L"菜单", true, titleButton},
+        {kMinimizeButton, Kind::PictureButton, nullptr, -1, 755, 9, 18, 18, L"最小化", true, titleButton},
+        {kCloseButton, Kind::PictureButton, nullptr, -1, 779, 8, 18, 18, L"关闭", true, titleButton},
+        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 60, 200, 452, L"", true, {}},
+        {kTabs, Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
+        {kItemListBox, Kind::ListBox, kTabs, kListPage, 0, 0, 608, 320, L"", true, {}},
+        {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},
+        {kDownloadTickedButton,
+         Kind::PictureButton,
+         kTabs,
+         kListPage,
+         192,
+         424,
+         192,
+         40,
+         L"下载选中软件",
+         true,
+         {}},
+        {kSelectAllCheckBox, Kind::CheckBox, kTabs, kListPage, 0, 444, 80, 16, L"全选", true, {}},
+        ProgressLabel(kSpeedCaption, 16, 288, 56, 24, L"下载速度:"),
+        ProgressLabel(kSpeedLabel, 72, 288, 187, 24, L"正在获取..."),
+        ProgressLabel(kAmountCaption, 264, 288, 55, 24, L"已经下载:"),
+        ProgressLabel(kDoneLabel, 320, 288, 104, 24, L"正在获取..."),
+        ProgressLabel(kPathCaption, 16, 312, 56, 24, L"下载路径:"),
+        ProgressLabel(kPathLabel, 72, 312, 187, 24, L"正在获取..."),
+        ProgressLabel(kTotalCaption, 264, 312, 55, 24, L"总共大小:"),
+        ProgressLabel(kTotalSizeLabel, 320, 312, 112, 24, L"正在获取..."),
+        ProgressLabel(kProgressCaption, 432, 312, 56, 24, L"下载进度:"),
+        ProgressLabel(kPercentLabel, 488, 312, 51, 26, L"0%"),
+        {kBarFrame, Kind::PictureBox, kTabs, kDownloadPage, 16, 336, 560, 16, L"", true, BarFrameLook()},
+        Label(kBar, kBarFrame, -1, 0, 0, 1, 16, L"", bar),
+        ProgressLabel(kItemCaption, 16, 352, 56, 24, L"正在下载:"),
+        ProgressLabel(kItemLabel, 72, 352, 512, 24, L"正在获取..."),
+        {kOutputBox, Kind::EditBox, kTabs, kDownloadPage, 0, 500, 608, 100, L"", true, {}},
+        {kRunAfterDownloadCheckBox,
+         Kind::CheckBox,
+         nullptr,
+         -1,
+         32,
+         504,
+         128,
+         24,
+         L"下载后运行软件",
+         true,
+         {}},
+        {kLeftFrame, Kind::PictureBox, nullptr, -1, 0, 0, 1, 550, L"", true, frame},
+        {kRightFrame, Kind::PictureBox, nullptr, -1, 809, 0, 1, 550, L"", true, frame},
+        {kTopFrame, Kind::PictureBox, nullptr, -1, 0, 0, 810, 1, L"", true, frame},
+        {kBottomFrame, Kind::PictureBox, nullptr, -1, 0, 539, 810, 1, L"", true, frame},
+        {kPanel, Kind::PictureBox, nullptr, -1, 0, 584, 808, 483, L"", true, ColourLook(RGB(255, 255, 255))},
+        {kPanelPicture, Kind::PictureBox, kPanel, -1, 0, 96, 808, 168, L"", true, {}},
+        Label(kPanelText, kPanel, -1, 0, 263, 808, 32, kLoadingText, PanelTextLook()),
+        {kRetryButton, Kind::PictureButton, kPanel, -1, 336, 312, 137, 32, L"重新获取", false, {}},
     };
 }
 
@@ -219,8 +224,9 @@ void ApplyUiMode(int mode) {
     form::Form& f = State().mainForm;
     bool multi = mode == kUiModeMulti;
     SetMenuCaption(multi ? kSwitchToSingle : kSwitchToMulti);
-    f.SetVisible(L"选择列表框1", !multi);
-    for (const wchar_t* name : {L"图形按钮1", L"选择框1", L"超级列表框1"}) f.SetVisible(name, multi);
+    f.SetVisible(kItemListBox, !multi);
+    for (const wchar_t* name : {kDownloadTickedButton, kSelectAllCheckBox, kItemListView})
+        f.SetVisible(name, multi);
 }
 
 void SwitchUiMode() {
@@ -234,12 +240,12 @@ void SwitchUiMode() {
 
 void PlaceLoadingPanel(const PanelPlace& place) {
     form::Form& f = State().mainForm;
-    f.SetLeft(L"图片框1", place.left);
-    f.SetTop(L"图片框1", 56);
-    f.SetWidth(L"图片框1", place.width);
-    f.SetWidth(L"图片框2", place.width);
-    f.SetWidth(L"透明标签6", place.width);
-    f.SetLeft(L"图形按钮27", place.retryLeft);
+    f.SetLeft(kPanel, place.left);
+    f.SetTop(kPanel, 56);
+    f.SetWidth(kPanel, place.width);
+    f.SetWidth(kPanelPicture, place.width);
+    f.SetWidth(kPanelText, place.width);
+    f.SetLeft(kRetryButton, place.retryLeft);
 }
 
 std::vector<std::wstring> MenuCaptions() {
@@ -266,37 +272,47 @@ bool CreateMainWindow(HWND owner) {
     BindHandlers();
 
     // The creation sequence proper.
-    f.SetBackground(L"选择夹1", RGB(255, 255, 255));
+    f.SetBackground(kTabs, RGB(255, 255, 255));
     SetWindowLongW(f.Handle(), GWL_EXSTYLE, WS_EX_APPWINDOW);
     if (s.branding.present) {
         DeleteMenu(s.menu, kMenuAbout, MF_BYCOMMAND);
         DeleteMenu(s.menu, 3, MF_BYPOSITION);  // the separator before it
     }
     AttachCustomControls();
-    s.uiMode =
-        UiModeFromSetting(catalog::ReadValue(ProgramDirectory() + L"\\config.ini", L"Config", L"UIType"));
+    s.uiMode = UiModeFromSetting(
+        catalog::ReadValue(sys::ProgramDirectory() + L"\\config.ini", L"Config", L"UIType"));
     ApplyUiMode(s.uiMode);
 
-    f.SetHeight(L"选择夹1", 490);
-    f.SetTop(L"选择列表框1", 0);
-    f.SetHeight(L"选择列表框1", 490);
-    f.SetLeft(L"超级列表框1", 0);
-    f.SetTop(L"超级列表框1", 0);
-    f.SetHeight(L"超级列表框1", 410);
+    f.SetHeight(kTabs, 490);
+    f.SetTop(kItemListBox, 0);
+    f.SetHeight(kItemListBox, 490);
+    f.SetLeft(kItemListView, 0);
+    f.SetTop(kItemListView, 0);
+    f.SetHeight(kItemListView, 410);
     PlaceLoadingPanel(kPanelOverWindow);
     SetWindowPos(f.Handle(), nullptr, 0, 0, 810, 540, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     SetWindowTextW(f.Handle(), s.caption.c_str());
-    f.SetText(L"透明标签55", s.caption);
+    f.SetText(kTitleLabel, s.caption);
 
-    s.workDirectory = WindowsDirectory() + L"\\Temp";
-    EnsureDirectory(s.workDirectory);
+    sys::EnsureDirectory(sys::WorkDirectory());
     WriteDownloaderExecutable();
 
     f.OnPaint(PaintTitleBar);
-    catalog::RearmLoader();
+    SetUpLoader();
     StartLoader();
     return true;
+}
+
+HWND OpenMainWindowOn(const std::wstring& address) {
+    AppState& s = State();
+    s.branding = {};
+    s.caption = CaptionFor(s.branding);
+    s.catalogAddress = address;
+    s.itemListBox.ResetAttached();  // the list box of this window, not an earlier one's
+    if (!CreateMainWindow(nullptr)) return nullptr;
+    ShowWindow(s.mainForm.Handle(), SW_SHOWNA);
+    return s.mainForm.Handle();
 }
 
 }  // namespace app

@@ -16,6 +16,10 @@ std::vector<form::ControlSpec> MainWindowControls();
 // Creates the main window (hidden) with its controls and runs its creation sequence.
 bool CreateMainWindow(HWND owner);
 
+// Opens the main window as the program does, unbranded, on the catalog at address,
+// without waiting for the load; for tests and benchmarks. Null when it failed.
+HWND OpenMainWindowOn(const std::wstring& address);
+
 // Shows the mode's captions and controls (1 single-download, 2 multi-task).
 void ApplyUiMode(int mode);
 

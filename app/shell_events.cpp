@@ -1,8 +1,12 @@
 // Handlers of the main window that hand over to the other parts of the program:
 // the catalog loader, the custom controls, the downloads and the download
-// directory. The close handlers live with the downloads (download/cancellation.cpp).
+// directory. The close handlers are in close_handlers.cpp.
+#include <windows.h>
+#include <commctrl.h>
+
 #include "app/app_events.h"
 #include "app/app_state.h"
+#include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/item_list.h"
 #include "download/download_directory.h"
@@ -10,6 +14,20 @@
 #include "download/progress_monitor.h"
 
 namespace app {
+
+void SetUpLoader() {
+    AppState& s = State();
+    catalog::LoaderSetup setup;
+    setup.view = &s.mainView;
+    setup.catalogAddress = s.catalogAddress;
+    setup.branded = s.branding.present;
+    // The drives and the registry are looked at on the loader's thread.
+    setup.settleDownloadDirectory = [] {
+        std::wstring directory = download::DetermineDownloadDirectory();
+        State().mainForm.RunOnUiThread([&] { State().downloadDirectory = directory; });
+    };
+    catalog::SetUpLoader(setup);
+}
 
 void StartLoader() {
     catalog::StartLoader(catalog::LoadRequest::Retry);
@@ -21,19 +39,40 @@ void ReloadCatalog() {
     catalog::StartLoader(catalog::LoadRequest::Reload);
 }
 
+void OnCategorySelected(int cause) {
+    if (cause != TVC_BYMOUSE) return;
+    AppState& s = State();
+    catalog::PopulateItemList(s.mainView, s.mainForm.Tree(kCategoryTree).SelectedText());
+}
+
+void OnRowDownloadButton(int rowIndex) {
+    download::FlowContext flow = MainWindowFlow();
+    download::DownloadSingleItem(flow, State().itemListBox.GetItem(rowIndex).title);
+}
+
+void OnSelectAll() {
+    form::Form& f = State().mainForm;
+    bool tick = f.IsChecked(kSelectAllCheckBox);
+    form::ListView list = f.List(kItemListView);
+    for (int i = 0; i < list.RowCount(); ++i) list.SetChecked(i, tick);
+}
+
 void AttachCustomControls() {
     AppState& s = State();
     form::Form& f = s.mainForm;
-    s.treeStyler.Attach(f.Get(L"树型框1"));
+    s.treeStyler.Attach(f.Get(kCategoryTree));
     s.treeStyler.SetSelectedColors(RGB(255, 255, 255), RGB(26, 155, 249));
-    s.itemListBox.Attach(f.Handle(), f.Get(L"选择列表框1"));
+    s.itemListBox.Attach(f.Handle(), f.Get(kItemListBox));
     s.itemListBox.SetFontName(s.listFontName);
-    s.itemListBox.SetButtonClickHandler(download::OnRowDownloadButton);
+    s.itemListBox.SetButtonClickHandler(OnRowDownloadButton);
     s.itemListBox.SetLabelClickHandler([](int) {});
-    f.On(L"树型框1", form::Event::TreeSelect, catalog::OnCategorySelected);
-    f.On(L"图形按钮1", form::Event::Click, [](int) { download::OnDownloadButton(); });
-    f.On(L"选择框1", form::Event::Click, [](int) { download::OnSelectAll(); });
-    f.On(L"", form::Event::Tick, [](int) { download::ProgressTimerTick(); });
+    f.On(kCategoryTree, form::Event::TreeSelect, OnCategorySelected);
+    f.On(kDownloadTickedButton, form::Event::Click, [](int) {
+        download::FlowContext flow = MainWindowFlow();
+        download::OnDownloadButton(flow);
+    });
+    f.On(kSelectAllCheckBox, form::Event::Click, [](int) { OnSelectAll(); });
+    f.On(L"", form::Event::Tick, [](int) { download::ProgressTimerTick(State().mainView, State().flows); });
 }
 
 void OnSetDownloadDirectory() {

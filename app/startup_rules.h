@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "catalog/loader_view.h"
+
 namespace app {
 
 // A distributor's branding: present or not, its caption and catalog address.
@@ -12,7 +14,10 @@ struct BrandingRecord {
     std::wstring catalogAddress;
 };
 
-enum UiMode { kUiModeNone = 0, kUiModeSingle = 1, kUiModeMulti = 2 };
+using catalog::kUiModeMulti;
+using catalog::kUiModeNone;
+using catalog::kUiModeSingle;
+using catalog::UiMode;
 
 // "KorvelQuillbox" without a branding record; the record's caption otherwise, and
 // "Quillbox" when that caption is blank.

@@ -21,6 +21,9 @@
 #include "download/command_line.h"
 #include "download/file_size.h"
 #include "download/run_downloader.h"
+#include "sys/arguments.h"
+#include "sys/process.h"
+#include "sys/program_files.h"
 
 #include "bench/wall_clock.h"
 
@@ -38,42 +41,29 @@ double ProcessCpuSeconds() {
 
 // The main window as the program opens it, on a catalog that is not there: the
 // loader gives up at once and the window waits, as after a start without network.
-bool OpenMainWindow(const std::wstring& folder) {
-    app::AppState& s = app::State();
-    s.caption = L"KorvelQuillbox";
-    s.catalogAddress = folder + L"\\no-catalog.ini";
-    if (!app::CreateMainWindow(nullptr)) return false;
-    ShowWindow(s.mainForm.Handle(), SW_SHOWNA);
+HWND OpenMainWindow(const std::wstring& folder) {
+    HWND window = app::OpenMainWindowOn(folder + L"\\no-catalog.ini");
     catalog::WaitForLoaderIdle(20000);
-    return true;
+    return window;
 }
 
 // The downloader alone, with the client's own options, its output thrown away.
 bool RunDirectly(const std::wstring& target, const std::wstring& url) {
     download::DownloaderCommand c;
-    c.executable = app::State().workDirectory + L"\\Vuoaria2c.exe";
+    c.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
     c.outputName = target.substr(target.rfind(L'\\') + 1);
     c.url = url;
     c.allocation = L"prealloc";
     c.directory = target.substr(0, target.rfind(L'\\') + 1);
-    std::wstring line = download::JoinArguments(download::DownloaderArguments(c));
+    std::wstring line = sys::JoinArguments(download::DownloaderArguments(c));
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    HANDLE nul = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                             OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW si = {sizeof si};
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = si.hStdOutput = si.hStdError = nul;
-    PROCESS_INFORMATION pi = {};
-    line.push_back(L'\0');
-    BOOL started = CreateProcessW(c.executable.c_str(), &line[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                  nullptr, nullptr, &si, &pi);
-    CloseHandle(nul);
-    if (!started) return false;
-    WaitForSingleObject(pi.hProcess, INFINITE);
+    sys::FileHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                    OPEN_EXISTING, 0, nullptr));
+    sys::Handle process = sys::StartProcess({c.executable, line, true, nul.get()});
+    if (!process) return false;
+    WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    GetExitCodeProcess(process.get(), &code);
     return code == 0;
 }
 
@@ -97,7 +87,8 @@ int wmain(int argc, wchar_t** argv) {
     GetTempPathW(MAX_PATH, temp);
     std::wstring folder = std::wstring(temp) + L"kq-download-bench";
     CreateDirectoryW(folder.c_str(), nullptr);
-    if (!OpenMainWindow(folder)) {
+    HWND window = OpenMainWindow(folder);
+    if (!window) {
         fprintf(stderr, "the main window could not be opened\n");
         return 1;
     }
@@ -108,7 +99,8 @@ int wmain(int argc, wchar_t** argv) {
     DeleteFileW(direct.c_str());
 
     double cpu0 = ProcessCpuSeconds(), wall0 = Seconds();
-    bool clientOk = download::RunDownloader(client, url, L"", 1);
+    download::FlowContext flow = app::MainWindowFlow();
+    bool clientOk = download::RunDownloader(flow, client, url, L"", 1);
     double clientWall = Seconds() - wall0, clientCpu = ProcessCpuSeconds() - cpu0;
 
     wall0 = Seconds();
@@ -125,7 +117,7 @@ int wmain(int argc, wchar_t** argv) {
     printf("client / direct:     %7.3f\n", clientWall / directWall);
     DeleteFileW(client.c_str());
     DeleteFileW(direct.c_str());
-    DestroyWindow(app::State().mainForm.Handle());
+    DestroyWindow(window);
     if (!clientOk || !directOk || !sameSize) {
         fprintf(stderr, "a download failed (client %d, direct %d, sizes %d)\n", clientOk, directOk, sameSize);
         return 1;

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_parse.h"
 #include "catalog/ini_reader.h"
@@ -70,7 +71,7 @@ int main() {
     std::wstring dir = std::wstring(temp) + L"kq_ini_bench_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(dir.c_str(), nullptr);
     std::wstring file = dir + L"\\dir.dll";
-    std::string bytes = catalog::ToGbk(MakeCatalog());
+    std::string bytes = sys::ToGbk(MakeCatalog());
     HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD put = 0;
     WriteFile(h, bytes.data(), (DWORD)bytes.size(), &put, nullptr);

@@ -1,26 +1,20 @@
 #include "catalog/catalog_loader.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
-#include "app/program_files.h"
 #include "catalog/catalog_rules.h"
-#include "catalog/gbk.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
 #include "catalog/item_list.h"
-#include "download/download_directory.h"
-#include "form/input_box.h"
-#include "form/message_box.h"
-#include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
+#include "sys/lock.h"
+#include "sys/program_files.h"
+#include "sys/text.h"
+#include "sys/win_handle.h"
 
 namespace catalog {
 
@@ -37,82 +31,49 @@ HttpAbort& Abort() {
     return *currentAbort;
 }
 
-// Runs a step that touches windows on the user-interface thread, unless the
-// loader has been told to stop.
-void Ui(const std::function<void()>& step) {
-    app::State().mainForm.RunOnUiThread([&] {
+// Set up by the window's thread, read by the loader's: under the lock.
+sys::CriticalSection& SetupLock() {
+    static sys::CriticalSection* lock = new sys::CriticalSection();
+    return *lock;
+}
+LoaderSetup& Setup() {
+    static LoaderSetup* setup = new LoaderSetup();
+    return *setup;
+}
+LoaderSetup CurrentSetup() {
+    sys::Lock lock(SetupLock());
+    return Setup();
+}
+
+sys::Handle& LoaderThreadHandle() {
+    static sys::Handle* thread = new sys::Handle();
+    return *thread;
+}
+
+// Runs a step that touches the window on its thread, unless the loader has been
+// told to stop.
+void Ui(LoaderView& view, const std::function<void()>& step) {
+    view.RunOnUiThread([&] {
         if (!stopping) step();
     });
 }
 
-void ShowLoadingPanel() {
-    form::Form& f = app::State().mainForm;
-    app::PlaceLoadingPanel(app::kPanelOverWindow);
-    f.SetVisible(L"图片框1", true);
-    f.SetPicture(L"图片框2", form::ResourceBytes(IDR_LOADING));
-    f.SetText(L"透明标签6", L"正在获取云端列表,请稍候....");
-    f.SetCurrentPage(L"选择夹1", 0);
-}
-
-// The panel for a catalog that is not in service; answers false for state "1".
-void ShowServiceState(const std::wstring& state) {
-    form::Form& f = app::State().mainForm;
-    f.SetVisible(L"图片框1", true);
-    if (state == L"0") {
-        f.SetPicture(L"图片框2", form::ResourceBytes(IDR_NOTICE));
-        f.SetText(L"透明标签6", L"服务器正在维护中");
-    } else if (state == L"2") {
-        f.SetPicture(L"图片框2", form::ResourceBytes(IDR_WITHDRAWN));
-        f.SetText(L"透明标签6", L"当前内容已下架,内容正在来的路上");
-    } else {
-        f.SetPicture(L"图片框2", form::ResourceBytes(IDR_NOTICE));
-        f.SetText(L"透明标签6", L"获取系统列表失败,请检查网络或关闭安全软件、防火墙");
-        f.SetVisible(L"图形按钮27", true);
-    }
-}
-
 // One attempt; a cancel or a wrong password ends the program.
-void AskStartupPassword(const std::wstring& stored) {
-    form::Form& f = app::State().mainForm;
+void AskStartupPassword(LoaderView& view, const std::wstring& stored) {
     std::wstring entered;
-    if (!form::AskText(f.Handle(), L"请输入启动密码", L"", true, entered)) std::exit(0);
+    if (!view.AskStartupPassword(entered)) std::exit(0);
     if (CheckStartupPassword(stored, entered)) return;
-    ShowWindow(f.Handle(), SW_HIDE);
-    form::ShowMessage(L"密码输入错误！", MB_OK | MB_ICONEXCLAMATION);
+    view.RefuseStartupPassword();
     std::exit(0);
 }
 
-// Fills the tree with the categories, selects the first and answers its name.
-std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) {
-    HWND tree = app::State().mainForm.Get(L"树型框1");
-    for (const std::wstring& name : categories) {
-        TVINSERTSTRUCTW ins = {};
-        ins.hParent = TVI_ROOT;
-        ins.hInsertAfter = TVI_LAST;
-        ins.item.mask = TVIF_TEXT;
-        ins.item.pszText = const_cast<wchar_t*>(name.c_str());
-        TreeView_InsertItem(tree, &ins);
+std::wstring ChooseCatalogAddress(const LoaderSetup& setup) {
+    std::wstring address = setup.catalogAddress;
+    if (setup.branded && sys::Trim(address).empty()) {
+        std::wstring local = sys::ProgramDirectory() + L"\\Soft.html";
+        if (sys::FileExists(local)) address = local;
     }
-    HTREEITEM first = TreeView_GetRoot(tree);
-    if (!first) return {};
-    TreeView_SelectItem(tree, first);  // a selection by the program: the list is filled below, once
-    wchar_t text[1024] = {};
-    TVITEMW item = {TVIF_TEXT};
-    item.hItem = TreeView_GetSelection(tree);
-    item.pszText = text;
-    item.cchTextMax = 1024;
-    TreeView_GetItem(tree, &item);
-    return text;
-}
-
-std::wstring ChooseCatalogAddress() {
-    app::AppState& s = app::State();
-    std::wstring address = s.catalogAddress;
-    if (s.branding.present && Trim(address).empty()) {
-        std::wstring local = app::ProgramDirectory() + L"\\Soft.html";
-        if (FileExists(local)) address = local;
-    }
-    if (Trim(address).empty()) address = kDefaultCatalogAddress;
+    if (sys::Trim(address).empty()) address = kDefaultCatalogAddress;
     return address;
 }
 
@@ -131,46 +92,64 @@ DWORD WINAPI LoaderThread(void*) {
 
 }  // namespace
 
-bool FileExists(const std::wstring& path) {
-    return sys::FileExists(path);
+std::wstring CatalogCopyPath() {
+    return sys::WorkDirectory() + L"\\dir.dll";
 }
 
-std::wstring CatalogCopyPath() {
-    return app::State().workDirectory + L"\\dir.dll";
+PanelNotice ServiceStateNotice(const std::wstring& state) {
+    if (state == L"0") return {IDR_NOTICE, L"服务器正在维护中", false};
+    if (state == L"2") return {IDR_WITHDRAWN, L"当前内容已下架,内容正在来的路上", false};
+    return {IDR_NOTICE, L"获取系统列表失败,请检查网络或关闭安全软件、防火墙", true};
+}
+
+PanelNotice EmptyListNotice() {
+    return {IDR_NOTICE, L"当前列表没有内容", false};
 }
 
 void LoadCatalog() {
-    app::AppState& s = app::State();
-    Ui(ShowLoadingPanel);
+    LoaderSetup setup = CurrentSetup();
+    LoaderView& view = *setup.view;
+    Ui(view, [&] { view.ShowLoadingPanel(); });
 
-    std::wstring directory = download::DetermineDownloadDirectory();
-    Ui([&] { s.downloadDirectory = directory; });
+    if (setup.settleDownloadDirectory) setup.settleDownloadDirectory();
 
-    std::wstring address = ChooseCatalogAddress();
-    s.catalogAddress = address;
-    Ui([&] { TreeView_DeleteAllItems(s.mainForm.Get(L"树型框1")); });
+    std::wstring address = ChooseCatalogAddress(setup);
+    {
+        sys::Lock lock(SetupLock());
+        Setup().catalogAddress = address;  // the next load reads the same catalog
+    }
+    Ui(view, [&] { view.ClearCategoryTree(); });
 
     std::string bytes =
-        FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
+        sys::FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
     if (stopping) return;
-    s.catalogBytes = bytes;
     std::wstring copy = CatalogCopyPath();
     sys::WriteFileBytes(copy, bytes);
 
     std::wstring state = ReadValue(copy, L"Config", L"state");
     if (state != L"1") {
-        Ui([&] { ShowServiceState(state); });
+        Ui(view, [&] { view.ShowPanel(ServiceStateNotice(state)); });
         return;
     }
-    s.startupPassword = ReadValue(copy, L"Config", L"PASS");
-    if (!Trim(s.startupPassword).empty()) Ui([&] { AskStartupPassword(s.startupPassword); });
+    std::wstring password = ReadValue(copy, L"Config", L"PASS");
+    if (!sys::Trim(password).empty()) Ui(view, [&] { AskStartupPassword(view, password); });
 
     IniReader reader;
     std::vector<std::wstring> keys, categories;
     reader.ReadSectionPairs(copy, L"Type", keys, categories, 0);
     std::wstring first;
-    Ui([&] { first = FillCategoryTree(categories); });
-    if (!stopping) PopulateItemList(first);
+    Ui(view, [&] { first = view.FillCategoryTree(categories); });
+    if (!stopping) PopulateItemList(view, first);
+}
+
+void SetUpLoader(const LoaderSetup& setup) {
+    {
+        sys::Lock lock(SetupLock());
+        Setup() = setup;
+    }
+    if (running) return;
+    currentAbort = new HttpAbort();
+    InterlockedExchange(&stopping, 0);
 }
 
 void StartLoader(LoadRequest request) {
@@ -182,13 +161,7 @@ void StartLoader(LoadRequest request) {
         InterlockedExchange(&running, 0);
         return;
     }
-    app::State().loaderThread.reset(thread);
-}
-
-void RearmLoader() {
-    if (running) return;
-    currentAbort = new HttpAbort();
-    InterlockedExchange(&stopping, 0);
+    LoaderThreadHandle().reset(thread);
 }
 
 void StopLoader() {

@@ -2,26 +2,36 @@
 // fetches the catalog into dir.dll, honours its service state and start-up
 // password, fills the category tree and lists the first category.
 //
-// It runs on a worker thread; every step that touches a window runs on the
-// user-interface thread, in order, while the worker waits for it.
+// It runs on a worker thread; every step that touches the window runs on the
+// window's thread, in order, while the worker waits for it.
 #pragma once
+#include <functional>
 #include <string>
 
+#include "catalog/loader_view.h"
+
 namespace catalog {
+
+struct LoaderSetup {
+    LoaderView* view = nullptr;
+    std::wstring catalogAddress;  // from the command line or the branding record; may be blank
+    bool branded = false;         // a branding record is present: Soft.html may serve
+    std::function<void()> settleDownloadDirectory;  // runs on the loader's thread
+};
+
+// Makes the loader ready to run for a newly created main window (on its thread).
+void SetUpLoader(const LoaderSetup& setup);
 
 // Starts the loader on its worker thread. With a loader running already, a retry
 // does nothing, while a reload (after a mode switch) runs once more after it.
 enum class LoadRequest { Retry, Reload };
 void StartLoader(LoadRequest request);
 
-// Makes the loader ready to run for a newly created main window.
-void RearmLoader();
-
 // Tells a running loader to stop and abandons its fetch; does not wait for it.
 void StopLoader();
 
 // Waits (up to timeoutMs) until no loader runs; true when none does. Handles the
-// user-interface work a loader asks for meanwhile when called on that thread.
+// window work a loader asks for meanwhile when called on the window's thread.
 bool WaitForLoaderIdle(int timeoutMs);
 
 bool LoaderRunning();
@@ -29,9 +39,11 @@ bool LoaderRunning();
 // The loader's body, on the calling thread.
 void LoadCatalog();
 
-bool FileExists(const std::wstring& path);
-
 // The catalog copy the program reads its values from.
 std::wstring CatalogCopyPath();
+
+// The texts of the loading panel.
+PanelNotice ServiceStateNotice(const std::wstring& state);  // for a state other than "1"
+PanelNotice EmptyListNotice();
 
 }  // namespace catalog

@@ -1,17 +1,18 @@
 #include "catalog/catalog_rules.h"
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 
 namespace catalog {
 
 const wchar_t kDefaultCatalogAddress[] = L"https://catalog.korvelquillbox.com/ZovVuo/Softv2.html";
 
 bool CheckStartupPassword(const std::wstring& stored, const std::wstring& entered) {
-    std::wstring want = AsciiUpper(entered);
+    std::wstring want = sys::AsciiUpper(entered);
     size_t start = 0;
     for (;;) {
         size_t bar = stored.find(L'|', start);
-        if (AsciiUpper(stored.substr(start, bar - start)) == want) return true;
+        if (sys::AsciiUpper(stored.substr(start, bar - start)) == want) return true;
         if (bar == std::wstring::npos) return false;
         start = bar + 1;
     }
@@ -19,16 +20,16 @@ bool CheckStartupPassword(const std::wstring& stored, const std::wstring& entere
 
 BuiltInPicture BuiltInPictureFor(const std::wstring& icon) {
     if (icon == L"7") return BuiltInPicture::Win7;
-    if (EqualsNoCase(icon, L"XP")) return BuiltInPicture::WinXp;
+    if (sys::EqualsNoCase(icon, L"XP")) return BuiltInPicture::WinXp;
     if (icon == L"10") return BuiltInPicture::Win10;
     if (icon == L"11") return BuiltInPicture::Win11;
-    if (EqualsNoCase(icon, L"Info")) return BuiltInPicture::Info;
+    if (sys::EqualsNoCase(icon, L"Info")) return BuiltInPicture::Info;
     return BuiltInPicture::Default;
 }
 
 bool HasDownloadAddress(const KeyReader& read) {
     for (const wchar_t* key : {L"SoftUrl", L"x64SoftUrl", L"x86SoftUrl", L"NT5SoftUrl"})
-        if (!Trim(read(key)).empty()) return true;
+        if (!sys::Trim(read(key)).empty()) return true;
     return false;
 }
 

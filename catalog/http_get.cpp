@@ -2,33 +2,23 @@
 
 namespace catalog {
 
-HttpAbort::HttpAbort() {
-    InitializeCriticalSection(&lock_);
-}
-HttpAbort::~HttpAbort() {
-    DeleteCriticalSection(&lock_);
-}
-
 void HttpAbort::Abort() {
-    EnterCriticalSection(&lock_);
+    sys::Lock lock(lock_);
     aborted_ = true;
     if (handle_) InternetCloseHandle(handle_);  // a blocked read on it returns at once
     handle_ = nullptr;
-    LeaveCriticalSection(&lock_);
 }
 
 bool HttpAbort::Track(HINTERNET handle) {
-    EnterCriticalSection(&lock_);
-    bool ok = !aborted_;
-    if (ok) handle_ = handle;
-    LeaveCriticalSection(&lock_);
-    return ok;
+    sys::Lock lock(lock_);
+    if (aborted_) return false;
+    handle_ = handle;
+    return true;
 }
 
 void HttpAbort::Untrack() {
-    EnterCriticalSection(&lock_);
+    sys::Lock lock(lock_);
     handle_ = nullptr;
-    LeaveCriticalSection(&lock_);
 }
 
 namespace {

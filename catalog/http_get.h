@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "sys/lock.h"
+
 namespace catalog {
 
 // Bodies above this are refused: no catalog or picture comes near it.
@@ -13,8 +15,7 @@ const size_t kMaxBodyBytes = 64u * 1024 * 1024;
 // Lets another thread abandon a fetch in progress (closing the window does).
 class HttpAbort {
 public:
-    HttpAbort();
-    ~HttpAbort();
+    HttpAbort() = default;
     HttpAbort(const HttpAbort&) = delete;
     HttpAbort& operator=(const HttpAbort&) = delete;
 
@@ -26,7 +27,7 @@ public:
     void Untrack();
 
 private:
-    CRITICAL_SECTION lock_;
+    sys::CriticalSection lock_;
     HINTERNET handle_ = nullptr;
     volatile bool aborted_ = false;
 };

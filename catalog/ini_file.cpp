@@ -4,7 +4,9 @@
 
 #include <vector>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/lock.h"
+#include "sys/text.h"
 #include "sys/win_handle.h"
 
 namespace catalog {
@@ -27,17 +29,6 @@ ULONGLONG Now() {
     return ToUlong(t);
 }
 
-class Lock {
-public:
-    explicit Lock(CRITICAL_SECTION* cs) : cs_(cs) { EnterCriticalSection(cs_); }
-    ~Lock() { LeaveCriticalSection(cs_); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-
-private:
-    CRITICAL_SECTION* cs_;
-};
-
 struct Entry {
     std::wstring key;  // upper-cased full path
     ULONGLONG size = 0;
@@ -50,15 +41,10 @@ struct Entry {
 // Parsed files by path. The loader thread and the UI thread read at once; a parse is
 // immutable once made, so callers use it outside the lock.
 struct Cache {
-    CRITICAL_SECTION lock;      // guards entries and clock
-    CRITICAL_SECTION fileLock;  // one file read or edit at a time: no read sees half a write
+    sys::CriticalSection lock;      // guards entries and clock
+    sys::CriticalSection fileLock;  // one file read or edit at a time: no read sees half a write
     std::vector<Entry> entries;
     unsigned clock = 0;
-
-    Cache() {
-        InitializeCriticalSection(&lock);
-        InitializeCriticalSection(&fileLock);
-    }
 };
 
 // Never destroyed: a thread may still read while the process exits.
@@ -75,7 +61,7 @@ std::wstring CacheKey(const std::wstring& fullPath) {
 
 void Forget(const std::wstring& key) {
     Cache& cache = TheCache();
-    Lock lock(&cache.lock);
+    sys::Lock lock(cache.lock);
     for (size_t i = 0; i < cache.entries.size(); ++i) {
         if (cache.entries[i].key == key) {
             cache.entries.erase(cache.entries.begin() + i);
@@ -86,7 +72,7 @@ void Forget(const std::wstring& key) {
 
 void Remember(Entry entry) {
     Cache& cache = TheCache();
-    Lock lock(&cache.lock);
+    sys::Lock lock(cache.lock);
     entry.lastUse = ++cache.clock;
     for (auto& e : cache.entries) {
         if (e.key == entry.key) {
@@ -106,7 +92,7 @@ void Remember(Entry entry) {
 std::shared_ptr<const IniDoc> Lookup(const std::wstring& key, ULONGLONG size, ULONGLONG written,
                                      ULONGLONG now) {
     Cache& cache = TheCache();
-    Lock lock(&cache.lock);
+    sys::Lock lock(cache.lock);
     for (auto& e : cache.entries) {
         if (e.key != key) continue;
         if (e.size != size || e.written != written) return nullptr;
@@ -189,7 +175,7 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath) {
     // read shows as a newer time at the next call.
     std::string bytes;
     {
-        Lock lock(&TheCache().fileLock);
+        sys::Lock lock(TheCache().fileLock);
         if (!ReadWhole(fullPath, bytes)) return EmptyDoc();
     }
     Entry entry;
@@ -205,7 +191,7 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath) {
 
 bool EditIni(const std::wstring& fullPath, const std::function<bool(const IniDoc&, std::string& out)>& edit) {
     Cache& cache = TheCache();
-    Lock lock(&cache.fileLock);
+    sys::Lock lock(cache.fileLock);
     DWORD attributes = GetFileAttributesW(fullPath.c_str());
     bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
@@ -233,7 +219,7 @@ bool EditIni(const std::wstring& fullPath, const std::function<bool(const IniDoc
 }
 
 std::wstring DecodeIni(std::string_view bytes, IniEncoding encoding) {
-    if (encoding == IniEncoding::Gbk) return FromGbk(bytes);
+    if (encoding == IniEncoding::Gbk) return sys::FromGbk(bytes);
     if (bytes.empty()) return {};
     int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
     std::wstring out(n, L'\0');

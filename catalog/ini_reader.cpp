@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "catalog/ini_edit.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_parse.h"
@@ -143,12 +144,12 @@ int ParseProfileInt(std::wstring_view text) {
 // written: a line break would split the line, and a key with "=" or one that reads
 // as a comment or a header would be another line altogether.
 bool WritableSection(const std::wstring& section) {
-    std::wstring name = Trim(section);
+    std::wstring name = sys::Trim(section);
     return !name.empty() && !HasLineBreak(name);
 }
 
 bool WritableKey(const std::wstring& key) {
-    std::wstring name = Trim(key);
+    std::wstring name = sys::Trim(key);
     return !name.empty() && !HasLineBreak(name) && name.find(L'=') == std::wstring::npos && name[0] != L';' &&
            name[0] != L'[';
 }
@@ -166,7 +167,7 @@ std::wstring ValueForFile(const std::wstring& value) {
 bool DataLines(std::wstring_view data, std::vector<std::wstring>& lines) {
     for (auto& line : SplitIniBlock(data)) {
         if (line.empty()) break;  // the extra zero that ends the data
-        std::wstring text = Trim(line);
+        std::wstring text = sys::Trim(line);
         if (HasLineBreak(line) || (!text.empty() && text[0] == L'[' && text.find(L']') != std::wstring::npos))
             return false;
         lines.push_back(line);
@@ -196,7 +197,7 @@ bool IniReader::WriteSection(const std::wstring& file, const std::wstring& secti
     return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
         std::string name;
         std::vector<std::string> encoded(lines.size());
-        if (!EncodeIni(Trim(section), doc.encoding, name)) return false;
+        if (!EncodeIni(sys::Trim(section), doc.encoding, name)) return false;
         for (size_t i = 0; i < lines.size(); ++i)
             if (!EncodeIni(lines[i], doc.encoding, encoded[i])) return false;
         out = IniReplaceSection(doc, name, encoded);
@@ -238,7 +239,7 @@ bool IniReader::WriteString(const std::wstring& file, const std::wstring& sectio
     if (!WritableSection(section) || !WritableKey(key) || HasLineBreak(value)) return false;
     return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
         std::string s, k, v;
-        if (!EncodeIni(Trim(section), doc.encoding, s) || !EncodeIni(Trim(key), doc.encoding, k) ||
+        if (!EncodeIni(sys::Trim(section), doc.encoding, s) || !EncodeIni(sys::Trim(key), doc.encoding, k) ||
             !EncodeIni(ValueForFile(value), doc.encoding, v))
             return false;
         out = IniSetEntry(doc, s, k, v);

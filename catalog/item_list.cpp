@@ -1,21 +1,20 @@
 #include "catalog/item_list.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
 #include <map>
 #include <vector>
 
-#include "app/app_state.h"
-#include "app/main_window.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/catalog_rules.h"
-#include "catalog/gbk.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
+#include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
+#include "sys/program_files.h"
+#include "sys/text.h"
 
 namespace catalog {
 
@@ -27,7 +26,7 @@ using Pictures = std::map<std::wstring, std::string>;  // item title -> picture 
 int generation = 0;
 
 bool IsItemSection(const std::wstring& name) {
-    return !EqualsNoCase(name, L"Config") && !EqualsNoCase(name, L"Type");
+    return !sys::EqualsNoCase(name, L"Config") && !sys::EqualsNoCase(name, L"Type");
 }
 
 KeyReader ItemReader(const std::wstring& copy, const std::wstring& title) {
@@ -35,7 +34,7 @@ KeyReader ItemReader(const std::wstring& copy, const std::wstring& title) {
 }
 
 bool InCategory(const KeyReader& read, const std::wstring& category) {
-    return AsciiUpper(read(L"Type")) == AsciiUpper(category);
+    return sys::AsciiUpper(read(L"Type")) == sys::AsciiUpper(category);
 }
 
 std::string BuiltInPictureBytes(BuiltInPicture p) {
@@ -60,16 +59,17 @@ std::string BuiltInPictureBytes(BuiltInPicture p) {
 Pictures FetchMissingPictures(const std::wstring& category) {
     Pictures fetched;
     std::wstring copy = CatalogCopyPath();
-    std::wstring work = app::State().workDirectory;
+    std::wstring work = sys::WorkDirectory();
     std::vector<std::wstring> names;
     IniReader().GetSectionNames(copy, names, 0);
     for (const std::wstring& title : names) {
         KeyReader read = ItemReader(copy, title);
-        if (!IsItemSection(title) || !InCategory(read, category) || !Trim(read(L"Icon")).empty()) continue;
+        if (!IsItemSection(title) || !InCategory(read, category) || !sys::Trim(read(L"Icon")).empty())
+            continue;
         std::wstring url = read(L"ICONUrl");
-        if (Trim(url).empty()) continue;
+        if (sys::Trim(url).empty()) continue;
         std::wstring file = IconFilePath(work, title);
-        if (!file.empty() && FileExists(file)) continue;
+        if (!file.empty() && sys::FileExists(file)) continue;
         std::string bytes = HttpGet(url);
         if (bytes.empty()) continue;
         fetched[title] = bytes;
@@ -82,110 +82,62 @@ Pictures FetchMissingPictures(const std::wstring& category) {
 std::string RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
                        const std::wstring& title) {
     std::wstring icon = read(L"Icon");
-    if (!Trim(icon).empty()) return BuiltInPictureBytes(BuiltInPictureFor(icon));
-    if (Trim(read(L"ICONUrl")).empty()) return BuiltInPictureBytes(BuiltInPicture::Default);
-    if (!file.empty() && FileExists(file)) return sys::ReadFileBytes(file);
+    if (!sys::Trim(icon).empty()) return BuiltInPictureBytes(BuiltInPictureFor(icon));
+    if (sys::Trim(read(L"ICONUrl")).empty()) return BuiltInPictureBytes(BuiltInPicture::Default);
+    if (!file.empty() && sys::FileExists(file)) return sys::ReadFileBytes(file);
     auto it = fetched.find(title);
     return it != fetched.end() ? it->second : BuiltInPictureBytes(BuiltInPicture::Default);
 }
 
-// A 32 x 32 bitmap of the picture on white, for the list view's picture group.
-HBITMAP SmallPicture(const std::string& bytes) {
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = 32;
-    bi.bmiHeader.biHeight = -32;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC dc = CreateCompatibleDC(screen);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    RECT r = {0, 0, 32, 32};
-    FillRect(dc, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    std::unique_ptr<form::Picture> picture = form::Picture::FromBytes(bytes);
-    if (!picture) picture = form::Picture::FromBytes(BuiltInPictureBytes(BuiltInPicture::Default));
-    if (picture) picture->Draw(dc, r);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return bmp;
-}
-
-void AddListViewRow(HWND list, HIMAGELIST pictures, const std::wstring& title, const KeyReader& read,
-                    const std::wstring& file) {
+// The picture a row of the multi-task list shows: the item's picture file, made
+// from the default picture when missing.
+std::string ListViewPicture(const std::wstring& file) {
     std::string bytes = BuiltInPictureBytes(BuiltInPicture::Default);
-    if (!file.empty()) {
-        if (!FileExists(file)) sys::WriteFileBytes(file, bytes);
-        bytes = sys::ReadFileBytes(file);
-    }
-    HBITMAP bmp = SmallPicture(bytes);
-    int image = ImageList_Add(pictures, bmp, nullptr);
-    DeleteObject(bmp);
-
-    LVITEMW item = {LVIF_TEXT | LVIF_IMAGE};
-    item.iItem = ListView_GetItemCount(list);
-    item.pszText = const_cast<wchar_t*>(L"");
-    item.iImage = image;
-    int row = ListView_InsertItem(list, &item);
-    std::wstring columns[] = {title, read(L"Time"), read(L"Bit"), read(L"describe")};
-    for (int c = 0; c < 4; ++c)
-        ListView_SetItemText(list, row, c + 1, const_cast<wchar_t*>(columns[c].c_str()));
+    if (file.empty()) return bytes;
+    if (!sys::FileExists(file)) sys::WriteFileBytes(file, bytes);
+    return sys::ReadFileBytes(file);
 }
 
-void ShowEmptyList() {
-    form::Form& f = app::State().mainForm;
-    f.SetVisible(L"图片框1", true);
-    f.SetPicture(L"图片框2", form::ResourceBytes(IDR_NOTICE));
-    f.SetText(L"透明标签6", L"当前列表没有内容");
-}
-
-// Fills the list of the current mode (user-interface thread).
-void FillItemList(const std::wstring& category, const Pictures& fetched) {
-    app::AppState& s = app::State();
-    form::Form& f = s.mainForm;
+// Fills the list of the current mode (the window's thread).
+void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched) {
     int mine = ++generation;
     std::wstring copy = CatalogCopyPath();
+    std::wstring work = sys::WorkDirectory();
     std::vector<std::wstring> names;
     IniReader().GetSectionNames(copy, names, 0);
 
-    bool multi = s.uiMode == app::kUiModeMulti;
-    HWND list = f.Get(L"超级列表框1");
-    HIMAGELIST pictures = nullptr;
-    if (multi) {
-        ListView_DeleteAllItems(list);
-        pictures = ImageList_Create(32, 32, ILC_COLOR32, 0, 16);
-        HIMAGELIST old = ListView_SetImageList(list, pictures, LVSIL_SMALL);
-        if (old) ImageList_Destroy(old);
-    } else {
-        s.itemListBox.Clear();
-    }
-    app::PlaceLoadingPanel(app::kPanelOverList);
-
+    bool multi = view.ListMode() == kUiModeMulti;
+    view.BeginItemList();
     bool matched = false;
     for (const std::wstring& title : names) {
         form::ProcessPendingEvents();
-        if (mine != generation || !IsWindow(f.Handle())) return;  // a newer list took over
+        if (mine != generation || !view.WindowOpen()) return;  // a newer list took over
         KeyReader read = ItemReader(copy, title);
         if (!IsItemSection(title) || !InCategory(read, category)) continue;
         matched = true;
         bool hasAddress = HasDownloadAddress(read);
-        std::wstring file = IconFilePath(s.workDirectory, title);
+        std::wstring file = IconFilePath(work, title);
+        ItemListRow row;
+        row.title = title;
         if (multi) {
             std::wstring icon = read(L"Icon");
-            std::wstring shown = Trim(icon).empty() ? read(L"ICONUrl") : icon;
-            if (!EqualsNoCase(shown, L"Info")) AddListViewRow(list, pictures, title, read, file);
+            std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
+            if (sys::EqualsNoCase(shown, L"Info")) continue;
+            row.picture = ListViewPicture(file);
+            row.time = read(L"Time");
+            row.size = read(L"Bit");
+            row.describe = read(L"describe");
         } else {
-            s.itemListBox.AddItem(
-                0, false, RowPicture(read, file, fetched, title), title, RowDescription(read, hasAddress),
-                hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton);
+            row.picture = RowPicture(read, file, fetched, title);
+            row.description = RowDescription(read, hasAddress);
+            row.kind = hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
         }
+        view.AddItemRow(row);
     }
     if (matched)
-        f.SetVisible(L"图片框1", false);
+        view.HidePanel();
     else
-        ShowEmptyList();
+        view.ShowPanel(EmptyListNotice());
 }
 
 struct FetchJob {
@@ -213,23 +165,9 @@ Pictures FetchKeepingWindowAlive(const std::wstring& category) {
 
 }  // namespace
 
-void PopulateItemList(const std::wstring& category) {
-    form::Form& f = app::State().mainForm;
-    bool onUiThread = GetWindowThreadProcessId(f.Handle(), nullptr) == GetCurrentThreadId();
-    Pictures fetched = onUiThread ? FetchKeepingWindowAlive(category) : FetchMissingPictures(category);
-    f.RunOnUiThread([&] { FillItemList(category, fetched); });
-}
-
-void OnCategorySelected(int cause) {
-    if (cause != TVC_BYMOUSE) return;
-    HWND tree = app::State().mainForm.Get(L"树型框1");
-    wchar_t text[1024] = {};
-    TVITEMW item = {TVIF_TEXT};
-    item.hItem = TreeView_GetSelection(tree);
-    item.pszText = text;
-    item.cchTextMax = 1024;
-    if (item.hItem) TreeView_GetItem(tree, &item);
-    PopulateItemList(text);
+void PopulateItemList(LoaderView& view, const std::wstring& category) {
+    Pictures fetched = view.OnUiThread() ? FetchKeepingWindowAlive(category) : FetchMissingPictures(category);
+    view.RunOnUiThread([&] { FillItemList(view, category, fetched); });
 }
 
 }  // namespace catalog

@@ -4,15 +4,13 @@
 #pragma once
 #include <string>
 
+#include "catalog/loader_view.h"
+
 namespace catalog {
 
-// Any thread: pictures are fetched where the call is made (the user-interface
-// thread hands that to a helper thread and keeps its window responsive); the
-// list itself is filled on the user-interface thread.
-void PopulateItemList(const std::wstring& category);
-
-// The category tree's selection handler: only a change made with the mouse (cause 1)
-// lists the new category.
-void OnCategorySelected(int cause);
+// Any thread: pictures are fetched where the call is made (the window's thread
+// hands that to a helper thread and keeps its window responsive); the list itself
+// is filled on the window's thread. A newer population stops an older one.
+void PopulateItemList(LoaderView& view, const std::wstring& category);
 
 }  // namespace catalog

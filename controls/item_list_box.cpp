@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sys/gdi.h"
+
 namespace controls {
 
 namespace {
@@ -29,8 +31,8 @@ void SetState(HotState& state, HotState to, bool& changed) {
 }  // namespace
 
 ItemListBox::ItemListBox() {
-    ownerEntry_ = app::MakeCallbackAdapter(this, 3, 4);
-    listEntry_ = app::MakeCallbackAdapter(this, 4, 4);
+    ownerEntry_ = sys::MakeCallbackAdapter(this, 3, 4);
+    listEntry_ = sys::MakeCallbackAdapter(this, 4, 4);
 }
 
 ItemListBox::~ItemListBox() {
@@ -102,10 +104,8 @@ LRESULT __stdcall ItemListBox::ListWindowProc(HWND window, UINT message, WPARAM 
             RECT client = {};
             GetClientRect(window, &client);
             if (last.bottom < client.bottom) {
-                RECT below = {0, last.bottom, client.right, client.bottom};
-                HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
-                FillRect(reinterpret_cast<HDC>(wParam), &below, white);
-                DeleteObject(white);
+                sys::FillSolid(reinterpret_cast<HDC>(wParam), {0, last.bottom, client.right, client.bottom},
+                               RGB(255, 255, 255));
             }
             return 1;
         }

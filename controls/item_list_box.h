@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/callback_adapter.h"
+#include "sys/callback_adapter.h"
 #include "controls/item_row.h"
 #include "controls/window_subclass.h"
 
@@ -81,8 +81,8 @@ private:
     std::vector<ItemRow> rows_;
     HWND ownerWindow_ = nullptr;
     HWND listWindow_ = nullptr;
-    app::CallbackAdapter ownerEntry_;
-    app::CallbackAdapter listEntry_;
+    sys::CallbackAdapter ownerEntry_;
+    sys::CallbackAdapter listEntry_;
     bool attached_ = false;
     RowHandler spareHandler_;
     int hoverIndex_ = -1;

@@ -1,6 +1,7 @@
 #include <string>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "controls/button_pictures.h"
 #include "controls/item_list_box.h"
 #include "draw/brush_object.h"
@@ -98,7 +99,7 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
 
     // Ends near the right edge at 7 pixels per byte of its narrow form.
     int cw = ClientWidth(list);
-    int bytes = (int)catalog::ToGbk(row->secondaryText).size();
+    int bytes = (int)sys::ToGbk(row->secondaryText).size();
     font.Create(fontName_, 12, kRegular, kPixelUnit);
     brush.CreateSolidFill(Argb(kSecondaryColor));
     g.DrawString(row->secondaryText, (float)(cw - kSecondaryPixelsPerByte * bytes), 20, font, brush);

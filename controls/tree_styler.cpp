@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "sys/gdi.h"
+
 namespace controls {
 
 namespace {
@@ -39,7 +41,7 @@ TreeStyler::~TreeStyler() {
 
 bool TreeStyler::Attach(HWND tree) {
     if ((tree_ && IsWindow(tree_)) || !IsWindow(tree)) return false;
-    app::CallbackAdapter entry = app::MakeCallbackAdapter(this, 3, 4);
+    sys::CallbackAdapter entry = sys::MakeCallbackAdapter(this, 3, 4);
     if (entry.empty()) return false;
     // The previous tree is gone, so its entry point can go as well.
     entry_ = std::move(entry);
@@ -88,27 +90,21 @@ LRESULT TreeStyler::Paint(HWND window) {
     GetClientRect(window, &client);
     int cw = client.right - client.left, ch = client.bottom - client.top;
 
-    HDC dc = CreateCompatibleDC(paintDc);
-    HBITMAP bitmap = CreateCompatibleBitmap(paintDc, cw, ch);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
-    HGDIOBJ oldFont = SelectObject(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    HPEN pen = CreatePen(PS_SOLID, 1, glyphColor_);
-    HGDIOBJ oldPen = SelectObject(dc, pen);
+    {
+        sys::OffScreenBuffer buffer(cw, ch);
+        HDC dc = buffer.dc();
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+        sys::SelectInScope withFont(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
+        sys::GdiObject pen(CreatePen(PS_SOLID, 1, glyphColor_));
+        sys::SelectInScope withPen(dc, pen.get());
 
-    Fill(dc, client, clientBackground_);
-    for (HTREEITEM item = TreeView_GetFirstVisible(window); item;
-         item = TreeView_GetNextVisible(window, item)) {
-        DrawItem(dc, item);
+        Fill(dc, client, clientBackground_);
+        for (HTREEITEM item = TreeView_GetFirstVisible(window); item;
+             item = TreeView_GetNextVisible(window, item)) {
+            DrawItem(dc, item);
+        }
+        buffer.CopyTo(paintDc, 0, 0);
     }
-    BitBlt(paintDc, 0, 0, cw, ch, dc, 0, 0, SRCCOPY);
-
-    SelectObject(dc, oldFont);
-    SelectObject(dc, oldPen);
-    SelectObject(dc, oldBitmap);
-    DeleteObject(pen);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     EndPaint(window, &ps);
     return 0;
 }

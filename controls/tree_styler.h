@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "app/callback_adapter.h"
+#include "sys/callback_adapter.h"
 
 namespace controls {
 
@@ -47,7 +47,7 @@ private:
     int iconWidth_ = 0;
     int iconHeight_ = 0;
     HTREEITEM selected_ = nullptr;
-    app::CallbackAdapter entry_;
+    sys::CallbackAdapter entry_;
 };
 
 }  // namespace controls

@@ -1,9 +1,8 @@
 // The downloader's command line, built as a list of arguments and then quoted by
-// the Windows rules, so a catalog value (address, file name) stays one argument
-// and can neither add an option nor end the command.
+// the Windows rules (sys/arguments.h), so a catalog value (address, file name)
+// stays one argument and can neither add an option nor end the command.
 #pragma once
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace download {
@@ -20,13 +19,5 @@ struct DownloaderCommand {
 // The program, then the options in their fixed order. TLS certificates are checked
 // (the downloader's default), so no option turns that off.
 std::vector<std::wstring> DownloaderArguments(const DownloaderCommand& command);
-
-// One argument as CommandLineToArgvW and the C run time read it back: always in
-// double quotes, with quotes and the backslashes before them escaped.
-std::wstring QuoteArgument(std::wstring_view argument);
-
-// The quoted arguments joined by blanks; empty when an argument holds a NUL, which
-// would cut the command short.
-std::wstring JoinArguments(const std::vector<std::wstring>& arguments);
 
 }  // namespace download

@@ -4,6 +4,7 @@
 #include <shlwapi.h>
 
 #include "download/drive_choice.h"
+#include "sys/text.h"
 #include "form/message_box.h"
 #include "sys/registry.h"
 #include "sys/win_handle.h"
@@ -27,12 +28,6 @@ std::wstring DriveRoot(const std::wstring& path) {
 
 wchar_t UpperLetter(wchar_t c) {
     return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c;
-}
-
-bool IsBlank(const std::wstring& text) {
-    for (wchar_t c : text)
-        if (c < 1 || c > 32) return false;
-    return true;
 }
 
 int64_t FreeKiB(const std::wstring& root) {
@@ -84,7 +79,7 @@ std::wstring DetermineDownloadDirectory() {
 }
 
 bool IsUsableStoredDirectory(const std::wstring& path) {
-    if (IsBlank(path) || !DriveRootExists(path) || !DriveRootWritable(path)) return false;
+    if (sys::IsBlank(path) || !DriveRootExists(path) || !DriveRootWritable(path)) return false;
     return !FileSystemUnfitForStoredDirectory(DriveFileSystemName(path));
 }
 

@@ -1,23 +1,16 @@
 // The two download flows: one item from its row's button (single-download mode),
-// or every ticked row of the list view one after the other (multi-task mode).
+// or every ticked row of the multi-task list one after the other.
 #pragma once
 #include <string>
 
+#include "download/download_view.h"
+
 namespace download {
 
-// The item list box's button-click handler: downloads the row's item.
-void OnRowDownloadButton(int rowIndex);
-
 // Downloads one item of the catalog copy, named by its title.
-void DownloadSingleItem(const std::wstring& title);
+void DownloadSingleItem(FlowContext& flow, const std::wstring& title);
 
-// Back to the page "系统选择" of 选择夹1.
-void ShowListPage();
-
-// 图形按钮1: downloads the ticked rows of 超级列表框1 in row order.
-void OnDownloadButton();
-
-// 选择框1 "全选": ticks or clears every row of 超级列表框1.
-void OnSelectAll();
+// "下载选中软件" (图形按钮1): downloads the ticked rows of the multi-task list in row order.
+void OnDownloadButton(FlowContext& flow);
 
 }  // namespace download

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "download/plain_text.h"
+#include "sys/text.h"
 
 namespace download {
 
@@ -14,11 +14,11 @@ bool IsSeparator(wchar_t c) {
 
 // "CON", "nul.txt", "COM1.log": names that open a device wherever they are.
 bool IsDeviceName(std::wstring_view name) {
-    std::wstring stem = TrimBlanks(name.substr(0, name.find(L'.')));  // "CON .txt" is CON too
+    std::wstring stem = sys::Trim(name.substr(0, name.find(L'.')));  // "CON .txt" is CON too
     static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
     for (const wchar_t* d : kDevices)
-        if (stem.size() == std::wstring_view(d).size() && StartsWithNoCase(stem, d)) return true;
-    if (stem.size() == 4 && (StartsWithNoCase(stem, L"COM") || StartsWithNoCase(stem, L"LPT")))
+        if (stem.size() == std::wstring_view(d).size() && sys::StartsWithNoCase(stem, d)) return true;
+    if (stem.size() == 4 && (sys::StartsWithNoCase(stem, L"COM") || sys::StartsWithNoCase(stem, L"LPT")))
         return stem[3] >= L'0' && stem[3] <= L'9';
     return false;
 }

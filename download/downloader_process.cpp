@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "form/message_loop.h"
+#include "sys/lock.h"
+#include "sys/process.h"
 #include "sys/win_handle.h"
 
 namespace download {
@@ -20,7 +23,7 @@ HANDLE runningDownloader = nullptr;
 struct PipeReader {
     HANDLE pipe = nullptr;   // read end; closed with the reader
     HANDLE ready = nullptr;  // manual reset: chunks wait or the pipe has ended
-    CRITICAL_SECTION lock;
+    sys::CriticalSection lock;
     std::vector<std::string> chunks;
     bool ended = false;
     LONG refs = 2;
@@ -30,16 +33,14 @@ void Release(PipeReader* r) {
     if (InterlockedDecrement(&r->refs) != 0) return;
     CloseHandle(r->pipe);
     CloseHandle(r->ready);
-    DeleteCriticalSection(&r->lock);
     delete r;
 }
 
 void Hand(PipeReader* r, std::string chunk, bool ended) {
-    EnterCriticalSection(&r->lock);
+    sys::Lock lock(r->lock);
     if (!chunk.empty()) r->chunks.push_back(std::move(chunk));
     if (ended) r->ended = true;
     SetEvent(r->ready);
-    LeaveCriticalSection(&r->lock);
 }
 
 DWORD WINAPI ReadPipe(void* param) {
@@ -61,48 +62,10 @@ DWORD WINAPI ReadPipe(void* param) {
 
 // Takes what the reader has gathered; tells whether the pipe has ended.
 bool Take(PipeReader* r, std::vector<std::string>& chunks) {
-    EnterCriticalSection(&r->lock);
+    sys::Lock lock(r->lock);
     chunks.swap(r->chunks);
-    bool ended = r->ended;
     ResetEvent(r->ready);
-    LeaveCriticalSection(&r->lock);
-    return ended;
-}
-
-struct QuitRequest {
-    bool seen = false;
-    int code = 0;
-};
-
-// Handles the waiting window messages. A quit request is kept for the caller's
-// message loop rather than ending this wait early.
-void HandleMessages(QuitRequest& quit) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            quit.seen = true;
-            quit.code = int(msg.wParam);
-            continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool StartHidden(const std::wstring& application, std::wstring commandLine, HANDLE output,
-                 PROCESS_INFORMATION& pi) {
-    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    sys::FileHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                    OPEN_EXISTING, 0, nullptr));
-    STARTUPINFOW si = {sizeof si};
-    si.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_HIDE;
-    si.hStdInput = nul.get();
-    si.hStdOutput = output;
-    si.hStdError = output;
-    commandLine.push_back(L'\0');  // CreateProcessW may write to the line
-    return CreateProcessW(application.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                          nullptr, nullptr, &si, &pi) != FALSE;
+    return r->ended;
 }
 
 }  // namespace
@@ -114,21 +77,17 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
-    PROCESS_INFORMATION pi = {};
-    bool started = StartHidden(application, commandLine, writeEnd, pi);
+    sys::Handle process = sys::StartProcess({application, commandLine, true, writeEnd});
     CloseHandle(writeEnd);  // the child's copy is now the only writer
-    if (!started) {
+    if (!process) {
         CloseHandle(readEnd);
         return result;
     }
-    CloseHandle(pi.hThread);
-    sys::Handle process(pi.hProcess);
     result.started = true;
 
     auto* reader = new PipeReader;
     reader->pipe = readEnd;
     reader->ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    InitializeCriticalSection(&reader->lock);
     HANDLE thread = reader->ready ? CreateThread(nullptr, 0, ReadPipe, reader, 0, nullptr) : nullptr;
     if (!thread) {
         // Without a reader the child would block on a full pipe: end it.
@@ -142,7 +101,7 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
 
     HANDLE previous = runningDownloader;
     runningDownloader = process.get();
-    QuitRequest quit;
+    form::QuitRequest quit;
     bool processEnded = false;
     DWORD endedAt = 0;
     std::vector<std::string> chunks;
@@ -170,7 +129,7 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
             processEnded = true;
             endedAt = GetTickCount();
         } else if (woke == WAIT_OBJECT_0 + count) {
-            HandleMessages(quit);
+            form::ProcessPendingEvents(&quit);  // a quit request waits for the caller's loop
         } else if (woke == WAIT_TIMEOUT || woke == WAIT_FAILED) {
             break;
         }

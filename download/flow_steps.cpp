@@ -1,7 +1,5 @@
 #include "download/flow_steps.h"
 
-#include "app/app_state.h"
-#include "app/ensure_directory.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/ini_reader.h"
 #include "download/download_paths.h"
@@ -9,6 +7,7 @@
 #include "download/post_download.h"
 #include "download/run_downloader.h"
 #include "form/message_box.h"
+#include "sys/ensure_directory.h"
 #include "sys/os_identity.h"
 
 namespace download {
@@ -36,8 +35,8 @@ std::wstring ResolveItemAddress(const std::wstring& title) {
         [&title](const std::wstring& key) { return ReadItemValue(title, key.c_str()); });
 }
 
-DownloadJob PrepareJob(const std::wstring& title, const std::wstring& address) {
-    DownloadJob& job = app::State().currentDownload;
+DownloadJob PrepareJob(FlowState& state, const std::wstring& title, const std::wstring& address) {
+    DownloadJob& job = state.currentDownload;
     job.address = address;
     job.title = title;
     job.checksum.clear();
@@ -46,33 +45,26 @@ DownloadJob PrepareJob(const std::wstring& title, const std::wstring& address) {
     return job;
 }
 
-void ShowDownloadPage() {
-    form::Form& f = app::State().mainForm;
-    f.SetCurrentPage(L"选择夹1", 1);
-    f.SetText(L"透明标签35", L"正在获取...");
-    f.SetText(L"透明标签33", app::State().downloadDirectory);
+std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job) {
+    return TargetPath(flow.downloadDirectory, job.file);
 }
 
-std::wstring JobTarget(const DownloadJob& job) {
-    return TargetPath(app::State().downloadDirectory, job.file);
-}
-
-JobOutcome RunJob(const DownloadJob& job) {
-    app::AppState& s = app::State();
+JobOutcome RunJob(FlowContext& flow, const DownloadJob& job) {
     if (!IsConfinedFileValue(job.file)) {
         form::ShowMessage(UnsafeFileMessage(job.title, job.file), MB_OK | MB_ICONERROR);
         return JobOutcome::Failed;
     }
-    std::wstring target = JobTarget(job);
-    app::EnsureDirectory(s.downloadDirectory);
-    if (job.file.find_first_of(L"\\/") != std::wstring::npos) app::EnsureDirectory(DirectoryOfPath(target));
-    s.mainForm.SetText(L"透明标签4", job.title);
+    std::wstring target = JobTarget(flow, job);
+    sys::EnsureDirectory(flow.downloadDirectory);
+    if (job.file.find_first_of(L"\\/") != std::wstring::npos) sys::EnsureDirectory(DirectoryOfPath(target));
+    flow.view.ShowJobTitle(job.title);
     std::wstring refusal;
-    bool ok = RunDownloader(target, job.address, job.checksum, s.currentDownload.mode, &refusal);
-    if (!MainWindowOpen()) return JobOutcome::WindowGone;
+    bool ok =
+        RunDownloader(flow, target, job.address, job.checksum, flow.state.currentDownload.mode, &refusal);
+    if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
     if (ok) return JobOutcome::Downloaded;
     if (refusal.empty())
-        ReportDownloadFailure(job);
+        ReportDownloadFailure(flow, job);
     else
         form::ShowMessage(refusal, MB_OK | MB_ICONERROR);
     return JobOutcome::Failed;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "download/download_job.h"
+#include "download/download_view.h"
 
 namespace download {
 
@@ -27,18 +28,15 @@ std::wstring ReadItemValue(const std::wstring& title, const wchar_t* key);
 std::wstring ResolveItemAddress(const std::wstring& title);
 
 // Fills currentDownload for the item (mode 1, no checksum) and answers a copy.
-DownloadJob PrepareJob(const std::wstring& title, const std::wstring& address);
+DownloadJob PrepareJob(FlowState& state, const std::wstring& title, const std::wstring& address);
 
-// Page "正在下载" with its state and path labels reset.
-void ShowDownloadPage();
-
-// downloadDirectory + "\" + the job's file.
-std::wstring JobTarget(const DownloadJob& job);
+// The flow's download directory + "\" + the job's file.
+std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job);
 
 enum class JobOutcome { Downloaded, Failed, WindowGone };
 
 // Downloads one job of the queue and reports its failure. WindowGone: the user
 // quit meanwhile, nothing more is to be shown.
-JobOutcome RunJob(const DownloadJob& job);
+JobOutcome RunJob(FlowContext& flow, const DownloadJob& job);
 
 }  // namespace download

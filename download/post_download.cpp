@@ -2,9 +2,10 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
 #include "download/messages.h"
 #include "form/message_box.h"
+#include "sys/arguments.h"
+#include "sys/process.h"
 
 namespace download {
 
@@ -19,27 +20,18 @@ int64_t FreeKiBOfDrive(const std::wstring& driveLetter) {
 
 }  // namespace
 
-void ReportDownloadFailure(const DownloadJob& job) {
-    app::AppState& s = app::State();
-    std::wstring drive = s.downloadDirectory.substr(0, 1);
-    std::wstring text = FailureMessage(FreeKiBOfDrive(drive), s.checksumPhaseSeen, job.title, drive);
+void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job) {
+    std::wstring drive = flow.downloadDirectory.substr(0, 1);
+    std::wstring text = FailureMessage(FreeKiBOfDrive(drive), flow.state.checksumPhaseSeen, job.title, drive);
     form::ShowMessage(text, MB_OK | MB_ICONWARNING);
 }
 
-void StartDownloadedFile(const std::wstring& runPath, const std::wstring& parameter) {
-    if (!app::State().mainForm.IsChecked(L"选择框2")) return;
-    // The path quoted, so a blank in it cannot split it into program and arguments.
-    std::wstring line = L"\"" + runPath + L"\" " + parameter;
-    line.push_back(L'\0');
-    STARTUPINFOW si = {sizeof si};
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi = {};
-    if (!CreateProcessW(runPath.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return;
-    WaitForInputIdle(pi.hProcess, 1000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+void StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter) {
+    if (!view.RunAfterDownload()) return;
+    // The path quoted, so a blank in it cannot split it into program and arguments;
+    // the catalog's parameter follows as the catalog wrote it.
+    sys::Handle process = sys::StartProcess({runPath, sys::QuoteArgument(runPath) + L" " + parameter});
+    if (process) WaitForInputIdle(process.get(), 1000);
 }
 
 void ShowCompletionMessage(const std::wstring& title) {

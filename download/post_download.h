@@ -1,20 +1,21 @@
 // What follows a download: the failure report, the start of the downloaded file
-// when 选择框2 asks for it, and the completion message.
+// when "下载后运行软件" asks for it, and the completion message.
 #pragma once
 #include <string>
 
 #include "download/download_job.h"
+#include "download/download_view.h"
 
 namespace download {
 
 // Blames the failure on the space of the download drive, a failed check of the
 // file, or the link, in that order.
-void ReportDownloadFailure(const DownloadJob& job);
+void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job);
 
-// Only with 选择框2 ticked: starts runPath with the catalog's parameter after it,
-// shown normally, without waiting for it. A file that cannot be started is not
-// reported.
-void StartDownloadedFile(const std::wstring& runPath, const std::wstring& parameter);
+// Only with "下载后运行软件" ticked: starts runPath with the catalog's parameter
+// after it, shown normally, without waiting for it. A file that cannot be started
+// is not reported.
+void StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter);
 
 // title + " 下载完成！"; "下载完成！" for an empty title (the multi-task flow).
 void ShowCompletionMessage(const std::wstring& title);

@@ -1,13 +1,15 @@
-// The progress monitor: every tick of 时钟1 while the downloader runs shows the
-// newest readout of its output on the download page.
+// The progress monitor: every tick of the progress timer while the downloader runs
+// shows the newest readout of its output on the download page.
 #pragma once
+
+#include "download/download_view.h"
 
 namespace download {
 
-// Handler of 时钟1's tick.
-void ProgressTimerTick();
+// Handler of the progress timer's tick (时钟1).
+void ProgressTimerTick(DownloadView& view, FlowState& state);
 
-// Width of the bar 标签34: percent of the width of its frame 图片框9 (kept within it).
-void SetProgressBar(int percent);
+// Width of the progress bar for percent of its frame's width, kept within it.
+int ProgressBarWidth(int percent, int frameWidth);
 
 }  // namespace download

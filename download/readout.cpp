@@ -1,6 +1,6 @@
 #include "download/readout.h"
 
-#include "download/plain_text.h"
+#include "sys/text.h"
 
 namespace download {
 
@@ -14,12 +14,12 @@ void ReplaceAll(std::wstring& text, std::wstring_view what, std::wstring_view wi
 }
 
 bool IsReadoutSegment(std::wstring_view inside) {
-    return StartsWithNoCase(inside, L"#") || StartsWithNoCase(inside, L"FileAlloc:#") ||
-           StartsWithNoCase(inside, L"Checksum:#");
+    return sys::StartsWithNoCase(inside, L"#") || sys::StartsWithNoCase(inside, L"FileAlloc:#") ||
+           sys::StartsWithNoCase(inside, L"Checksum:#");
 }
 
 std::wstring NonBlankOrEmpty(std::wstring text) {
-    return IsBlank(text) ? std::wstring() : text;
+    return sys::IsBlank(text) ? std::wstring() : text;
 }
 
 }  // namespace
@@ -27,10 +27,10 @@ std::wstring NonBlankOrEmpty(std::wstring text) {
 std::wstring TextBetween(std::wstring_view source, std::wstring start, std::wstring end) {
     ReplaceAll(start, L"#引号", L"\"");
     ReplaceAll(end, L"#引号", L"\"");
-    size_t s = FindNoCase(source, start);
+    size_t s = sys::FindNoCase(source, start);
     if (s == std::wstring_view::npos) return {};
     size_t from = s + start.size();
-    size_t e = FindNoCase(source, end, from);
+    size_t e = sys::FindNoCase(source, end, from);
     if (e == std::wstring_view::npos) return {};
     return std::wstring(source.substr(from, e - from));
 }
@@ -78,19 +78,19 @@ int PercentNumber(std::wstring_view text) {
 
 bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
     std::wstring text = WithoutEscapeSequences(output);
-    if (IsBlank(text)) return false;
+    if (sys::IsBlank(text)) return false;
     std::wstring seg = NewestReadout(text);
     r = ProgressReadout();
     r.total = TextBetween(seg, L"/", L"iB");
     r.percent = TextBetween(seg, L"(", L"%)");
     r.done = TextBetween(seg, L" ", L"iB/");
-    if (FindNoCase(seg, L"FileAlloc:") != std::wstring::npos) {
+    if (sys::FindNoCase(seg, L"FileAlloc:") != std::wstring::npos) {
         r.state = kRequestingState;
     } else {
         r.state = TextBetween(seg, L"DL:", L"iB ");
         if (!r.state.empty()) r.state += L"/S";
     }
-    r.verifying = !IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
+    r.verifying = !sys::IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
     if (r.verifying) {
         r.state = L"完成";
         r.amountCaption = L"已经校验:";
@@ -101,8 +101,8 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
         r.amountCaption = L"已经下载:";
         r.itemCaption = L"正在下载:";
     }
-    r.done = TrimBlanks(r.done);
-    r.moveBar = !IsBlank(r.percent) && TrimBlanks(r.state) != kRequestingState;
+    r.done = sys::Trim(r.done);
+    r.moveBar = !sys::IsBlank(r.percent) && sys::Trim(r.state) != kRequestingState;
     r.barPercent = PercentNumber(r.percent);
     r.total = NonBlankOrEmpty(r.total);
     r.state = NonBlankOrEmpty(r.state);

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "app/app_state.h"
 #include "download/command_line.h"
 #include "download/download_directory.h"
 #include "download/download_paths.h"
@@ -14,6 +13,8 @@
 #include "download/run_rules.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/arguments.h"
+#include "sys/program_files.h"
 
 namespace download {
 
@@ -31,29 +32,20 @@ std::wstring FromSystemCodePage(const std::string& bytes) {
 
 }  // namespace
 
-bool MainWindowOpen() {
-    return IsWindow(app::State().mainForm.Handle()) != FALSE;
-}
-
-bool OnConsoleOutput(const std::string& chunk) {
-    if (MainWindowOpen()) app::State().mainForm.SetText(L"编辑框1", FromSystemCodePage(chunk));
-    return false;
-}
-
-bool RunDownloader(const std::wstring& target, const std::wstring& url, const std::wstring& checksum,
-                   int mode, std::wstring* refusal) {
-    app::AppState& s = app::State();
-    SetProgressBar(0);
-    s.checksumPhaseSeen = false;  // a new run has shown no check yet
+bool RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
+                   const std::wstring& checksum, int mode, std::wstring* refusal) {
+    DownloadView& view = flow.view;
+    view.SetProgressBar(0);
+    flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
 
     DownloaderCommand command;
-    command.executable = s.workDirectory + L"\\Vuoaria2c.exe";
+    command.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
     command.outputName = OutputFileName(target);
     command.url = DownloadAddress(url);
     command.allocation = AllocationMethod(DriveFileSystemName(target));
     command.checksum = checksum;
     command.directory = DirectoryOfPath(QualifyPath(target));
-    std::wstring line = JoinArguments(DownloaderArguments(command));
+    std::wstring line = sys::JoinArguments(DownloaderArguments(command));
     // Refused runs leave everything as it was.
     if (!IsAcceptableAddress(url)) {
         if (refusal) *refusal = UnsafeAddressMessage(url);
@@ -72,11 +64,15 @@ bool RunDownloader(const std::wstring& target, const std::wstring& url, const st
     }
 
     if (!KeepForResume(FileSizeBytes(target))) DeleteFileW(target.c_str());
-    s.mainForm.SetText(L"编辑框1", L"");
-    s.mainForm.SetTimerPeriod(kProgressPeriodMs);
-    ProcessOutput run = RunDownloaderProcess(command.executable, line, OnConsoleOutput);
+    view.SetOutputText(L"");
+    view.SetProgressTimer(kProgressPeriodMs);
+    // The newest chunk becomes the whole output text.
+    ProcessOutput run = RunDownloaderProcess(command.executable, line, [&view](const std::string& chunk) {
+        if (view.WindowOpen()) view.SetOutputText(FromSystemCodePage(chunk));
+        return false;
+    });
     executable.reset();
-    s.mainForm.SetTimerPeriod(0);
+    view.SetProgressTimer(0);
 
     if (!DownloadCompleted(run.output)) {
         DeleteFileW(target.c_str());

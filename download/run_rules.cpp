@@ -1,6 +1,6 @@
 #include "download/run_rules.h"
 
-#include "download/plain_text.h"
+#include "sys/text.h"
 
 namespace download {
 
@@ -20,7 +20,7 @@ bool KeepForResume(uint64_t targetBytes) {
 }
 
 const wchar_t* AllocationMethod(std::wstring_view fileSystemName) {
-    bool ntfs = fileSystemName.size() == 4 && StartsWithNoCase(fileSystemName, L"NTFS");
+    bool ntfs = fileSystemName.size() == 4 && sys::StartsWithNoCase(fileSystemName, L"NTFS");
     return ntfs ? L"falloc" : L"prealloc";
 }
 
@@ -36,7 +36,7 @@ bool PassesSizeFloor(int mode, uint64_t fileBytes) {
 }
 
 std::wstring DownloadAddress(std::wstring_view address) {
-    return TrimBlanks(address);
+    return sys::Trim(address);
 }
 
 bool IsAcceptableAddress(std::wstring_view address) {
@@ -44,7 +44,7 @@ bool IsAcceptableAddress(std::wstring_view address) {
     for (wchar_t c : a)
         if (c < 32 || c == 127) return false;
     for (const wchar_t* scheme : {L"http://", L"https://", L"ftp://", L"sftp://"})
-        if (StartsWithNoCase(a, scheme) && a.size() > std::wstring_view(scheme).size()) return true;
+        if (sys::StartsWithNoCase(a, scheme) && a.size() > std::wstring_view(scheme).size()) return true;
     return false;
 }
 

@@ -4,6 +4,7 @@
 
 #include "draw/font_family_object.h"
 #include "draw/graphics_object.h"
+#include "sys/gdi.h"
 
 using namespace Gdiplus::DllExports;
 using Gdiplus::Status;
@@ -35,18 +36,14 @@ static std::vector<std::wstring> StandInCandidates() {
 // Whether the family's own glyphs cover Chinese text. Linked fonts do not count:
 // GDI+ may not draw through them.
 static bool ShowsChinese(const std::wstring& family) {
-    HDC dc = CreateCompatibleDC(nullptr);
-    HFONT font =
-        CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, family.c_str());
-    HGDIOBJ old = SelectObject(dc, font);
+    sys::MemoryDc dc(CreateCompatibleDC(nullptr));
+    sys::GdiObject font(CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                                    family.c_str()));
+    sys::SelectInScope withFont(dc.get(), font.get());
     WORD glyphs[2] = {};
-    bool shows = GetGlyphIndicesW(dc, L"下载", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2 &&
-                 glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
-    SelectObject(dc, old);
-    DeleteObject(font);
-    DeleteDC(dc);
-    return shows;
+    return GetGlyphIndicesW(dc.get(), L"下载", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS) == 2 &&
+           glyphs[0] != 0xFFFF && glyphs[1] != 0xFFFF;
 }
 
 static std::wstring ChooseStandIn() {

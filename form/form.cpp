@@ -4,6 +4,9 @@
 
 #include "form/fonts.h"
 #include "form/widget.h"
+#include "sys/gbk.h"
+#include "sys/gdi.h"
+#include "sys/programming_error.h"
 
 namespace form {
 
@@ -161,13 +164,34 @@ const Form::Control* Form::Find(const std::wstring& name) const {
     return nullptr;
 }
 
-Form::Control* Form::Find(const std::wstring& name) {
-    return const_cast<Control*>(static_cast<const Form*>(this)->Find(name));
+const Form::Control& Form::Named(const std::wstring& name) const {
+    const Control* c = Find(name);
+    if (!c) sys::ProgrammingError(("the form has no control named " + sys::ToGbk(name)).c_str());
+    return *c;
+}
+
+Form::Control& Form::Named(const std::wstring& name) {
+    return const_cast<Control&>(static_cast<const Form*>(this)->Named(name));
 }
 
 HWND Form::Get(const std::wstring& name) const {
-    const Control* c = Find(name);
-    return c ? c->hwnd : nullptr;
+    return Named(name).hwnd;
+}
+
+bool Form::Has(const std::wstring& name) const {
+    return Find(name) != nullptr;
+}
+
+TreeView Form::Tree(const std::wstring& name) const {
+    const Control& c = Named(name);
+    if (c.kind != Kind::TreeView) sys::ProgrammingError("a control used as a tree view is none");
+    return TreeView(c.hwnd);
+}
+
+ListView Form::List(const std::wstring& name) const {
+    const Control& c = Named(name);
+    if (c.kind != Kind::ListView) sys::ProgrammingError("a control used as a list view is none");
+    return ListView(c.hwnd);
 }
 
 const std::wstring& Form::NameOf(HWND control) const {
@@ -206,57 +230,49 @@ void Form::ApplyBounds(const Control& c) {
 }
 
 void Form::SetVisible(const std::wstring& name, bool visible) {
-    if (Control* c = Find(name)) {
-        c->visible = visible;
-        ApplyVisibility(*c);
-    }
+    Control& c = Named(name);
+    c.visible = visible;
+    ApplyVisibility(c);
 }
 
 bool Form::IsVisible(const std::wstring& name) const {
-    const Control* c = Find(name);
-    return c && c->visible;
+    return Named(name).visible;
 }
 
 void Form::SetLeft(const std::wstring& name, int x) {
-    if (Control* c = Find(name)) {
-        OffsetRect(&c->designed, x - c->designed.left, 0);
-        ApplyBounds(*c);
-    }
+    Control& c = Named(name);
+    OffsetRect(&c.designed, x - c.designed.left, 0);
+    ApplyBounds(c);
 }
 
 void Form::SetTop(const std::wstring& name, int y) {
-    if (Control* c = Find(name)) {
-        OffsetRect(&c->designed, 0, y - c->designed.top);
-        ApplyBounds(*c);
-    }
+    Control& c = Named(name);
+    OffsetRect(&c.designed, 0, y - c.designed.top);
+    ApplyBounds(c);
 }
 
 void Form::SetWidth(const std::wstring& name, int w) {
-    if (Control* c = Find(name)) {
-        c->designed.right = c->designed.left + w;
-        ApplyBounds(*c);
-    }
+    Control& c = Named(name);
+    c.designed.right = c.designed.left + w;
+    ApplyBounds(c);
 }
 
 void Form::SetHeight(const std::wstring& name, int h) {
-    if (Control* c = Find(name)) {
-        c->designed.bottom = c->designed.top + h;
-        ApplyBounds(*c);
-    }
+    Control& c = Named(name);
+    c.designed.bottom = c.designed.top + h;
+    ApplyBounds(c);
 }
 
 RECT Form::Bounds(const std::wstring& name) const {
-    const Control* c = Find(name);
-    return c ? c->designed : RECT{};
+    return Named(name).designed;
 }
 
 void Form::SetText(const std::wstring& name, const std::wstring& text) {
-    if (HWND w = Get(name)) SetWindowTextW(w, text.c_str());
+    SetWindowTextW(Get(name), text.c_str());
 }
 
 std::wstring Form::GetText(const std::wstring& name) const {
     HWND w = Get(name);
-    if (!w) return {};
     int n = GetWindowTextLengthW(w);
     std::wstring s(n + 1, L'\0');
     s.resize(GetWindowTextW(w, &s[0], n + 1));
@@ -264,13 +280,14 @@ std::wstring Form::GetText(const std::wstring& name) const {
 }
 
 void Form::SetPicture(const std::wstring& name, const std::string& imageBytes, const std::string& hotBytes) {
-    if (HWND w = Get(name)) SetWidgetPicture(w, imageBytes, hotBytes);
+    SetWidgetPicture(Get(name), imageBytes, hotBytes);
 }
 
 void Form::SetBackground(const std::wstring& name, COLORREF colour) {
+    HWND w = Get(name);
     if (pages_.count(name))
         for (HWND page : pages_[name]) SetWidgetBackground(page, colour);
-    if (HWND w = Get(name)) SetWidgetBackground(w, colour);
+    SetWidgetBackground(w, colour);
 }
 
 void Form::ShowPage(const std::wstring& tab, int page) {
@@ -281,24 +298,20 @@ void Form::ShowPage(const std::wstring& tab, int page) {
 }
 
 void Form::SetCurrentPage(const std::wstring& tab, int page) {
-    HWND w = Get(tab);
-    if (!w) return;
-    TabCtrl_SetCurSel(w, page);
+    TabCtrl_SetCurSel(Get(tab), page);
     ShowPage(tab, page);
 }
 
 int Form::CurrentPage(const std::wstring& tab) const {
-    HWND w = Get(tab);
-    return w ? TabCtrl_GetCurSel(w) : -1;
+    return TabCtrl_GetCurSel(Get(tab));
 }
 
 bool Form::IsChecked(const std::wstring& name) const {
-    HWND w = Get(name);
-    return w && SendMessageW(w, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    return SendMessageW(Get(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
 void Form::SetChecked(const std::wstring& name, bool checked) {
-    if (HWND w = Get(name)) SendMessageW(w, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(Get(name), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Form::SetTimerPeriod(int milliseconds) {
@@ -376,9 +389,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd_, &ps);
-            HBRUSH b = CreateSolidBrush(BackgroundOf(hwnd_));
-            FillRect(dc, &ps.rcPaint, b);
-            DeleteObject(b);
+            sys::FillSolid(dc, ps.rcPaint, BackgroundOf(hwnd_));
             if (painter_) painter_(dc);
             EndPaint(hwnd_, &ps);
             return 0;
@@ -397,18 +408,6 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
     }
     return DefWindowProcW(hwnd_, msg, wp, lp);
-}
-
-void ProcessPendingEvents() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage((int)msg.wParam);
-            return;
-        }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 }  // namespace form

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "form/list_view.h"
+#include "form/tree_view.h"
+
 namespace form {
 
 enum class Kind {
@@ -62,8 +65,13 @@ public:
                 HWND owner, COLORREF background);
     HWND Handle() const { return hwnd_; }
 
-    HWND Get(const std::wstring& name) const;  // 0 when there is no such control
-    const std::wstring& NameOf(HWND control) const;
+    // Every name given to a control operation must be in the form's table: another
+    // is a programming error that ends the program.
+    HWND Get(const std::wstring& name) const;
+    bool Has(const std::wstring& name) const;
+    const std::wstring& NameOf(HWND control) const;  // empty for a window not in the table
+    TreeView Tree(const std::wstring& name) const;   // the control must be a tree view
+    ListView List(const std::wstring& name) const;   // the control must be a list view
 
     // Properties. Positions are as designed: relative to the parent (or the tab).
     void SetVisible(const std::wstring& name, bool visible);
@@ -110,8 +118,9 @@ private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Fire(const std::wstring& name, Event event, int arg);
-    const Control* Find(const std::wstring& name) const;
-    Control* Find(const std::wstring& name);
+    const Control* Find(const std::wstring& name) const;   // null when absent
+    const Control& Named(const std::wstring& name) const;  // a programming error when absent
+    Control& Named(const std::wstring& name);
     HWND ParentWindow(const ControlSpec& entry) const;
     void ApplyBounds(const Control& c);
     void ApplyVisibility(const Control& c);
@@ -133,8 +142,5 @@ enum : UINT {
     kMsgRunOnUi = WM_APP + 1,
     kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
 };
-
-// Processes the window messages waiting for this thread.
-void ProcessPendingEvents();
 
 }  // namespace form

@@ -18,6 +18,9 @@ public:
     // nullptr when the bytes are no picture.
     static std::unique_ptr<Picture> FromBytes(const std::string& bytes);
     ~Picture();
+    // Owns its bitmap and the stream the bitmap reads: held through the pointer only.
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
 
     int Width() const;
     int Height() const;

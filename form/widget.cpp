@@ -4,6 +4,7 @@
 
 #include "form/fonts.h"
 #include "form/picture.h"
+#include "sys/gdi.h"
 
 namespace form {
 
@@ -20,7 +21,7 @@ struct Widget {
     std::unique_ptr<Picture> hot;
     bool hover = false;
     bool pressed = false;
-    HBRUSH backBrush = nullptr;  // for check boxes and other system controls on it
+    sys::GdiObject backBrush;  // for check boxes and other system controls on it
 };
 
 bool IsWidget(HWND w) {
@@ -67,13 +68,9 @@ void Paint(HWND w, Widget& s) {
     RECT rc;
     GetClientRect(w, &rc);
     // Painted off screen and copied in one go, so animations do not flicker.
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, rc.right > 0 ? rc.right : 1, rc.bottom > 0 ? rc.bottom : 1);
-    HGDIOBJ oldBmp = SelectObject(dc, bmp);
-
-    HBRUSH back = CreateSolidBrush(OwnBackground(w, s));
-    FillRect(dc, &rc, back);
-    DeleteObject(back);
+    sys::OffScreenBuffer buffer(rc.right, rc.bottom);
+    HDC dc = buffer.dc();
+    sys::FillSolid(dc, rc, OwnBackground(w, s));
 
     Picture* pic = (s.kind == WidgetKind::PictureButton && s.hover && s.hot) ? s.hot.get() : s.picture.get();
     if (pic) {
@@ -88,15 +85,8 @@ void Paint(HWND w, Widget& s) {
     } else if (s.kind != WidgetKind::Page) {
         PaintText(w, dc, rc, s);
     }
-    if (s.look.border != CLR_INVALID) {
-        HBRUSH frame = CreateSolidBrush(s.look.border);
-        FrameRect(dc, &rc, frame);
-        DeleteObject(frame);
-    }
-    BitBlt(screen, 0, 0, rc.right, rc.bottom, dc, 0, 0, SRCCOPY);
-    SelectObject(dc, oldBmp);
-    DeleteObject(bmp);
-    DeleteDC(dc);
+    if (s.look.border != CLR_INVALID) sys::FrameSolid(dc, rc, s.look.border);
+    buffer.CopyTo(screen, 0, 0);
     EndPaint(w, &ps);
 }
 
@@ -174,14 +164,12 @@ LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             COLORREF c = OwnBackground(w, *s);
-            if (s->backBrush) DeleteObject(s->backBrush);
-            s->backBrush = CreateSolidBrush(c);
+            s->backBrush.reset(CreateSolidBrush(c));
             SetBkColor((HDC)wp, c);
-            return (LRESULT)s->backBrush;
+            return (LRESULT)s->backBrush.get();
         }
         case WM_NCDESTROY:
             KillTimer(w, kAnimationTimer);
-            if (s->backBrush) DeleteObject(s->backBrush);
             RemovePropW(w, kBackProp);
             SetWindowLongPtrW(w, GWLP_USERDATA, 0);
             delete s;

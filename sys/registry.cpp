@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "sys/system_function.h"
 #include "sys/win_handle.h"
 
@@ -143,7 +144,7 @@ bool SetString(int root, std::wstring_view keyPath, std::wstring_view valueName,
 
 std::string ReadRegistryBytes(int root, std::wstring_view path) {
     StoredValue v = ReadStored(root, path);
-    return IsStringType(v.type) ? catalog::ToGbk(Utf16Of(v.data)) : v.data;
+    return IsStringType(v.type) ? sys::ToGbk(Utf16Of(v.data)) : v.data;
 }
 
 std::wstring ReadRegistryText(int root, std::wstring_view path) {
@@ -152,7 +153,7 @@ std::wstring ReadRegistryText(int root, std::wstring_view path) {
         std::wstring text = Utf16Of(v.data);
         return text.substr(0, text.find(L'\0'));
     }
-    return catalog::FromGbk(std::string_view(v.data).substr(0, v.data.find('\0')));
+    return sys::FromGbk(std::string_view(v.data).substr(0, v.data.find('\0')));
 }
 
 bool WriteRegistryValue(int root, std::wstring_view keyPath, std::wstring_view valueName,
@@ -162,7 +163,7 @@ bool WriteRegistryValue(int root, std::wstring_view keyPath, std::wstring_view v
     if (!raw) prepared.push_back('\0');
     if (!IsStringType(type))
         return SetValue(root, keyPath, valueName, type, prepared.data(), prepared.size());
-    return SetString(root, keyPath, valueName, type, catalog::FromGbk(prepared));
+    return SetString(root, keyPath, valueName, type, sys::FromGbk(prepared));
 }
 
 bool WriteRegistryText(int root, std::wstring_view keyPath, std::wstring_view valueName,

@@ -55,9 +55,6 @@ private:
 struct CloseHandleCloser {
     void operator()(HANDLE h) const { CloseHandle(h); }
 };
-struct FindCloser {
-    void operator()(HANDLE h) const { FindClose(h); }
-};
 struct RegKeyCloser {
     void operator()(HKEY h) const { RegCloseKey(h); }
 };
@@ -67,18 +64,13 @@ struct GdiObjectCloser {
 struct DcCloser {
     void operator()(HDC h) const { DeleteDC(h); }
 };
-struct LibraryCloser {
-    void operator()(HMODULE h) const { FreeLibrary(h); }
-};
 
 // Kernel objects (processes, threads, pipes, events).
 using Handle = UniqueHandle<HANDLE, CloseHandleCloser>;
 // Files, whose failure value is INVALID_HANDLE_VALUE.
 using FileHandle = UniqueHandle<HANDLE, CloseHandleCloser, InvalidIsEmpty>;
-using FindHandle = UniqueHandle<HANDLE, FindCloser, InvalidIsEmpty>;
 using RegKey = UniqueHandle<HKEY, RegKeyCloser>;
 using GdiObject = UniqueHandle<HGDIOBJ, GdiObjectCloser>;
 using MemoryDc = UniqueHandle<HDC, DcCloser>;
-using Library = UniqueHandle<HMODULE, LibraryCloser>;
 
 }  // namespace sys

@@ -8,7 +8,8 @@
 #include "app/about_window.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/program_files.h"
+#include "app/main_window_controls.h"
+#include "sys/program_files.h"
 #include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"
 
@@ -20,10 +21,11 @@ namespace {
 class MainWindowTest : public testing::Test {
 protected:
     void Open(const char* uiType, bool branded = false) {
-        std::wstring config = ProgramDirectory() + L"\\config.ini";
+        std::wstring config = sys::ProgramDirectory() + L"\\config.ini";
         DeleteFileW(config.c_str());
-        if (uiType)
+        if (uiType) {
             ASSERT_TRUE(test::WriteFileBytes(config, std::string("[Config]\r\nUIType=") + uiType + "\r\n"));
+        }
         AppState& s = State();
         s.branding = BrandingRecord{branded, L"", L""};
         s.caption = CaptionFor(s.branding);
@@ -34,7 +36,7 @@ protected:
     }
     void TearDown() override {
         if (IsWindow(State().mainForm.Handle())) DestroyWindow(State().mainForm.Handle());
-        DeleteFileW((ProgramDirectory() + L"\\config.ini").c_str());
+        DeleteFileW((sys::ProgramDirectory() + L"\\config.ini").c_str());
     }
     form::Form& Form() { return State().mainForm; }
     bool Shown(const wchar_t* name) { return IsWindowVisible(Form().Get(name)) != FALSE; }
@@ -48,7 +50,7 @@ TEST_F(MainWindowTest, OpensAtItsSizeWithCaptionAndTaskbarButton) {
     EXPECT_EQ(r.right - r.left, 810);
     EXPECT_EQ(r.bottom - r.top, 540);
     EXPECT_EQ(test::WindowText(w), L"KorvelQuillbox");
-    EXPECT_EQ(Form().GetText(L"透明标签55"), L"KorvelQuillbox");
+    EXPECT_EQ(Form().GetText(app::kTitleLabel), L"KorvelQuillbox");
     EXPECT_EQ(GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW, WS_EX_APPWINDOW);
     EXPECT_EQ(GetWindowLongW(w, GWL_STYLE) & WS_CAPTION, 0);  // draws its own title bar
 }
@@ -58,8 +60,9 @@ TEST_F(MainWindowTest, EveryControlIsAWindowWithItsCaption) {
     for (const form::ControlSpec& c : MainWindowControls()) {
         HWND w = Form().Get(c.name);
         ASSERT_TRUE(w != nullptr) << c.name;
-        if (c.kind != form::Kind::TabControl && c.caption && *c.caption)
+        if (c.kind != form::Kind::TabControl && c.caption && *c.caption) {
             EXPECT_EQ(test::WindowText(w), c.caption) << c.name;
+        }
     }
     // The pages of the tab control can be found by their captions.
     EXPECT_TRUE(test::FindChildByText(Form().Handle(), L"系统选择") != nullptr);
@@ -74,24 +77,24 @@ TEST_F(MainWindowTest, CreationMovesTheListsAndTheLoadingPanel) {
         MapWindowPoints(nullptr, Form().Handle(), reinterpret_cast<POINT*>(&r), 2);
         return r;
     };
-    RECT tab = place(L"选择夹1");
+    RECT tab = place(app::kTabs);
     EXPECT_EQ(tab.left, 201);
     EXPECT_EQ(tab.top, 60);
     EXPECT_EQ(tab.bottom - tab.top, 490);
-    RECT list = place(L"选择列表框1");
+    RECT list = place(app::kItemListBox);
     EXPECT_EQ(list.left, 201);
     EXPECT_EQ(list.top, 60);
     EXPECT_EQ(list.bottom - list.top, 490);
-    EXPECT_EQ(place(L"超级列表框1").bottom - place(L"超级列表框1").top, 410);
-    RECT panel = place(L"图片框1");
+    EXPECT_EQ(place(app::kItemListView).bottom - place(app::kItemListView).top, 410);
+    RECT panel = place(app::kPanel);
     EXPECT_EQ(panel.left, 1);
     EXPECT_EQ(panel.top, 56);
     EXPECT_EQ(panel.right - panel.left, 808);
-    EXPECT_TRUE(Shown(L"图片框1"));
-    EXPECT_EQ(Form().GetText(L"透明标签6"), L"正在获取云端列表,请稍候....");
-    EXPECT_FALSE(Shown(L"图形按钮27"));
+    EXPECT_TRUE(Shown(app::kPanel));
+    EXPECT_EQ(Form().GetText(app::kPanelText), L"正在获取云端列表,请稍候....");
+    EXPECT_FALSE(Shown(app::kRetryButton));
     // The edit box that carries the downloader's output lies below the page's visible part.
-    EXPECT_GE(Form().Bounds(L"编辑框1").top, 490);
+    EXPECT_GE(Form().Bounds(app::kOutputBox).top, 490);
 }
 
 TEST_F(MainWindowTest, UiTypeChoosesTheListsShown) {
@@ -101,10 +104,10 @@ TEST_F(MainWindowTest, UiTypeChoosesTheListsShown) {
     } cases[] = {{nullptr, false}, {"1", false}, {"2", true}, {"20", true}, {"x", false}};
     for (const Case& c : cases) {
         Open(c.uiType);
-        Form().SetVisible(L"图片框1", false);
+        Form().SetVisible(app::kPanel, false);
         EXPECT_EQ(State().uiMode, c.multi ? kUiModeMulti : kUiModeSingle) << (c.uiType ? c.uiType : "none");
-        EXPECT_EQ(Shown(L"选择列表框1"), !c.multi);
-        for (const wchar_t* name : {L"图形按钮1", L"选择框1", L"超级列表框1"})
+        EXPECT_EQ(Shown(app::kItemListBox), !c.multi);
+        for (const wchar_t* name : {app::kDownloadTickedButton, app::kSelectAllCheckBox, app::kItemListView})
             EXPECT_EQ(Shown(name), c.multi) << name;
         EXPECT_EQ(MenuCaptions()[0], c.multi ? L"切换至普通下载" : L"切换至多任务下载");
         TearDown();
@@ -115,13 +118,13 @@ TEST_F(MainWindowTest, SwitchingTwiceReturnsToTheFirstMode) {
     Open("1");
     SwitchUiMode();
     EXPECT_EQ(State().uiMode, kUiModeMulti);
-    EXPECT_FALSE(Shown(L"选择列表框1"));
-    EXPECT_TRUE(Shown(L"超级列表框1"));
+    EXPECT_FALSE(Shown(app::kItemListBox));
+    EXPECT_TRUE(Shown(app::kItemListView));
     EXPECT_EQ(MenuCaptions()[0], L"切换至普通下载");
     SwitchUiMode();
     EXPECT_EQ(State().uiMode, kUiModeSingle);
-    EXPECT_TRUE(Shown(L"选择列表框1"));
-    EXPECT_FALSE(Shown(L"超级列表框1"));
+    EXPECT_TRUE(Shown(app::kItemListBox));
+    EXPECT_FALSE(Shown(app::kItemListView));
     EXPECT_EQ(MenuCaptions()[0], L"切换至多任务下载");
 }
 
@@ -165,13 +168,13 @@ TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyOnTheListPage) {
     Open(nullptr);
     {
         MenuWatcher watcher(3000);
-        test::Click(Form().Get(L"图形按钮9"), 5, 5);
+        test::Click(Form().Get(app::kMenuButton), 5, 5);
         test::WaitUntil([&] { return watcher.seen(); }, 3000);
         EXPECT_TRUE(watcher.seen());
     }
-    Form().SetCurrentPage(L"选择夹1", 1);
+    Form().SetCurrentPage(app::kTabs, 1);
     MenuWatcher watcher(1000);
-    test::Click(Form().Get(L"图形按钮9"), 5, 5);
+    test::Click(Form().Get(app::kMenuButton), 5, 5);
     test::Pump(500);
     EXPECT_FALSE(watcher.seen());
 }

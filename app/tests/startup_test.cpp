@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/ensure_directory.h"
 #include "app/launcher.h"
 #include "app/startup_rules.h"
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "tests/support/test_support.h"
 
 namespace app {
@@ -54,40 +54,12 @@ TEST(Startup, CatalogAddressComesFromTheCatalogOption) {
     for (const Case& c : cases) EXPECT_EQ(CatalogAddressArgument(c.line), c.address) << c.line;
 }
 
-TEST(EnsureDirectory, ListsEveryLevelAfterTheDrive) {
-    struct Case {
-        const wchar_t* path;
-        std::vector<std::wstring> levels;
-    } cases[] = {
-        {L"D:\\ZEZurarozu", {L"D:\\ZEZurarozu"}},
-        {L"E:\\a\\b", {L"E:\\a", L"E:\\a\\b"}},
-        {L"E:\\a\\\\b\\", {L"E:\\a", L"E:\\a\\b"}},  // runs of backslashes collapse
-        {L"D:", {L"D:\\"}},
-        {L"D", {L"D:\\"}},
-        {L"Temp\\x", {L"\\Temp", L"\\Temp\\x"}},
-        {L"", {L"\\"}},
-    };
-    for (const Case& c : cases) EXPECT_EQ(DirectoryLevels(c.path), c.levels) << c.path;
-}
-
-TEST(EnsureDirectory, CreatesMissingLevelsAndFailsWhereItCannot) {
-    test::ScratchDir dir;
-    std::wstring deep = dir / L"a\\b\\下载";
-    EXPECT_TRUE(EnsureDirectory(deep));
-    EXPECT_EQ(GetFileAttributesW(deep.c_str()) & FILE_ATTRIBUTE_DIRECTORY, (DWORD)FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_TRUE(EnsureDirectory(deep));  // all there already
-
-    // A file in the way of a level cannot become a directory.
-    ASSERT_TRUE(test::WriteFileBytes(dir / L"file", "x"));
-    EXPECT_FALSE(EnsureDirectory(dir / L"file\\sub"));
-}
-
 TEST(Startup, BrandingRecordIsTheFileBesideTheProgram) {
     test::ScratchDir dir;
     EXPECT_FALSE(ReadBrandingRecord(dir.path()).present);
 
     std::string ini =
-        catalog::ToGbk(L"[Branding]\r\nCaption=某某装机站\r\nCatalogAddress=D:\\cat\\Soft.html\r\n");
+        sys::ToGbk(L"[Branding]\r\nCaption=某某装机站\r\nCatalogAddress=D:\\cat\\Soft.html\r\n");
     ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ini));
     BrandingRecord b = ReadBrandingRecord(dir.path());
     EXPECT_TRUE(b.present);

@@ -6,7 +6,8 @@
 #include <functional>
 #include <thread>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "catalog/ini_reader.h"
 #include "tests/support/test_support.h"
 
@@ -27,7 +28,7 @@ bool WriteGbk(const std::wstring& path, const std::wstring& text) {
         if (c == L'\n') crlf += L'\r';
         crlf += c;
     }
-    return test::WriteFileBytes(path, catalog::ToGbk(crlf));
+    return test::WriteFileBytes(path, sys::ToGbk(crlf));
 }
 
 FILETIME LastWrite(const std::wstring& path) {
@@ -405,14 +406,14 @@ TEST(IniReader, WritesKeepTheFileGbk) {
     std::wstring file = dir / L"gbk.ini";
     // A byte that is no GBK text stays as it is: edits splice lines, not the whole text.
     std::string raw = "raw=\xFF\xFE\r\n";
-    ASSERT_TRUE(test::WriteFileBytes(file, catalog::ToGbk(L"; 注释\r\n[常用]\r\nType=软件\r\n") + raw));
+    ASSERT_TRUE(test::WriteFileBytes(file, sys::ToGbk(L"; 注释\r\n[常用]\r\nType=软件\r\n") + raw));
 
     IniReader ini;
     EXPECT_TRUE(ini.WriteString(file, L"常用", L"type", L"新类型"));
     EXPECT_TRUE(ini.WriteString(file, L"常用", L"describe", L"中文说明"));
     EXPECT_TRUE(ini.WriteString(file, L"新节", L"键", L"值"));
-    EXPECT_EQ(catalog::ToGbk(L"; 注释\r\n[常用]\r\nType=新类型\r\n") + raw +
-                  catalog::ToGbk(L"describe=中文说明\r\n\r\n[新节]\r\n键=值\r\n"),
+    EXPECT_EQ(sys::ToGbk(L"; 注释\r\n[常用]\r\nType=新类型\r\n") + raw +
+                  sys::ToGbk(L"describe=中文说明\r\n\r\n[新节]\r\n键=值\r\n"),
               test::ReadFileBytes(file));
     EXPECT_EQ(L"新类型", ReadValue(file, L"常用", L"Type"));
     EXPECT_EQ(L"中文说明", ReadValue(file, L"常用", L"describe"));

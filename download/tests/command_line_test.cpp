@@ -1,4 +1,5 @@
 #include "download/command_line.h"
+#include "sys/arguments.h"
 
 #include <gtest/gtest.h>
 
@@ -52,24 +53,6 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesChecked) {
     EXPECT_EQ(args[args.size() - 3], L"--checksum=md5=0123456789abcdef0123456789abcdef");
 }
 
-TEST(DownloaderCommandLine, QuotesEveryArgumentByTheWindowsRules) {
-    struct Case {
-        const wchar_t* argument;
-        const wchar_t* quoted;
-    } cases[] = {
-        {L"plain", L"\"plain\""},
-        {L"", L"\"\""},
-        {L"two words", L"\"two words\""},
-        {L"--dir=D:\\ZEZurarozu\\", L"\"--dir=D:\\ZEZurarozu\\\\\""},  // trailing backslash doubled
-        {L"a\\b\\c", L"\"a\\b\\c\""},                                  // others stay single
-        {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
-        {L"x\\\"y", L"\"x\\\\\\\"y\""},  // backslash before a quote: 2n+1
-    };
-    for (const Case& c : cases) EXPECT_EQ(QuoteArgument(c.argument), c.quoted) << c.argument;
-    EXPECT_EQ(JoinArguments({L"a b", L"c"}), L"\"a b\" \"c\"");
-    EXPECT_EQ(JoinArguments({L"a", std::wstring(L"b\0--dir=C:\\", 12)}), L"");  // a NUL would cut the line
-}
-
 #ifdef _WIN32
 // Whatever a catalog value holds, the downloader reads back exactly the arguments
 // built: nothing in it becomes an option, an argument or a command of its own.
@@ -92,7 +75,7 @@ TEST(DownloaderCommandLine, HostileValuesComeBackAsOneArgumentEach) {
         c.outputName = value;
         c.directory = std::wstring(L"D:\\dir with \"quote\\") + value + L"\\";
         std::vector<std::wstring> args = DownloaderArguments(c);
-        std::wstring line = JoinArguments(args);
+        std::wstring line = sys::JoinArguments(args);
         int argc = 0;
         wchar_t** argv = CommandLineToArgvW(line.c_str(), &argc);
         ASSERT_TRUE(argv);

@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "sys/registry.h"
 #include "sys/win_handle.h"
 #include "tests/support/gui_driver.h"
@@ -35,7 +36,7 @@ bool Exists(const wchar_t* path) {
 }
 
 std::string Trace(const std::wstring& text) {
-    return "\"" + catalog::ToGbk(text) + "\"";
+    return "\"" + sys::ToGbk(text) + "\"";
 }
 
 // ZovPath starts out missing in every test and is removed again afterwards.

@@ -6,6 +6,7 @@
 #include "download/downloader_executable.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/arguments.h"
 #include "tests/support/test_support.h"
 
 namespace download {
@@ -19,7 +20,7 @@ protected:
     }
     std::wstring Line(std::vector<std::wstring> args) {
         args.insert(args.begin(), exe_);
-        return JoinArguments(args);
+        return sys::JoinArguments(args);
     }
     // The same command with its output written straight into a file.
     std::string OutputThroughAFile(const std::wstring& line) {
@@ -104,7 +105,7 @@ TEST_F(DownloaderProcessTest, StopFlagAndMissingProgram) {
     EXPECT_EQ(run.output, first);  // nothing read after the stop
 
     std::wstring missing = scratch_ / L"missing.exe";
-    run = RunDownloaderProcess(missing, JoinArguments({missing}), nullptr);
+    run = RunDownloaderProcess(missing, sys::JoinArguments({missing}), nullptr);
     EXPECT_FALSE(run.started);
     EXPECT_TRUE(run.output.empty());
 }

@@ -39,9 +39,19 @@ protected:
 TEST_F(FormTest, ControlsAreChildWindowsFoundByName) {
     EXPECT_EQ(test::WindowText(form_.Get(L"标签")), L"标题");
     EXPECT_EQ(test::WindowText(form_.Get(L"按钮")), L"下载");
-    EXPECT_EQ(form_.Get(L"没有"), nullptr);
+    EXPECT_TRUE(form_.Has(L"列表"));
+    EXPECT_FALSE(form_.Has(L"没有"));
     EXPECT_EQ(GetParent(form_.Get(L"面板字")), form_.Get(L"面板"));
     EXPECT_EQ(form_.NameOf(form_.Get(L"列表")), L"列表");
+}
+
+// A misspelt name is a mistake in the program: it ends the program at once, in
+// tests too, rather than doing nothing.
+TEST_F(FormTest, AnUnknownNameEndsTheProgram) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(form_.SetVisible(L"没有", false), "no control named");
+    EXPECT_DEATH(form_.Get(L"标 签"), "no control named");
+    EXPECT_DEATH(form_.Tree(L"标签"), "used as a tree view");
 }
 
 TEST_F(FormTest, OnlyTheCurrentPageIsShown) {

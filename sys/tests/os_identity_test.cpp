@@ -7,7 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "sys/registry.h"
 #include "sys/url_choice.h"
 #include "tests/support/test_support.h"
@@ -52,7 +53,7 @@ TEST(UrlChoice, KeyFollowsBitnessThenVersion) {
         {false, L"6.10", L"x86SoftUrl"},  // only the first three characters count
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(catalog::ToGbk(c.version) + (c.is64 ? " 64-bit" : " 32-bit"));
+        SCOPED_TRACE(sys::ToGbk(c.version) + (c.is64 ? " 64-bit" : " 32-bit"));
         EXPECT_STREQ(sys::UrlKeyFor(c.is64, c.version), c.key);
     }
 }
@@ -70,7 +71,7 @@ TEST(UrlChoice, BlankValueFallsBackToSoftUrlAndNothingIsTrimmed) {
         {{}, L"", 2},
     };
     for (Case& c : cases) {
-        SCOPED_TRACE(catalog::ToGbk(c.expected));
+        SCOPED_TRACE(sys::ToGbk(c.expected));
         ItemReader item{c.keys, {}};
         EXPECT_EQ(sys::ReadUrlOrFallback(L"x64SoftUrl", item.reader()), c.expected);
         ASSERT_EQ(item.asked.size(), c.reads);
@@ -104,8 +105,8 @@ TEST(OsIdentity, ReadsTheFileVersionOfASystemFile) {
     // system library shows the reading instead.
     std::wstring version = sys::ReadFileVersionText(SystemFile(L"kernel32.dll"));
     ASSERT_FALSE(version.empty());
-    EXPECT_TRUE(iswdigit(version[0])) << catalog::ToGbk(version);
-    EXPECT_TRUE(sys::IsNt61OrLaterVersion(version)) << catalog::ToGbk(version);
+    EXPECT_TRUE(iswdigit(version[0])) << sys::ToGbk(version);
+    EXPECT_TRUE(sys::IsNt61OrLaterVersion(version)) << sys::ToGbk(version);
 }
 
 TEST(OsIdentity, DriveWithoutReadableCmdCountsAsOlder) {
@@ -196,7 +197,7 @@ TEST_F(WindowsVersionInRegistry, Build7600KeepsRedirectionOffAtExit) {
         {L"6.0", L"7600", false}, {L"6.3", L"9600", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(catalog::ToGbk(c.version) + " " + catalog::ToGbk(c.build));
+        SCOPED_TRACE(sys::ToGbk(c.version) + " " + sys::ToGbk(c.build));
         Set(c.version, c.build);
         EXPECT_EQ(sys::IsWindows7Build7600(), c.is7600);
         void* previous = nullptr;

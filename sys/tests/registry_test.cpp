@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "sys/win_handle.h"
 
 namespace {
@@ -43,7 +44,7 @@ protected:
         if (s.status != ERROR_SUCCESS) return s;
         char buf[512];
         DWORD size = sizeof buf;
-        std::string nameA = catalog::ToGbk(name);
+        std::string nameA = sys::ToGbk(name);
         s.status = narrow ? RegQueryValueExA(key.get(), nameA.c_str(), nullptr, &s.type, (BYTE*)buf, &size)
                           : RegQueryValueExW(key.get(), name, nullptr, &s.type, (BYTE*)buf, &size);
         if (s.status == ERROR_SUCCESS) s.data.assign(buf, size);
@@ -62,8 +63,8 @@ TEST_F(RegistryTest, RawTextRoundTripsAsGbkWithoutZero) {
     // On a code-page-936 system the ANSI view of the value is exactly the GBK bytes.
     ASSERT_EQ(GetACP(), 936u) << "the tests run with a Chinese locale";
     for (std::wstring text : {L"D:\\ZEZurarozu", L"E:\\下载\\系统镜像", L""}) {
-        SCOPED_TRACE(catalog::ToGbk(text));
-        std::string gbk = catalog::ToGbk(text);
+        SCOPED_TRACE(sys::ToGbk(text));
+        std::string gbk = sys::ToGbk(text);
         ASSERT_TRUE(sys::WriteRegistryValue(sys::kLocalMachine, kKey, L"ZovPath", gbk, REG_SZ, true, true));
         EXPECT_EQ(sys::ReadRegistryText(sys::kLocalMachine, Path(L"ZovPath")), text);
         EXPECT_EQ(sys::ReadRegistryBytes(sys::kLocalMachine, Path(L"ZovPath")), gbk);
@@ -119,7 +120,7 @@ TEST_F(RegistryTest, PathSplitsIntoKeyAndValue) {
         {sys::kCurrentUser, std::wstring(kUserKey) + L"\\Named", L""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(catalog::ToGbk(c.path));
+        SCOPED_TRACE(sys::ToGbk(c.path));
         EXPECT_EQ(sys::ReadRegistryText(c.root, c.path), c.expected);
     }
 }

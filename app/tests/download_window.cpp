@@ -1,4 +1,4 @@
-#include "download/tests/download_window.h"
+#include "app/tests/download_window.h"
 
 #include <shellapi.h>
 

@@ -1,4 +1,4 @@
-#include "app/callback_adapter.h"
+#include "sys/callback_adapter.h"
 
 #include <windows.h>
 
@@ -115,7 +115,7 @@ HWND MakePlainWindow() {
 
 TEST(CallbackAdapter, ServesAsAWindowProcedure) {
     Target target;
-    app::CallbackAdapter adapter = app::MakeCallbackAdapter(&target, 3, 4);
+    sys::CallbackAdapter adapter = sys::MakeCallbackAdapter(&target, 3, 4);
     ASSERT_FALSE(adapter.empty());
     HWND w = MakePlainWindow();
     ASSERT_TRUE(w);
@@ -144,9 +144,9 @@ TEST(CallbackAdapter, OperationNumbersCountTheVirtualTableFromOne) {
     using SixFn = uint32_t(__stdcall*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
     using NoneFn = uint32_t(__stdcall*)();
 
-    app::CallbackAdapter four = app::MakeCallbackAdapter(&target, 4, 4);
-    app::CallbackAdapter six = app::MakeCallbackAdapter(&target, 5, 6);
-    app::CallbackAdapter none = app::MakeCallbackAdapter(&target, 6, 0);
+    sys::CallbackAdapter four = sys::MakeCallbackAdapter(&target, 4, 4);
+    sys::CallbackAdapter six = sys::MakeCallbackAdapter(&target, 5, 6);
+    sys::CallbackAdapter none = sys::MakeCallbackAdapter(&target, 6, 0);
     ASSERT_TRUE(four && six && none);
     EXPECT_EQ(four.as<FourFn>()(1, 2, 3, 4), 1234u);
     EXPECT_EQ(six.as<SixFn>()(1, 2, 3, 4, 5, 6), 123456u);
@@ -160,10 +160,10 @@ TEST(CallbackAdapter, KeepsCallerRegistersAndControlWord) {
     struct Case {
         unsigned options;
         int32_t stackMoved;  // stdcall removes the 16 argument bytes; cdecl leaves them
-    } cases[] = {{app::kAdapterNoOptions, 0}, {app::kAdapterCallerCleans, -16}};
+    } cases[] = {{sys::kAdapterNoOptions, 0}, {sys::kAdapterCallerCleans, -16}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
-        app::CallbackAdapter adapter = app::MakeCallbackAdapter(&target, 4, 4, c.options);
+        sys::CallbackAdapter adapter = sys::MakeCallbackAdapter(&target, 4, 4, c.options);
         ASSERT_FALSE(adapter.empty());
         CallerProbe probe = {0x1B1B1B1B, 0x5151A5A5, 0xD1D1E0E0, 0x0E7F, 0, 99, 0};
         target.controlWordInside = 0;
@@ -186,26 +186,26 @@ TEST(CallbackAdapter, RefusesBadOperationsAndArgumentCounts) {
     } refused[] = {{0, 4, 0}, {-1, 4, 0}, {3, -1, 0}, {3, 129, 0}, {3, 4, 2}};
     for (const Case& c : refused) {
         SCOPED_TRACE(testing::Message() << c.operation << "/" << c.argCount << "/" << c.options);
-        EXPECT_TRUE(app::MakeCallbackAdapter(&target, c.operation, c.argCount, c.options).empty());
+        EXPECT_TRUE(sys::MakeCallbackAdapter(&target, c.operation, c.argCount, c.options).empty());
     }
-    EXPECT_FALSE(app::MakeCallbackAdapter(&target, 3, 128).empty());  // 512 argument bytes is the most
+    EXPECT_FALSE(sys::MakeCallbackAdapter(&target, 3, 128).empty());  // 512 argument bytes is the most
 
     // A table entry of 0 (no operation there) is refused.
     void* table[4] = {};
     struct {
         void** table;
     } fake = {table};
-    EXPECT_TRUE(app::MakeCallbackAdapterRaw(&fake, 3, 4).empty());
-    EXPECT_TRUE(app::MakeCallbackAdapterRaw(nullptr, 3, 4).empty());
+    EXPECT_TRUE(sys::MakeCallbackAdapterRaw(&fake, 3, 4).empty());
+    EXPECT_TRUE(sys::MakeCallbackAdapterRaw(nullptr, 3, 4).empty());
 }
 
 TEST(CallbackAdapter, OwnerReleasesTheCodeOnce) {
     Target target;
     void* entry = nullptr;
     {
-        app::CallbackAdapter first = app::MakeCallbackAdapter(&target, 6, 0);
+        sys::CallbackAdapter first = sys::MakeCallbackAdapter(&target, 6, 0);
         entry = first.entry();
-        app::CallbackAdapter second = std::move(first);
+        sys::CallbackAdapter second = std::move(first);
         EXPECT_TRUE(first.empty());
         ASSERT_EQ(second.entry(), entry);
         EXPECT_EQ(second.as<uint32_t(__stdcall*)()>()(), 77u);

@@ -4,6 +4,7 @@
 
 #include "app/app_events.h"
 #include "app/app_state.h"
+#include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"

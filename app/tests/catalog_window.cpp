@@ -1,10 +1,11 @@
-#include "tests/support/catalog_window.h"
+#include "app/tests/catalog_window.h"
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/program_files.h"
+#include "sys/program_files.h"
 #include "catalog/catalog_loader.h"
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
+#include "sys/text.h"
 #include "tests/support/gui_driver.h"
 
 namespace test {
@@ -13,20 +14,14 @@ void CatalogWindowTest::Open(const std::wstring& catalog, int uiMode) {
     std::wstring text = catalog;
     for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, ServerUrl());
     catalogFile_ = scratch_ / L"catalog.ini";
-    ASSERT_TRUE(WriteFileBytes(catalogFile_, catalog::ToGbk(text)));
+    ASSERT_TRUE(WriteFileBytes(catalogFile_, sys::ToGbk(text)));
     OpenAddress(catalogFile_, uiMode);
 }
 
 void CatalogWindowTest::OpenAddress(const std::wstring& address, int uiMode) {
-    ASSERT_TRUE(WriteFileBytes(app::ProgramDirectory() + L"\\config.ini",
+    ASSERT_TRUE(WriteFileBytes(sys::ProgramDirectory() + L"\\config.ini",
                                "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
-    app::AppState& s = app::State();
-    s.branding = {};
-    s.caption = L"KorvelQuillbox";
-    s.catalogAddress = address;
-    s.itemListBox.ResetAttached();  // the list box of this test's window, not an earlier one's
-    ASSERT_TRUE(app::CreateMainWindow(nullptr));
-    ShowWindow(Form().Handle(), SW_SHOWNA);
+    ASSERT_TRUE(app::OpenMainWindowOn(address));
     WaitForLoader();
 }
 
@@ -38,7 +33,7 @@ void CatalogWindowTest::WaitForLoader() {
 
 void CatalogWindowTest::TearDown() {
     if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
-    DeleteFileW((app::ProgramDirectory() + L"\\config.ini").c_str());
+    DeleteFileW((sys::ProgramDirectory() + L"\\config.ini").c_str());
 }
 
 form::Form& CatalogWindowTest::Form() {

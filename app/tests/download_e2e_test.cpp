@@ -1,13 +1,16 @@
 // One item at a time through the real downloader and the test server.
 #include <gtest/gtest.h>
 
+#include "app/app_events.h"
 #include "app/app_state.h"
+#include "app/main_window_controls.h"
+#include "app/tests/download_window.h"
 #include "download/download_flow.h"
 #include "download/messages.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/program_files.h"
 #include "tests/support/gui_driver.h"
-#include "download/tests/download_window.h"
 
 namespace {
 // Equal bytes, without printing megabytes when they differ.
@@ -57,17 +60,17 @@ TEST_F(SingleItemTest, SavesUnderTheFileValueAndReportsCompletion) {
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(rows[i].title)});
         EXPECT_TRUE(SameBytes(test::ReadFileBytes(Target(rows[i].file)), Generated(rows[i].size)))
             << rows[i].file;
-        EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
-        EXPECT_EQ(Form().GetText(L"透明标签4"), rows[i].title);
-        EXPECT_EQ(Form().GetText(L"透明标签33"), DownloadDirectory());
+        EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
+        EXPECT_EQ(Form().GetText(app::kItemLabel), rows[i].title);
+        EXPECT_EQ(Form().GetText(app::kPathLabel), DownloadDirectory());
     }
     // The last flow's job is remembered.
     app::AppState& s = app::State();
-    ASSERT_EQ(s.downloadQueue.size(), 1u);
-    EXPECT_EQ(s.downloadQueue[0].title, L"中文名");
-    EXPECT_EQ(s.downloadQueue[0].file, L"中文 名称.bin");
-    EXPECT_EQ(s.downloadQueue[0].mode, 1);
-    EXPECT_EQ(s.currentDownload.address, Server() + L"/gen/7000/x.bin");
+    ASSERT_EQ(s.flows.downloadQueue.size(), 1u);
+    EXPECT_EQ(s.flows.downloadQueue[0].title, L"中文名");
+    EXPECT_EQ(s.flows.downloadQueue[0].file, L"中文 名称.bin");
+    EXPECT_EQ(s.flows.downloadQueue[0].mode, 1);
+    EXPECT_EQ(s.flows.currentDownload.address, Server() + L"/gen/7000/x.bin");
 }
 
 TEST_F(SingleItemTest, FailuresDeleteThePartialFileAndSayWhy) {
@@ -85,12 +88,12 @@ TEST_F(SingleItemTest, FailuresDeleteThePartialFileAndSayWhy) {
     for (int i = 0; i < 3; ++i) {
         std::wstring target = Target(std::wstring(rows[i].title) + L".bin");
         ASSERT_TRUE(test::WriteFileBytes(target, "old partial"));
-        app::State().checksumPhaseSeen = true;  // left from an earlier run: each run starts without it
+        app::State().flows.checksumPhaseSeen = true;  // left from an earlier run: each run starts without it
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(i);
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, rows[i].title, L"D")});
         EXPECT_FALSE(Exists(target)) << rows[i].title;
-        EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
+        EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
         Remove(target);
     }
 }
@@ -101,11 +104,11 @@ TEST_F(SingleItemTest, AnItemWithoutAddressChangesNothing) {
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(1);
     ASSERT_EQ(ok.Texts().size(), 1u);
-    OnRowDownloadButton(0);  // such a row has no button; the handler alone
+    app::OnRowDownloadButton(0);  // such a row has no button; the handler alone
     EXPECT_EQ(ok.Texts().back(), kNoAddressMessage);
-    EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
-    ASSERT_EQ(app::State().downloadQueue.size(), 1u);  // still the previous flow's job
-    EXPECT_EQ(app::State().downloadQueue[0].title, L"有地址");
+    EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
+    ASSERT_EQ(app::State().flows.downloadQueue.size(), 1u);  // still the previous flow's job
+    EXPECT_EQ(app::State().flows.downloadQueue[0].title, L"有地址");
 }
 
 TEST_F(SingleItemTest, FileValuesOutsideTheDownloadDirectoryAreRefused) {
@@ -119,7 +122,7 @@ TEST_F(SingleItemTest, FileValuesOutsideTheDownloadDirectoryAreRefused) {
         ClickRowButton(i);
         EXPECT_EQ(ok.Texts(),
                   std::vector<std::wstring>{UnsafeFileMessage(L"危险" + std::to_wstring(i), files[i])});
-        EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
+        EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
     }
     for (const wchar_t* outside : {L"D:\\escape.bin", L"C:\\escape.bin", L"D:\\ZEZurarozu\\escape.bin"})
         EXPECT_FALSE(Exists(outside)) << outside;
@@ -183,7 +186,7 @@ TEST_F(SingleItemTest, LargerPartialFilesAreContinuedSmallerOnesStartOver) {
 
 TEST_F(SingleItemTest, OnlyTheProgramsOwnDownloaderRuns) {
     Open(Catalog(Item(L"组件", L"{SERVER}/gen/2000", L"own.bin")));
-    std::wstring exe = app::State().workDirectory + L"\\Vuoaria2c.exe";
+    std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
     Remove(Target(L"own.bin"));
     // Changed and held by someone who lets nobody write: refused, nothing run.
     ASSERT_TRUE(test::WriteFileBytes(exe, "MZ not ours"));
@@ -213,13 +216,13 @@ TEST_F(SingleItemTest, TheDownloadedFileIsStartedWithItsParameter) {
     std::wstring parameter = L"--dir=D:\\ZEZurarozu -ostarted.bin {SERVER}/gen/321";
     Open(Catalog(Item(L"工具", L"{SERVER}/run/drive_d/tool.exe", L"my tool.exe",
                       L"parameter=" + parameter + L"\r\n")));
-    Form().SetChecked(L"选择框2", true);
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, true);
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"工具")});
     EXPECT_TRUE(
         test::WaitUntil([] { return test::ReadFileBytes(Target(L"started.bin")) == Generated(321); }, 20000));
-    Form().SetChecked(L"选择框2", false);
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
     Remove(Target(L"started.bin"));
     Remove(Target(L"my tool.exe"));
     DeleteFileW(L"D:\\tool.exe");

@@ -5,16 +5,18 @@
 
 #include <thread>
 
+#include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/program_files.h"
+#include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
-#include "catalog/gbk.h"
-#include "catalog/item_list.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/gbk.h"
+#include "sys/program_files.h"
 #include "sys/registry.h"
-#include "tests/support/catalog_window.h"
+#include "sys/text.h"
+#include "app/tests/catalog_window.h"
 #include "tests/support/gui_driver.h"
 
 namespace catalog {
@@ -26,31 +28,15 @@ protected:
     void OpenFixture(const std::wstring& fixture, int uiMode = 1) {
         std::string bytes = test::ReadFileBytes(test::FixturePath(L"catalog\\" + fixture));
         ASSERT_FALSE(bytes.empty());
-        Open(FromGbk(bytes), uiMode);
+        Open(sys::FromGbk(bytes), uiMode);
     }
     bool Shown(const wchar_t* name) { return IsWindowVisible(Form().Get(name)) != FALSE; }
 
-    std::vector<std::wstring> TreeTexts() {
-        std::vector<std::wstring> texts;
-        HWND tree = Form().Get(L"树型框1");
-        for (HTREEITEM i = TreeView_GetRoot(tree); i; i = TreeView_GetNextSibling(tree, i)) {
-            wchar_t text[256] = {};
-            TVITEMW item = {TVIF_TEXT};
-            item.hItem = i;
-            item.pszText = text;
-            item.cchTextMax = 256;
-            TreeView_GetItem(tree, &item);
-            texts.push_back(text);
-        }
-        return texts;
-    }
+    std::vector<std::wstring> TreeTexts() { return Form().Tree(app::kCategoryTree).Texts(); }
     // Picks a category as the user does, with the mouse.
     void ChooseCategory(int index) {
-        HWND tree = Form().Get(L"树型框1");
-        HTREEITEM item = TreeView_GetRoot(tree);
-        for (int i = 0; i < index; ++i) item = TreeView_GetNextSibling(tree, item);
-        TreeView_SelectItem(tree, item);
-        OnCategorySelected(TVC_BYMOUSE);
+        ASSERT_TRUE(Form().Tree(app::kCategoryTree).SelectAt(index));
+        app::OnCategorySelected(TVC_BYMOUSE);
         test::Pump(50);
     }
     std::vector<std::wstring> RowTitles() {
@@ -64,7 +50,7 @@ protected:
 TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
     OpenFixture(L"basic.ini");
     EXPECT_EQ(TreeTexts(), (std::vector<std::wstring>{L"系统镜像", L"常用软件", L"空分类"}));
-    EXPECT_FALSE(Shown(L"图片框1"));
+    EXPECT_FALSE(Shown(app::kPanel));
     // Items keep file order; a Type differing only in letter case still belongs.
     ASSERT_EQ(RowTitles(), (std::vector<std::wstring>{L"Windows 10 演示", L"小写类型的条目", L"说明条目"}));
     const controls::ItemListBox& list = app::State().itemListBox;
@@ -77,14 +63,13 @@ TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
     EXPECT_EQ(list.RowAt(2)->icon, form::ResourceBytes(IDR_ICON_INFO));
 
     // The catalog copy and the download directory, remembered in the 64-bit view.
-    EXPECT_EQ(test::ReadFileBytes(app::State().workDirectory + L"\\dir.dll"),
-              test::ReadFileBytes(catalogFile_));
+    EXPECT_EQ(test::ReadFileBytes(sys::WorkDirectory() + L"\\dir.dll"), test::ReadFileBytes(catalogFile_));
     EXPECT_EQ(app::State().downloadDirectory, L"D:\\ZEZurarozu");
     EXPECT_EQ(sys::ReadRegistryText(4, L"SOFTWARE\\ZovVuo\\ZovPath"), L"D:\\ZEZurarozu");
 }
 
 TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
-    std::wstring work = app::WindowsDirectory() + L"\\Temp\\";
+    std::wstring work = sys::WindowsDirectory() + L"\\Temp\\";
     DeleteFileW((work + L"编辑器.ico").c_str());
     DeleteFileW((work + L"图片取不到的条目.ico").c_str());
     OpenFixture(L"basic.ini");
@@ -99,23 +84,18 @@ TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
 
     ChooseCategory(2);  // no items
     EXPECT_TRUE(RowTitles().empty());
-    EXPECT_TRUE(Shown(L"图片框1"));
-    EXPECT_EQ(Form().GetText(L"透明标签6"), L"当前列表没有内容");
+    EXPECT_TRUE(Shown(app::kPanel));
+    EXPECT_EQ(Form().GetText(app::kPanelText), L"当前列表没有内容");
 }
 
 TEST_F(LoaderTest, MultiTaskModeListsRowsWithoutInformationItems) {
     OpenFixture(L"basic.ini", 2);
-    HWND list = Form().Get(L"超级列表框1");
-    ASSERT_EQ(ListView_GetItemCount(list), 2);
-    wchar_t text[256] = {};
-    ListView_GetItemText(list, 0, 1, text, 256);
-    EXPECT_STREQ(text, L"Windows 10 演示");
-    ListView_GetItemText(list, 0, 2, text, 256);
-    EXPECT_STREQ(text, L"2026-12-01");
-    ListView_GetItemText(list, 1, 3, text, 256);
-    EXPECT_STREQ(text, L"600MB");
-    ListView_GetItemText(list, 1, 4, text, 256);
-    EXPECT_STREQ(text, L"类型名大小写不同");
+    form::ListView list = Form().List(app::kItemListView);
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_EQ(list.Text(0, 1), L"Windows 10 演示");
+    EXPECT_EQ(list.Text(0, 2), L"2026-12-01");
+    EXPECT_EQ(list.Text(1, 3), L"600MB");
+    EXPECT_EQ(list.Text(1, 4), L"类型名大小写不同");
 }
 
 TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {
@@ -123,13 +103,13 @@ TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {
     ASSERT_EQ(RowTitles().size(), 3u);
     app::SwitchUiMode();
     WaitForLoader();
-    EXPECT_EQ(ListView_GetItemCount(Form().Get(L"超级列表框1")), 2);
+    EXPECT_EQ(Form().List(app::kItemListView).RowCount(), 2);
     app::SwitchUiMode();
     app::SwitchUiMode();  // while that load runs: one more load follows, in the mode then current
     WaitForLoader();
     EXPECT_EQ(app::State().uiMode, app::kUiModeMulti);
-    EXPECT_EQ(ListView_GetItemCount(Form().Get(L"超级列表框1")), 2);
-    EXPECT_FALSE(Form().IsVisible(L"图片框1"));
+    EXPECT_EQ(Form().List(app::kItemListView).RowCount(), 2);
+    EXPECT_FALSE(Form().IsVisible(app::kPanel));
 }
 
 TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
@@ -147,9 +127,9 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
             OpenAddress(scratch_ / L"nothing-here.ini");
         else
             OpenFixture(c.fixture);
-        EXPECT_TRUE(Form().IsVisible(L"图片框1")) << c.fixture;
-        EXPECT_EQ(Form().GetText(L"透明标签6"), c.text);
-        EXPECT_EQ(Form().IsVisible(L"图形按钮27"), c.retry) << c.fixture;
+        EXPECT_TRUE(Form().IsVisible(app::kPanel)) << c.fixture;
+        EXPECT_EQ(Form().GetText(app::kPanelText), c.text);
+        EXPECT_EQ(Form().IsVisible(app::kRetryButton), c.retry) << c.fixture;
         TearDown();
     }
 }
@@ -157,15 +137,15 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
 TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     DeleteFileW(L"D:\\retry.ini");
     OpenAddress(test::ServerUrl() + L"/run/drive_d/retry.ini");
-    ASSERT_TRUE(Form().IsVisible(L"图形按钮27"));
+    ASSERT_TRUE(Form().IsVisible(app::kRetryButton));
 
     std::string plain =
         "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
     ASSERT_TRUE(test::WriteFileBytes(L"D:\\retry.ini", plain));
-    test::Click(Form().Get(L"图形按钮27"), 5, 5);
-    test::Click(Form().Get(L"图形按钮27"), 5, 5);  // a second press while loading starts no second loader
+    test::Click(Form().Get(app::kRetryButton), 5, 5);
+    test::Click(Form().Get(app::kRetryButton), 5, 5);  // a second press while loading starts no second loader
     WaitForLoader();
-    EXPECT_FALSE(Form().IsVisible(L"图片框1"));
+    EXPECT_FALSE(Form().IsVisible(app::kPanel));
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"x"}));
     DeleteFileW(L"D:\\retry.ini");
 }

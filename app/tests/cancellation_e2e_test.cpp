@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_window_controls.h"
+#include "app/tests/download_window.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "tests/support/gui_driver.h"
-#include "download/tests/download_window.h"
 
 namespace download {
 namespace {
@@ -19,7 +20,7 @@ TEST_F(CancellationTest, WithoutADownloadTheWindowClosesAtOnce) {
         L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[a]\r\nType=T\r\nSoftUrl={SERVER}/gen/"
         L"10\r\nFile=a.bin\r\n");
     test::MessageBoxAnswerer none(IDOK);
-    ClickControl(L"图形按钮14");
+    ClickControl(app::kCloseButton);
     EXPECT_FALSE(IsWindow(Form().Handle()));
     test::Pump(200);
     EXPECT_TRUE(none.Texts().empty());
@@ -39,7 +40,7 @@ struct Script {
 Script script;
 
 void ClickCloseButton() {
-    test::Click(app::State().mainForm.Get(L"图形按钮14"), 5, 5);
+    test::Click(app::State().mainForm.Get(app::kCloseButton), 5, 5);
 }
 
 void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
@@ -47,17 +48,18 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     form::Form& f = app::State().mainForm;
     if (s.busy || !DownloaderRunning()) return;
     s.busy = true;
-    if (s.stage == 0 && f.GetText(L"透明标签21") != L"0%" && f.GetText(L"透明标签30") != L"正在获取...") {
-        s.percentShown = f.GetText(L"透明标签21");
-        s.doneShown = f.GetText(L"透明标签30");
+    if (s.stage == 0 && f.GetText(app::kPercentLabel) != L"0%" &&
+        f.GetText(app::kDoneLabel) != L"正在获取...") {
+        s.percentShown = f.GetText(app::kPercentLabel);
+        s.doneShown = f.GetText(app::kDoneLabel);
         s.answerer->SetButton(IDNO);
         ClickCloseButton();                        // the close button: No
         SendMessageW(f.Handle(), WM_CLOSE, 0, 0);  // the taskbar's close: No
         s.stayedOpenAfterNo = IsWindow(f.Handle()) && DownloaderRunning();
         s.answerer->SetButton(IDOK);
         s.stage = 1;
-    } else if (s.stage == 1 && f.GetText(L"透明标签30") != s.doneShown) {  // the progress goes on
-        RECT bar = f.Bounds(L"标签34");
+    } else if (s.stage == 1 && f.GetText(app::kDoneLabel) != s.doneShown) {  // the progress goes on
+        RECT bar = f.Bounds(app::kBar);
         s.barWidth = bar.right - bar.left;
         DuplicateHandle(GetCurrentProcess(), RunningDownloader(), GetCurrentProcess(), &s.downloader, 0,
                         FALSE, DUPLICATE_SAME_ACCESS);

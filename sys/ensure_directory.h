@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace sys {
 
 // The paths EnsureDirectory checks, in order: "D:\A\B" gives D:\A and D:\A\B.
 std::vector<std::wstring> DirectoryLevels(const std::wstring& path);
@@ -11,4 +11,4 @@ std::vector<std::wstring> DirectoryLevels(const std::wstring& path);
 // True when every level of the path exists afterwards.
 bool EnsureDirectory(const std::wstring& path);
 
-}  // namespace app
+}  // namespace sys

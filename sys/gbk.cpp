@@ -1,8 +1,8 @@
-#include "catalog/gbk.h"
+#include "sys/gbk.h"
 
 #include <windows.h>
 
-namespace catalog {
+namespace sys {
 
 static const UINT kGbk = 936;
 
@@ -22,22 +22,4 @@ std::string ToGbk(std::wstring_view text) {
     return out;
 }
 
-std::wstring AsciiUpper(std::wstring_view text) {
-    std::wstring out(text);
-    for (auto& c : out)
-        if (c >= L'a' && c <= L'z') c = (wchar_t)(c - L'a' + L'A');
-    return out;
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
-    return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
-}
-
-std::wstring Trim(std::wstring_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && text[b] >= 1 && text[b] <= 32) ++b;
-    while (e > b && text[e - 1] >= 1 && text[e - 1] <= 32) --e;
-    return std::wstring(text.substr(b, e - b));
-}
-
-}  // namespace catalog
+}  // namespace sys

@@ -1,4 +1,4 @@
-#include "app/callback_adapter.h"
+#include "sys/callback_adapter.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace sys {
 
 namespace {
 
@@ -147,4 +147,4 @@ CallbackAdapter MakeCallbackAdapterRaw(void* object, int operation, int argCount
     return MakeCallbackAdapterTo(object, table[operation - 1], argCount, options);
 }
 
-}  // namespace app
+}  // namespace sys

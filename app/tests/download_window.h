@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/support/catalog_window.h"
+#include "app/tests/catalog_window.h"
 
 namespace download {
 

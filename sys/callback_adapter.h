@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
-namespace app {
+namespace sys {
 
 // Options of MakeCallbackAdapter.
 enum : unsigned {
@@ -65,4 +65,4 @@ CallbackAdapter MakeCallbackAdapter(T* object, int operation, int argCount,
     return MakeCallbackAdapterRaw(static_cast<void*>(object), operation, argCount, options);
 }
 
-}  // namespace app
+}  // namespace sys

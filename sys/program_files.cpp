@@ -1,8 +1,8 @@
-#include "app/program_files.h"
+#include "sys/program_files.h"
 
 #include <windows.h>
 
-namespace app {
+namespace sys {
 
 std::wstring ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -30,4 +30,8 @@ std::wstring WindowsDirectory() {
     return dir;
 }
 
-}  // namespace app
+std::wstring WorkDirectory() {
+    return WindowsDirectory() + L"\\Temp";
+}
+
+}  // namespace sys

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_window_controls.h"
+#include "app/tests/download_window.h"
 #include "download/messages.h"
 #include "tests/support/gui_driver.h"
-#include "download/tests/download_window.h"
 
 namespace download {
 namespace {
@@ -25,16 +26,16 @@ protected:
         for (const wchar_t* f : {L"multi-a.bin", L"multi-b.bin", L"multi-c.bin", L"multi-d.bin"})
             Remove(Target(f));
         Open(kCatalog, 2);
-        ASSERT_EQ(ListView_GetItemCount(List()), 4);
+        ASSERT_EQ(List().RowCount(), 4);
     }
-    HWND List() { return Form().Get(L"超级列表框1"); }
+    form::ListView List() { return Form().List(app::kItemListView); }
     void Tick(std::initializer_list<int> rows) {
-        for (int i = 0; i < 4; ++i) ListView_SetCheckState(List(), i, FALSE);
-        for (int i : rows) ListView_SetCheckState(List(), i, TRUE);
+        for (int i = 0; i < 4; ++i) List().SetChecked(i, false);
+        for (int i : rows) List().SetChecked(i, true);
     }
     std::vector<bool> Ticks() {
         std::vector<bool> ticks;
-        for (int i = 0; i < 4; ++i) ticks.push_back(ListView_GetCheckState(List(), i) != 0);
+        for (int i = 0; i < 4; ++i) ticks.push_back(List().IsChecked(i));
         return ticks;
     }
 };
@@ -42,23 +43,23 @@ protected:
 TEST_F(MultiTaskTest, TickedRowsDownloadInOrderAndRowsWithoutAddressAreSkipped) {
     Tick({0, 1, 3});
     test::MessageBoxAnswerer ok(IDOK);
-    ClickControl(L"图形按钮1");
+    ClickControl(app::kDownloadTickedButton);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"")});
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-a.bin")) == Generated(3000));
     EXPECT_FALSE(Exists(Target(L"multi-b.bin")));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-d.bin")) == Generated(4000));
-    EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
+    EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
     app::AppState& s = app::State();
-    ASSERT_EQ(s.downloadQueue.size(), 2u);
-    EXPECT_EQ(s.downloadQueue[0].title, L"甲");
-    EXPECT_EQ(s.downloadQueue[1].title, L"丁");
-    EXPECT_EQ(s.currentDownload.title, L"丁");
+    ASSERT_EQ(s.flows.downloadQueue.size(), 2u);
+    EXPECT_EQ(s.flows.downloadQueue[0].title, L"甲");
+    EXPECT_EQ(s.flows.downloadQueue[1].title, L"丁");
+    EXPECT_EQ(s.flows.currentDownload.title, L"丁");
 }
 
 TEST_F(MultiTaskTest, AFailedJobIsReportedAndTheNextOneStillRuns) {
     Tick({2, 3});
     test::MessageBoxAnswerer ok(IDOK);
-    ClickControl(L"图形按钮1");
+    ClickControl(app::kDownloadTickedButton);
     // Only the failure: no completion message after it.
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, L"丙", L"D")});
     EXPECT_FALSE(Exists(Target(L"multi-c.bin")));
@@ -67,21 +68,21 @@ TEST_F(MultiTaskTest, AFailedJobIsReportedAndTheNextOneStillRuns) {
 
 TEST_F(MultiTaskTest, SelectAllAndTheMessagesWhenNothingCanBeDownloaded) {
     Tick({1});
-    ClickControl(L"选择框1");
+    ClickControl(app::kSelectAllCheckBox);
     EXPECT_EQ(Ticks(), std::vector<bool>(4, true));
-    ClickControl(L"选择框1");
+    ClickControl(app::kSelectAllCheckBox);
     EXPECT_EQ(Ticks(), std::vector<bool>(4, false));  // also the row ticked by hand
 
     test::MessageBoxAnswerer ok(IDOK);
-    ClickControl(L"图形按钮1");
+    ClickControl(app::kDownloadTickedButton);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{kNothingChosenMessage});
-    EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
+    EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
 
     Tick({1});  // only the row without an address
-    ClickControl(L"图形按钮1");
+    ClickControl(app::kDownloadTickedButton);
     EXPECT_EQ(ok.Texts().back(), kNoDownloadInfoMessage);
-    EXPECT_EQ(Form().CurrentPage(L"选择夹1"), 0);
-    EXPECT_TRUE(app::State().downloadQueue.empty());
+    EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
+    EXPECT_TRUE(app::State().flows.downloadQueue.empty());
 }
 
 }  // namespace

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app_state.h"
+#include "app/main_window_controls.h"
+#include "app/tests/download_window.h"
 #include "download/downloader_process.h"
 #include "download/progress_monitor.h"
 #include "download/run_downloader.h"
-#include "download/tests/download_window.h"
 
 namespace download {
 namespace {
@@ -38,7 +39,7 @@ std::wstring Md5Hex(const std::string& bytes) {
 using RunDownloaderTest = DownloadWindowTest;
 
 int BarWidth() {
-    RECT r = app::State().mainForm.Bounds(L"标签34");
+    RECT r = app::State().mainForm.Bounds(app::kBar);
     return r.right - r.left;
 }
 
@@ -48,7 +49,7 @@ TEST_F(RunDownloaderTest, TheBarIsAShareOfItsFrame) {
         int percent, width;
     } cases[] = {{26, 145}, {0, 0}, {100, 560}, {250, 560}, {-3, 0}};
     for (const Case& c : cases) {
-        SetProgressBar(c.percent);
+        app::State().mainView.SetProgressBar(c.percent);
         EXPECT_EQ(BarWidth(), c.width) << c.percent;
     }
 }
@@ -67,12 +68,13 @@ struct Shown {
 
 Shown TickOver(const std::wstring& readout) {
     form::Form& f = app::State().mainForm;
-    f.SetText(L"编辑框1", readout);
-    ProgressTimerTick();
-    return {f.GetText(L"透明标签29"),      f.GetText(L"透明标签30"), f.GetText(L"透明标签35"),
-            f.GetText(L"透明标签21"),      f.GetText(L"透明标签20"), f.GetText(L"透明标签36"),
-            f.GetText(L"透明标签32"),      f.GetText(L"透明标签3"),  BarWidth(),
-            app::State().checksumPhaseSeen};
+    f.SetText(app::kOutputBox, readout);
+    ProgressTimerTick(app::State().mainView, app::State().flows);
+    return {
+        f.GetText(app::kTotalSizeLabel),     f.GetText(app::kDoneLabel),       f.GetText(app::kSpeedLabel),
+        f.GetText(app::kPercentLabel),       f.GetText(app::kProgressCaption), f.GetText(app::kSpeedCaption),
+        f.GetText(app::kAmountCaption),      f.GetText(app::kItemCaption),     BarWidth(),
+        app::State().flows.checksumPhaseSeen};
 }
 
 std::vector<Shown> shown;
@@ -95,7 +97,8 @@ TEST_F(RunDownloaderTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
 
     shown.clear();
     UINT_PTR timer = SetTimer(nullptr, 0, 50, TickDuringDownload);
-    RunDownloader(Target(L"tick.bin"), Server() + L"/gen/60000/t?rate=30000", L"", 1);
+    FlowContext flow = app::MainWindowFlow();
+    RunDownloader(flow, Target(L"tick.bin"), Server() + L"/gen/60000/t?rate=30000", L"", 1);
     KillTimer(nullptr, timer);
     ASSERT_EQ(shown.size(), 2u);
     Shown downloading = {L"4.5G",      L"1.2G",      L"5.1M/S",    L"26%", L"下载进度:",
@@ -122,16 +125,17 @@ TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
         {L"0123456789abcdef0123456789abcdef", 1, false, false},  // the check fails: deleted
         {L"   ", 2, true, true},                                 // blanks: no check; over 1024 KiB
     };
+    FlowContext flow = app::MainWindowFlow();
     for (const Case& c : cases) {
         Remove(target);
-        EXPECT_EQ(RunDownloader(target, url, c.checksum, c.mode), c.ok) << c.checksum;
+        EXPECT_EQ(RunDownloader(flow, target, url, c.checksum, c.mode), c.ok) << c.checksum;
         EXPECT_EQ(Exists(target), c.kept) << c.checksum;
     }
     // Exactly 1024 KiB is not enough in mode 2, and the file stays.
     Remove(target);
-    EXPECT_FALSE(RunDownloader(target, Server() + L"/gen/1048576/c", L"", 2));
+    EXPECT_FALSE(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 2));
     EXPECT_TRUE(Exists(target));
-    EXPECT_TRUE(RunDownloader(target, Server() + L"/gen/1048576/c", L"", 1));
+    EXPECT_TRUE(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 1));
     Remove(target);
 }
 

@@ -1,9 +1,9 @@
-#include "app/ensure_directory.h"
+#include "sys/ensure_directory.h"
 
 #include <windows.h>
 #include <shlwapi.h>
 
-namespace app {
+namespace sys {
 
 namespace {
 
@@ -64,4 +64,4 @@ bool EnsureDirectory(const std::wstring& path) {
     return true;
 }
 
-}  // namespace app
+}  // namespace sys

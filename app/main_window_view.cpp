@@ -1,0 +1,182 @@
+#include "app/main_window_view.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/main_window_controls.h"
+#include "download/progress_monitor.h"
+#include "form/input_box.h"
+#include "form/message_box.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
+#include "sys/gdi.h"
+
+namespace app {
+
+namespace {
+
+const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
+
+form::Form& Window() {
+    return State().mainForm;
+}
+
+void SetIfAny(const wchar_t* label, const std::wstring& value) {
+    if (!value.empty()) Window().SetText(label, value);
+}
+
+// A 32 x 32 bitmap of the picture on white, for the list view's picture group.
+sys::GdiObject SmallPicture(const std::string& bytes) {
+    sys::OffScreenBuffer buffer(32, 32);
+    RECT r = {0, 0, 32, 32};
+    FillRect(buffer.dc(), &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    std::unique_ptr<form::Picture> picture = form::Picture::FromBytes(bytes);
+    if (!picture) picture = form::Picture::FromBytes(form::ResourceBytes(IDR_ICON_DEFAULT));
+    if (picture) picture->Draw(buffer.dc(), r);
+    return buffer.TakeBitmap();
+}
+
+}  // namespace
+
+bool MainWindowView::WindowOpen() {
+    return IsWindow(Window().Handle()) != FALSE;
+}
+
+void MainWindowView::RunOnUiThread(const std::function<void()>& step) {
+    Window().RunOnUiThread(step);
+}
+
+bool MainWindowView::OnUiThread() {
+    return GetWindowThreadProcessId(Window().Handle(), nullptr) == GetCurrentThreadId();
+}
+
+void MainWindowView::ShowLoadingPanel() {
+    PlaceLoadingPanel(kPanelOverWindow);
+    ShowPanel({IDR_LOADING, kLoadingText, false});
+    Window().SetCurrentPage(kTabs, kListPage);
+}
+
+void MainWindowView::ShowPanel(const catalog::PanelNotice& notice) {
+    form::Form& f = Window();
+    f.SetVisible(kPanel, true);
+    f.SetPicture(kPanelPicture, form::ResourceBytes(notice.picture));
+    f.SetText(kPanelText, notice.text);
+    if (notice.retry) f.SetVisible(kRetryButton, true);
+}
+
+void MainWindowView::HidePanel() {
+    Window().SetVisible(kPanel, false);
+}
+
+void MainWindowView::ClearCategoryTree() {
+    Window().Tree(kCategoryTree).Clear();
+}
+
+std::wstring MainWindowView::FillCategoryTree(const std::vector<std::wstring>& categories) {
+    form::TreeView tree = Window().Tree(kCategoryTree);
+    for (const std::wstring& name : categories) tree.AddItem(name);
+    // A selection by the program: the loader lists the category itself, once.
+    if (!tree.SelectFirst()) return {};
+    return tree.SelectedText();
+}
+
+bool MainWindowView::AskStartupPassword(std::wstring& entered) {
+    return form::AskText(Window().Handle(), L"请输入启动密码", L"", true, entered);
+}
+
+void MainWindowView::RefuseStartupPassword() {
+    ShowWindow(Window().Handle(), SW_HIDE);
+    form::ShowMessage(L"密码输入错误！", MB_OK | MB_ICONEXCLAMATION);
+}
+
+catalog::UiMode MainWindowView::ListMode() {
+    return State().uiMode;
+}
+
+void MainWindowView::BeginItemList() {
+    AppState& s = State();
+    if (s.uiMode == kUiModeMulti) {
+        form::ListView list = s.mainForm.List(kItemListView);
+        list.Clear();
+        list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 16));
+    } else {
+        s.itemListBox.Clear();
+    }
+    PlaceLoadingPanel(kPanelOverList);
+}
+
+void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
+    AppState& s = State();
+    if (s.uiMode != kUiModeMulti) {
+        s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, row.kind);
+        return;
+    }
+    form::ListView list = s.mainForm.List(kItemListView);
+    sys::GdiObject bitmap = SmallPicture(row.picture);
+    int image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
+    list.AddRow(image, {L"", row.title, row.time, row.size, row.describe});
+}
+
+void MainWindowView::ShowDownloadPage(const std::wstring& downloadDirectory) {
+    form::Form& f = Window();
+    f.SetCurrentPage(kTabs, kDownloadPage);
+    f.SetText(kSpeedLabel, L"正在获取...");
+    f.SetText(kPathLabel, downloadDirectory);
+}
+
+void MainWindowView::ShowListPage() {
+    Window().SetCurrentPage(kTabs, kListPage);
+}
+
+void MainWindowView::ShowJobTitle(const std::wstring& title) {
+    Window().SetText(kItemLabel, title);
+}
+
+void MainWindowView::SetOutputText(const std::wstring& text) {
+    Window().SetText(kOutputBox, text);
+}
+
+std::wstring MainWindowView::OutputText() {
+    return Window().GetText(kOutputBox);
+}
+
+void MainWindowView::ShowProgress(const download::ProgressReadout& r) {
+    form::Form& f = Window();
+    f.SetText(kSpeedCaption, L"下载速度:");
+    f.SetText(kProgressCaption, r.progressCaption);
+    f.SetText(kAmountCaption, r.amountCaption);
+    f.SetText(kItemCaption, r.itemCaption);
+    if (r.moveBar) SetProgressBar(r.barPercent);
+    SetIfAny(kTotalSizeLabel, r.total);
+    SetIfAny(kDoneLabel, r.done);
+    SetIfAny(kSpeedLabel, r.state);
+    if (!r.percent.empty()) f.SetText(kPercentLabel, r.percent + L"%");
+}
+
+void MainWindowView::SetProgressBar(int percent) {
+    form::Form& f = Window();
+    RECT frame = f.Bounds(kBarFrame);
+    f.SetWidth(kBar, download::ProgressBarWidth(percent, frame.right - frame.left));
+}
+
+void MainWindowView::SetProgressTimer(int periodMs) {
+    Window().SetTimerPeriod(periodMs);
+}
+
+bool MainWindowView::RunAfterDownload() {
+    return Window().IsChecked(kRunAfterDownloadCheckBox);
+}
+
+std::vector<std::wstring> MainWindowView::TickedTitles() {
+    form::ListView list = Window().List(kItemListView);
+    std::vector<std::wstring> titles;
+    for (int i = 0; i < list.RowCount(); ++i)
+        if (list.IsChecked(i)) titles.push_back(list.Text(i, 1));
+    return titles;
+}
+
+}  // namespace app

@@ -1,0 +1,41 @@
+// The main window as the catalog loader, the item lists and the download flows see
+// it: their view interfaces, implemented on its controls.
+#pragma once
+#include "catalog/loader_view.h"
+#include "download/download_view.h"
+
+namespace app {
+
+class MainWindowView final : public catalog::LoaderView, public download::DownloadView {
+public:
+    // Both views.
+    bool WindowOpen() override;
+
+    // The loader and the item lists.
+    void RunOnUiThread(const std::function<void()>& step) override;
+    bool OnUiThread() override;
+    void ShowLoadingPanel() override;
+    void ShowPanel(const catalog::PanelNotice& notice) override;
+    void HidePanel() override;
+    void ClearCategoryTree() override;
+    std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override;
+    bool AskStartupPassword(std::wstring& entered) override;
+    void RefuseStartupPassword() override;
+    catalog::UiMode ListMode() override;
+    void BeginItemList() override;
+    void AddItemRow(const catalog::ItemListRow& row) override;
+
+    // The download flows and the progress monitor.
+    void ShowDownloadPage(const std::wstring& downloadDirectory) override;
+    void ShowListPage() override;
+    void ShowJobTitle(const std::wstring& title) override;
+    void SetOutputText(const std::wstring& text) override;
+    std::wstring OutputText() override;
+    void ShowProgress(const download::ProgressReadout& readout) override;
+    void SetProgressBar(int percent) override;
+    void SetProgressTimer(int periodMs) override;
+    bool RunAfterDownload() override;
+    std::vector<std::wstring> TickedTitles() override;
+};
+
+}  // namespace app

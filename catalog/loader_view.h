@@ -1,0 +1,62 @@
+// What the catalog loader and the item lists ask of the window they fill. The main
+// window implements it (app/main_window_view.cpp); tests may record the calls.
+// Every operation but RunOnUiThread runs on the window's own thread.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/item_row.h"
+
+namespace catalog {
+
+enum UiMode { kUiModeNone = 0, kUiModeSingle = 1, kUiModeMulti = 2 };
+
+// The loading panel: one of the program's pictures (res/resource_ids.h), a text,
+// and whether the retry button shows.
+struct PanelNotice {
+    int picture;
+    std::wstring text;
+    bool retry;
+};
+
+// One item as a list shows it. The single-download list shows picture, title,
+// description and kind; the multi-task list picture, title, time, size and describe.
+struct ItemListRow {
+    std::string picture;  // image file bytes
+    std::wstring title;
+    std::wstring description;
+    controls::ButtonKind kind = controls::ButtonKind::NoButton;
+    std::wstring time, size, describe;
+};
+
+class LoaderView {
+public:
+    virtual ~LoaderView() = default;
+
+    // Any thread: runs step on the window's thread and waits for it.
+    virtual void RunOnUiThread(const std::function<void()>& step) = 0;
+    virtual bool OnUiThread() = 0;
+    virtual bool WindowOpen() = 0;
+
+    // The panel over the whole window with the loading picture and text, on the list page.
+    virtual void ShowLoadingPanel() = 0;
+    virtual void ShowPanel(const PanelNotice& notice) = 0;
+    virtual void HidePanel() = 0;
+
+    virtual void ClearCategoryTree() = 0;
+    // Lists the categories and selects the first; answers its name as the tree holds it.
+    virtual std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) = 0;
+
+    // False when the user cancels.
+    virtual bool AskStartupPassword(std::wstring& entered) = 0;
+    // Hides the window and says the password was wrong.
+    virtual void RefuseStartupPassword() = 0;
+
+    virtual UiMode ListMode() = 0;
+    // Empties the list of the current mode; the panel moves over the list area.
+    virtual void BeginItemList() = 0;
+    virtual void AddItemRow(const ItemListRow& row) = 0;
+};
+
+}  // namespace catalog

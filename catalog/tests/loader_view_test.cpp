@@ -1,0 +1,102 @@
+// The loader's order of steps and the item lists' rows, seen through a view that
+// records what it is asked to show instead of a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "catalog/catalog_loader.h"
+#include "catalog/item_list.h"
+#include "tests/support/test_support.h"
+
+namespace catalog {
+namespace {
+
+class RecordingView : public LoaderView {
+public:
+    std::vector<std::wstring> calls;
+    std::vector<ItemListRow> rows;
+    UiMode mode = kUiModeSingle;
+
+    void RunOnUiThread(const std::function<void()>& step) override { step(); }
+    bool OnUiThread() override { return true; }
+    bool WindowOpen() override { return true; }
+    void ShowLoadingPanel() override { calls.push_back(L"loading"); }
+    void ShowPanel(const PanelNotice& n) override {
+        calls.push_back(L"panel " + n.text + (n.retry ? L" retry" : L""));
+    }
+    void HidePanel() override { calls.push_back(L"hide panel"); }
+    void ClearCategoryTree() override { calls.push_back(L"clear tree"); }
+    std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override {
+        std::wstring all;
+        for (const std::wstring& c : categories) all += L" " + c;
+        calls.push_back(L"tree" + all);
+        return categories.empty() ? std::wstring() : categories[0];
+    }
+    bool AskStartupPassword(std::wstring& entered) override {
+        calls.push_back(L"password");
+        entered = L"beta";
+        return true;
+    }
+    void RefuseStartupPassword() override { calls.push_back(L"refused"); }
+    UiMode ListMode() override { return mode; }
+    void BeginItemList() override { calls.push_back(L"begin list"); }
+    void AddItemRow(const ItemListRow& row) override {
+        calls.push_back(L"row " + row.title);
+        rows.push_back(row);
+    }
+};
+
+class LoaderViewTest : public testing::Test {
+protected:
+    void Load(const std::wstring& fixture) {
+        LoaderSetup setup;
+        setup.view = &view_;
+        setup.catalogAddress = test::FixturePath(L"catalog\\" + fixture);
+        setup.settleDownloadDirectory = [this] { view_.calls.push_back(L"settle directory"); };
+        SetUpLoader(setup);
+        LoadCatalog();
+    }
+    RecordingView view_;
+};
+
+TEST_F(LoaderViewTest, StepsInOrderThenTheFirstCategorysRows) {
+    Load(L"basic.ini");
+    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"loading", L"settle directory", L"clear tree",
+                                                      L"tree 系统镜像 常用软件 空分类", L"begin list",
+                                                      L"row Windows 10 演示", L"row 小写类型的条目",
+                                                      L"row 说明条目", L"hide panel"}));
+    ASSERT_EQ(view_.rows.size(), 3u);
+    EXPECT_EQ(view_.rows[0].kind, controls::ButtonKind::Download);
+    EXPECT_EQ(view_.rows[2].kind, controls::ButtonKind::NoButton);
+}
+
+TEST_F(LoaderViewTest, MultiTaskRowsCarryTheirColumnsAndLeaveOutInformation) {
+    view_.mode = kUiModeMulti;
+    Load(L"basic.ini");
+    ASSERT_EQ(view_.rows.size(), 2u);
+    EXPECT_EQ(view_.rows[0].title, L"Windows 10 演示");
+    EXPECT_EQ(view_.rows[0].time, L"2026-12-01");
+    EXPECT_EQ(view_.rows[1].size, L"600MB");
+    EXPECT_EQ(view_.rows[1].describe, L"类型名大小写不同");
+    EXPECT_FALSE(view_.rows[0].picture.empty());
+}
+
+TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
+    Load(L"maintenance.ini");
+    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"loading", L"settle directory", L"clear tree",
+                                                      L"panel 服务器正在维护中"}));
+    view_.calls.clear();
+    Load(L"no-such-catalog.ini");
+    EXPECT_EQ(view_.calls.back(), L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry");
+}
+
+TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {
+    Load(L"basic.ini");
+    view_.calls.clear();
+    PopulateItemList(view_, L"空分类");
+    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"begin list", L"panel 当前列表没有内容"}));
+}
+
+}  // namespace
+}  // namespace catalog

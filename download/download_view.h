@@ -1,0 +1,53 @@
+// What the download flows and the progress monitor ask of the window that shows
+// them. The main window implements it (app/main_window_view.cpp); tests may record
+// the calls. Every operation runs on the window's thread.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "download/download_job.h"
+#include "download/readout.h"
+
+namespace download {
+
+class DownloadView {
+public:
+    virtual ~DownloadView() = default;
+
+    virtual bool WindowOpen() = 0;
+    // The page "正在下载" with its state label reset and the download directory shown.
+    virtual void ShowDownloadPage(const std::wstring& downloadDirectory) = 0;
+    // Back to the page "系统选择".
+    virtual void ShowListPage() = 0;
+    virtual void ShowJobTitle(const std::wstring& title) = 0;
+
+    // The downloader's newest output, kept for the progress monitor.
+    virtual void SetOutputText(const std::wstring& text) = 0;
+    virtual std::wstring OutputText() = 0;
+    // The figures of one readout; an empty figure leaves its label as it was.
+    virtual void ShowProgress(const ProgressReadout& readout) = 0;
+    virtual void SetProgressBar(int percent) = 0;
+    // The progress timer: period 0 stops it.
+    virtual void SetProgressTimer(int periodMs) = 0;
+
+    // "下载后运行软件" is ticked.
+    virtual bool RunAfterDownload() = 0;
+    // The titles of the ticked rows of the multi-task list, in row order.
+    virtual std::vector<std::wstring> TickedTitles() = 0;
+};
+
+// What the flows remember between runs.
+struct FlowState {
+    std::vector<DownloadJob> downloadQueue;  // the jobs of the latest flow
+    DownloadJob currentDownload;             // the job a flow prepared last
+    bool checksumPhaseSeen = false;          // the last readout showed the file being checked
+};
+
+// What one flow works with.
+struct FlowContext {
+    DownloadView& view;
+    FlowState& state;
+    std::wstring downloadDirectory;  // as the flow started: every job of the flow goes there
+};
+
+}  // namespace download

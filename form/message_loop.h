@@ -1,0 +1,22 @@
+// The program's one message pump: the modal loops of its windows and the waits
+// that keep a window answering while work goes on.
+#pragma once
+#include <windows.h>
+
+namespace form {
+
+// A quit request taken out of the queue while waiting, for the caller to put back.
+struct QuitRequest {
+    bool seen = false;
+    int code = 0;
+};
+
+// Processes the window messages waiting for this thread. A quit request ends it:
+// put back at once for the outer message loop, or, given keep, kept there for the
+// caller to put back (PostQuitMessage) when its own wait is over.
+void ProcessPendingEvents(QuitRequest* keep = nullptr);
+
+// Runs this thread's messages until window is gone or a quit request comes.
+void RunMessageLoop(HWND window);
+
+}  // namespace form

@@ -1,0 +1,30 @@
+// A tree view as the program uses it: a flat list of named items, one selected.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace form {
+
+class TreeView {
+public:
+    explicit TreeView(HWND tree) : tree_(tree) {}
+    HWND Handle() const { return tree_; }
+
+    void Clear();
+    void AddItem(const std::wstring& text);  // at the end of the top level
+    // Selects the first item (a selection by the program, not by the user); false
+    // when the tree is empty.
+    bool SelectFirst();
+    bool SelectAt(int index);  // the index-th top-level item
+    std::wstring SelectedText() const;
+    std::vector<std::wstring> Texts() const;  // the top-level items in order
+
+private:
+    std::wstring TextOf(HTREEITEM item) const;
+    HWND tree_;
+};
+
+}  // namespace form

@@ -1,0 +1,12 @@
+// The catalog, config.ini and the remembered download folder are GBK text on
+// every Windows, whatever the system's own code page; these convert at that edge.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace sys {
+
+std::wstring FromGbk(std::string_view bytes);
+std::string ToGbk(std::wstring_view text);
+
+}  // namespace sys

@@ -1,0 +1,22 @@
+// The one way this program starts another: the downloader and a downloaded file.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "sys/win_handle.h"
+
+namespace sys {
+
+struct ProcessStart {
+    std::wstring application;  // full path of the program
+    std::wstring commandLine;  // the whole line, program first, quoted (sys/arguments.h)
+    bool hidden = false;       // no window: a console program whose output is read
+    HANDLE output = nullptr;   // standard output and error (inherited); with hidden only
+};
+
+// The started process's handle; empty when it could not be started, with the
+// system's error code in *error.
+Handle StartProcess(const ProcessStart& start, DWORD* error = nullptr);
+
+}  // namespace sys

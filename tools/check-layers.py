@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Keeps the layers looking down: sys -> draw -> form -> controls -> catalog ->
+download -> app. A folder's code includes headers and links libraries of its own
+folder and the folders below it only; the libraries form no cycle; the tree and
+list view macros stay in form/ and controls/; the application state stays in app/.
+Usage: tools/check-layers.py [SOURCE_ROOT]"""
+import os
+import re
+import sys
+
+ORDER = ["sys", "draw", "form", "controls", "catalog", "download", "app"]
+RANK = {name: i for i, name in enumerate(ORDER)}
+SOURCES = (".h", ".cpp", ".c")
+root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+problems = []
+
+
+def files(top):
+    for folder, dirs, names in os.walk(os.path.join(root, top)):
+        dirs[:] = [d for d in dirs if not d.startswith(("build", "."))]
+        for name in names:
+            yield os.path.relpath(os.path.join(folder, name), root)
+
+
+def check_includes():
+    for top in ORDER:
+        for path in files(top):
+            if not path.endswith(SOURCES):
+                continue
+            for number, line in enumerate(open(os.path.join(root, path), encoding="utf-8"), 1):
+                m = re.match(r'\s*#\s*include\s+"(\w+)/', line)
+                if m and m.group(1) in RANK and RANK[m.group(1)] > RANK[top]:
+                    problems.append(f"{path}:{number}: includes {m.group(1)}/, a folder above {top}/")
+
+
+def check_libraries():
+    owner, links = {}, {}
+    for top in ORDER + ["tests", "bench"]:
+        for path in files(top):
+            if os.path.basename(path) != "CMakeLists.txt":
+                continue
+            text = open(os.path.join(root, path), encoding="utf-8").read()
+            for m in re.finditer(r"add_library\((\w+)", text):
+                owner[m.group(1)] = top
+            for m in re.finditer(r"target_link_libraries\((\w+)([^)]*)\)", text):
+                links.setdefault(m.group(1), set()).update(re.findall(r"\bkq_\w+", m.group(2)))
+    for lib, deps in sorted(links.items()):
+        top = owner.get(lib)
+        if top not in RANK:
+            continue
+        for dep in sorted(deps):
+            if owner.get(dep) in RANK and RANK[owner[dep]] > RANK[top]:
+                problems.append(f"{lib} ({top}/) links {dep} ({owner[dep]}/), a folder above it")
+    # Depth-first search for a cycle among all libraries.
+    state = {}
+
+    def visit(lib, trail):
+        state[lib] = "open"
+        for dep in sorted(links.get(lib, ())):
+            if state.get(dep) == "open":
+                problems.append("libraries form a cycle: " + " -> ".join(trail[trail.index(dep):] + [dep]))
+            elif dep not in state:
+                visit(dep, trail + [dep])
+        state[lib] = "done"
+
+    for lib in sorted(links):
+        if lib not in state:
+            visit(lib, [lib])
+
+
+def check_names():
+    rules = [
+        (re.compile(r"\b(TreeView|ListView)_\w+\("), {"form", "controls"}, "a tree or list view macro"),
+        (re.compile(r"\bapp::State\(\)|\bState\(\)\."), {"app"}, "the application state"),
+    ]
+    for top in ORDER + ["tests", "bench"]:
+        for path in files(top):
+            if not path.endswith(SOURCES):
+                continue
+            text = open(os.path.join(root, path), encoding="utf-8").read()
+            for pattern, allowed, what in rules:
+                if top not in allowed and pattern.search(text):
+                    problems.append(f"{path}: uses {what} outside {', '.join(sorted(allowed))}/")
+
+
+check_includes()
+check_libraries()
+check_names()
+for p in problems:
+    print(p)
+print("layers look down" if not problems else f"{len(problems)} layer problems")
+sys.exit(1 if problems else 0)

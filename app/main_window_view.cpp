@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
+#include "download/messages.h"
 #include "download/progress_monitor.h"
 #include "form/input_box.h"
 #include "form/message_box.h"
@@ -161,6 +162,10 @@ void MainWindowView::SetProgressBar(int percent) {
     form::Form& f = Window();
     RECT frame = f.Bounds(kBarFrame);
     f.SetWidth(kBar, download::ProgressBarWidth(percent, frame.right - frame.left));
+}
+
+void MainWindowView::ShowVerifying() {
+    Window().SetText(kSpeedLabel, download::kVerifyingText);
 }
 
 void MainWindowView::SetProgressTimer(int periodMs) {

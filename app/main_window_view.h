@@ -33,6 +33,7 @@ public:
     std::wstring OutputText() override;
     void ShowProgress(const download::ProgressReadout& readout) override;
     void SetProgressBar(int percent) override;
+    void ShowVerifying() override;
     void SetProgressTimer(int periodMs) override;
     bool RunAfterDownload() override;
     std::vector<std::wstring> TickedTitles() override;

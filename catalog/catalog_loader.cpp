@@ -77,10 +77,22 @@ std::wstring ChooseCatalogAddress(const LoaderSetup& setup) {
     return address;
 }
 
+// No exception (memory running out on a hostile catalog) leaves the thread: the
+// load ends in the failed state instead.
+void LoadCatalogGuarded() {
+    try {
+        LoadCatalog();
+    } catch (...) {
+        LoaderSetup setup = CurrentSetup();
+        LoaderView& view = *setup.view;
+        Ui(view, [&] { view.ShowPanel(ServiceStateNotice(L"")); });
+    }
+}
+
 DWORD WINAPI LoaderThread(void*) {
     for (;;) {
         InterlockedExchange(&reloadPending, 0);
-        LoadCatalog();
+        LoadCatalogGuarded();
         if (reloadPending && !stopping) continue;  // asked for again meanwhile: still running
         InterlockedExchange(&running, 0);
         // A reload asked for just now found this loader running: take it on.
@@ -124,9 +136,9 @@ void LoadCatalog() {
         sys::FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
     if (stopping) return;
     std::wstring copy = CatalogCopyPath();
-    sys::WriteFileBytes(copy, bytes);
-
-    std::wstring state = ReadValue(copy, L"Config", L"state");
+    // A copy that cannot be replaced is never read instead: it is not this catalog.
+    std::wstring state =
+        sys::WriteFileBytes(copy, bytes) ? ReadValue(copy, L"Config", L"state") : std::wstring();
     if (state != L"1") {
         Ui(view, [&] { view.ShowPanel(ServiceStateNotice(state)); });
         return;
@@ -139,7 +151,7 @@ void LoadCatalog() {
     reader.ReadSectionPairs(copy, L"Type", keys, categories, 0);
     std::wstring first;
     Ui(view, [&] { first = view.FillCategoryTree(categories); });
-    if (!stopping) PopulateItemList(view, first);
+    if (!stopping) PopulateItemList(view, first, &Abort());
 }
 
 void SetUpLoader(const LoaderSetup& setup) {

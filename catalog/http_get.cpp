@@ -1,4 +1,9 @@
+// WinINet loads at its first call (sys/system_dlls.cpp): its functions are called
+// through the delay-loading stubs, which a dllimport declaration would bypass.
+#define DECLSPEC_IMPORT
 #include "catalog/http_get.h"
+
+#include <wininet.h>
 
 namespace catalog {
 
@@ -9,7 +14,7 @@ void HttpAbort::Abort() {
     handle_ = nullptr;
 }
 
-bool HttpAbort::Track(HINTERNET handle) {
+bool HttpAbort::Track(void* handle) {
     sys::Lock lock(lock_);
     if (aborted_) return false;
     handle_ = handle;

@@ -1,7 +1,6 @@
 // Whole-body HTTP(S) GET for the catalog and item pictures.
 #pragma once
 #include <windows.h>
-#include <wininet.h>
 
 #include <string>
 
@@ -23,12 +22,12 @@ public:
     bool Aborted() const { return aborted_; }
 
     // For HttpGet: notes the handle to close on Abort; false when already aborted.
-    bool Track(HINTERNET handle);
+    bool Track(void* handle);  // a WinINet handle
     void Untrack();
 
 private:
     sys::CriticalSection lock_;
-    HINTERNET handle_ = nullptr;
+    void* handle_ = nullptr;
     volatile bool aborted_ = false;
 };
 

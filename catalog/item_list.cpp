@@ -22,8 +22,9 @@ namespace {
 
 using Pictures = std::map<std::wstring, std::string>;  // item title -> picture bytes
 
-// Counts populations, so one that a newer one interrupted stops filling.
-int generation = 0;
+// Counts populations from the moment each is asked for, so an older one that a
+// newer one overtook (while its pictures were still coming) never fills the list.
+volatile LONG generation = 0;
 
 bool IsItemSection(const std::wstring& name) {
     return !sys::EqualsNoCase(name, L"Config") && !sys::EqualsNoCase(name, L"Type");
@@ -55,14 +56,16 @@ std::string BuiltInPictureBytes(BuiltInPicture p) {
 }
 
 // Fetches the pictures of the category's items that have an ICONUrl and no picture
-// file yet, and keeps each in its file (network and disk only: any thread).
-Pictures FetchMissingPictures(const std::wstring& category) {
+// file yet, and keeps each in its file (network and disk only: any thread). Stops
+// when stop is set or abort is used.
+Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG& stop, HttpAbort* abort) {
     Pictures fetched;
     std::wstring copy = CatalogCopyPath();
     std::wstring work = sys::WorkDirectory();
     std::vector<std::wstring> names;
     IniReader().GetSectionNames(copy, names, 0);
     for (const std::wstring& title : names) {
+        if (stop) break;
         KeyReader read = ItemReader(copy, title);
         if (!IsItemSection(title) || !InCategory(read, category) || !sys::Trim(read(L"Icon")).empty())
             continue;
@@ -70,7 +73,7 @@ Pictures FetchMissingPictures(const std::wstring& category) {
         if (sys::Trim(url).empty()) continue;
         std::wstring file = IconFilePath(work, title);
         if (!file.empty() && sys::FileExists(file)) continue;
-        std::string bytes = HttpGet(url);
+        std::string bytes = HttpGet(url, abort);
         if (bytes.empty()) continue;
         fetched[title] = bytes;
         if (!file.empty()) sys::WriteFileBytes(file, bytes);
@@ -99,8 +102,8 @@ std::string ListViewPicture(const std::wstring& file) {
 }
 
 // Fills the list of the current mode (the window's thread).
-void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched) {
-    int mine = ++generation;
+void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched, LONG mine) {
+    if (mine != generation) return;
     std::wstring copy = CatalogCopyPath();
     std::wstring work = sys::WorkDirectory();
     std::vector<std::wstring> names;
@@ -140,34 +143,26 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
         view.ShowPanel(EmptyListNotice());
 }
 
-struct FetchJob {
-    std::wstring category;
-    Pictures pictures;
-};
-
-DWORD WINAPI FetchThread(void* p) {
-    auto* job = static_cast<FetchJob*>(p);
-    job->pictures = FetchMissingPictures(job->category);
-    return 0;
-}
-
-// Fetches on a helper thread while this (user-interface) thread keeps handling
-// its window's messages.
-Pictures FetchKeepingWindowAlive(const std::wstring& category) {
-    FetchJob job{category, {}};
-    HANDLE thread = CreateThread(nullptr, 0, FetchThread, &job, 0, nullptr);
-    if (!thread) return FetchMissingPictures(category);
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-        form::ProcessPendingEvents();
-    CloseHandle(thread);
-    return job.pictures;
-}
-
 }  // namespace
 
-void PopulateItemList(LoaderView& view, const std::wstring& category) {
-    Pictures fetched = view.OnUiThread() ? FetchKeepingWindowAlive(category) : FetchMissingPictures(category);
-    view.RunOnUiThread([&] { FillItemList(view, category, fetched); });
+void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {
+    LONG mine = InterlockedIncrement(&generation);
+    Pictures fetched;
+    if (view.OnUiThread()) {
+        // Closing the window abandons the fetch at once, wherever it waits.
+        HttpAbort own;
+        form::RunKeepingWindowsAlive(
+            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(category, stop, &own); },
+            [&] {
+                if (view.WindowOpen()) return true;
+                own.Abort();
+                return false;
+            });
+    } else {
+        volatile LONG never = 0;
+        fetched = FetchMissingPictures(category, never, abort);
+    }
+    view.RunOnUiThread([&] { FillItemList(view, category, fetched, mine); });
 }
 
 }  // namespace catalog

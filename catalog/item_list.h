@@ -4,13 +4,15 @@
 #pragma once
 #include <string>
 
+#include "catalog/http_get.h"
 #include "catalog/loader_view.h"
 
 namespace catalog {
 
 // Any thread: pictures are fetched where the call is made (the window's thread
-// hands that to a helper thread and keeps its window responsive); the list itself
-// is filled on the window's thread. A newer population stops an older one.
-void PopulateItemList(LoaderView& view, const std::wstring& category);
+// hands that to a helper thread and keeps its window responsive, and closing the
+// window abandons it; elsewhere abort can), and the list is filled on the window's
+// thread. The category asked for last is the one listed: an older population stops.
+void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort = nullptr);
 
 }  // namespace catalog

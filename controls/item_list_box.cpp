@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "form/guarded.h"
 #include "sys/gdi.h"
 
 namespace controls {
@@ -78,6 +79,14 @@ RowLook ItemListBox::LookWhenNotHovered(int index) const {
 }
 
 LRESULT __stdcall ItemListBox::OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return form::Guarded(0, [&] { return OwnerMessage(window, message, wParam, lParam); });
+}
+
+LRESULT __stdcall ItemListBox::ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return form::Guarded(0, [&] { return ListMessage(window, message, wParam, lParam); });
+}
+
+LRESULT ItemListBox::OwnerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_DRAWITEM) return ownerSubclass_.CallPrevious(window, message, wParam, lParam);
     // Every owner-drawn control of this owner is answered here; only list boxes are drawn.
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -94,7 +103,7 @@ LRESULT __stdcall ItemListBox::OwnerWindowProc(HWND window, UINT message, WPARAM
     return 1;
 }
 
-LRESULT __stdcall ItemListBox::ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ERASEBKGND: {
             // Rows paint themselves; only the area below the last row needs white.
@@ -256,6 +265,8 @@ void ItemListBox::Attach(HWND owner, HWND list) {
     if (attached_ || ownerEntry_.empty() || listEntry_.empty()) return;
     ownerWindow_ = owner;
     listWindow_ = list;
+    rows_.clear();  // rows of an earlier list window are no rows of this one
+    hoverIndex_ = pressedIndex_ = -1;
     SendMessageW(list, LB_SETITEMHEIGHT, 0, kRowHeight);
     ownerSubclass_.Hook(owner, ownerEntry_.as<WNDPROC>());
     listSubclass_.Hook(list, listEntry_.as<WNDPROC>());

@@ -68,6 +68,9 @@ public:
     bool attached() const { return attached_; }
 
 private:
+    // The two procedures' work, kept from throwing into Windows by the procedures.
+    LRESULT OwnerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT ListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     ItemRow* Row(int index);
     LRESULT ItemFromPoint(LPARAM point) const;  // as LB_ITEMFROMPOINT
     int RowFromPoint(LPARAM point) const;       // -1 when outside the rows

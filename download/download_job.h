@@ -10,6 +10,8 @@ struct DownloadJob {
     std::wstring title;     // the item's section name
     std::wstring checksum;  // MD5 for the downloader; the flows leave it empty
     int mode = 0;           // the flows use 1
+    std::wstring sha256;    // the item's SHA256 and MD5 values, as the catalog gives them:
+    std::wstring md5;       // the program checks the finished file against them
 };
 
 }  // namespace download

@@ -80,4 +80,12 @@ std::wstring TargetPath(std::wstring_view directory, std::wstring_view file) {
     return target;
 }
 
+std::wstring PartialPath(std::wstring_view target) {
+    return std::wstring(target) + L".part";
+}
+
+std::wstring ControlFilePath(std::wstring_view partial) {
+    return std::wstring(partial) + L".aria2";
+}
+
 }  // namespace download

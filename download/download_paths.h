@@ -23,6 +23,11 @@ std::wstring DirectoryOfPath(std::wstring_view path);
 // no "." or ".." parts, no name that Windows would change or treat as a device.
 bool IsConfinedFileValue(std::wstring_view file);
 
+// Where the downloader writes until the file is complete and checked: the target
+// with ".part" after its name; aria2c keeps its own control file beside it.
+std::wstring PartialPath(std::wstring_view target);
+std::wstring ControlFilePath(std::wstring_view partial);
+
 // directory + "\" + file, with "/" in file written as "\".
 std::wstring TargetPath(std::wstring_view directory, std::wstring_view file);
 

@@ -27,6 +27,8 @@ public:
     // The figures of one readout; an empty figure leaves its label as it was.
     virtual void ShowProgress(const ProgressReadout& readout) = 0;
     virtual void SetProgressBar(int percent) = 0;
+    // The page says the finished file is being checked against its digest.
+    virtual void ShowVerifying() = 0;
     // The progress timer: period 0 stops it.
     virtual void SetProgressTimer(int periodMs) = 0;
 

@@ -45,15 +45,19 @@ void Hand(PipeReader* r, std::string chunk, bool ended) {
 
 DWORD WINAPI ReadPipe(void* param) {
     auto* r = static_cast<PipeReader*>(param);
-    std::string buffer(4096, '\0');
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(r->pipe, &buffer[0], DWORD(buffer.size()), &got, nullptr)) break;
-        if (got) {
-            Hand(r, buffer.substr(0, got), false);
-        } else if (!PeekNamedPipe(r->pipe, nullptr, 0, nullptr, nullptr, nullptr)) {
-            break;  // an empty read from a pipe whose writers are gone
+    try {
+        std::string buffer(4096, '\0');
+        for (;;) {
+            DWORD got = 0;
+            if (!ReadFile(r->pipe, &buffer[0], DWORD(buffer.size()), &got, nullptr)) break;
+            if (got) {
+                Hand(r, buffer.substr(0, got), false);
+            } else if (!PeekNamedPipe(r->pipe, nullptr, 0, nullptr, nullptr, nullptr)) {
+                break;  // an empty read from a pipe whose writers are gone
+            }
         }
+    } catch (...) {
+        // Out of memory: the output ends here, and with it the wait for it.
     }
     Hand(r, {}, true);
     Release(r);
@@ -77,7 +81,7 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
-    sys::Handle process = sys::StartProcess({application, commandLine, true, writeEnd});
+    sys::Handle process = sys::StartProcess({application, commandLine, true, writeEnd, true});
     CloseHandle(writeEnd);  // the child's copy is now the only writer
     if (!process) {
         CloseHandle(readEnd);

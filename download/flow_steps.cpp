@@ -3,11 +3,14 @@
 #include "catalog/catalog_loader.h"
 #include "catalog/ini_reader.h"
 #include "download/download_paths.h"
+#include "download/item_hash.h"
 #include "download/messages.h"
 #include "download/post_download.h"
 #include "download/run_downloader.h"
+#include "download/verify_file.h"
 #include "form/message_box.h"
 #include "sys/ensure_directory.h"
+#include "sys/file_bytes.h"
 #include "sys/os_identity.h"
 
 namespace download {
@@ -42,6 +45,8 @@ DownloadJob PrepareJob(FlowState& state, const std::wstring& title, const std::w
     job.checksum.clear();
     job.mode = 1;
     job.file = ReadItemValue(title, L"File");
+    job.sha256 = ReadItemValue(title, L"SHA256");
+    job.md5 = ReadItemValue(title, L"MD5");
     return job;
 }
 
@@ -54,19 +59,38 @@ JobOutcome RunJob(FlowContext& flow, const DownloadJob& job) {
         form::ShowMessage(UnsafeFileMessage(job.title, job.file), MB_OK | MB_ICONERROR);
         return JobOutcome::Failed;
     }
+    ExpectedHash expected;
+    if (!ParseExpectedHash(job.sha256, job.md5, expected)) {
+        form::ShowMessage(MalformedHashMessage(job.title), MB_OK | MB_ICONERROR);
+        return JobOutcome::Failed;
+    }
     std::wstring target = JobTarget(flow, job);
+    flow.view.ShowJobTitle(job.title);
+    // A file already there that the catalog's digests vouch for is the download.
+    if (expected.Any() && sys::FileExists(target)) {
+        Verdict verdict = VerifyFile(flow.view, target, expected);
+        if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
+        if (verdict == Verdict::Matches) return JobOutcome::Downloaded;
+    }
     sys::EnsureDirectory(flow.downloadDirectory);
     if (job.file.find_first_of(L"\\/") != std::wstring::npos) sys::EnsureDirectory(DirectoryOfPath(target));
-    flow.view.ShowJobTitle(job.title);
     std::wstring refusal;
-    bool ok =
-        RunDownloader(flow, target, job.address, job.checksum, flow.state.currentDownload.mode, &refusal);
+    RunOutcome outcome = RunDownloader(flow, target, job.address, job.checksum,
+                                       flow.state.currentDownload.mode, expected, &refusal);
     if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
-    if (ok) return JobOutcome::Downloaded;
-    if (refusal.empty())
-        ReportDownloadFailure(flow, job);
-    else
-        form::ShowMessage(refusal, MB_OK | MB_ICONERROR);
+    switch (outcome) {
+        case RunOutcome::Completed:
+            return JobOutcome::Downloaded;
+        case RunOutcome::Mismatched:
+            form::ShowMessage(HashMismatchMessage(job.title), MB_OK | MB_ICONERROR);
+            break;
+        case RunOutcome::Refused:
+            form::ShowMessage(refusal, MB_OK | MB_ICONERROR);
+            break;
+        case RunOutcome::Failed:
+            ReportDownloadFailure(flow, job);
+            break;
+    }
     return JobOutcome::Failed;
 }
 

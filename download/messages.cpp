@@ -27,6 +27,16 @@ std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& fi
     return whose + L"文件名无效或指向下载目录之外,已拒绝下载：\r\n" + file;
 }
 
+std::wstring HashMismatchMessage(const std::wstring& title) {
+    return L"文件校验失败,已删除：" + title;
+}
+
+std::wstring MalformedHashMessage(const std::wstring& title) {
+    return L"校验值格式错误,无法下载：" + title;
+}
+
+const wchar_t kVerifyingText[] = L"正在校验文件…";
+
 std::wstring UnsafeAddressMessage(const std::wstring& address) {
     return L"下载地址无效,已拒绝下载：\r\n" + address;
 }

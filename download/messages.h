@@ -23,6 +23,12 @@ std::wstring CompletionMessage(const std::wstring& title);
 std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& file);
 // An address that is no web or FTP address.
 std::wstring UnsafeAddressMessage(const std::wstring& address);
+// A downloaded file whose digest is not the one the catalog gives: it was deleted.
+std::wstring HashMismatchMessage(const std::wstring& title);
+// An item whose SHA256 or MD5 value is not a digest: it is not downloaded.
+std::wstring MalformedHashMessage(const std::wstring& title);
+// What the download page says while a file is being checked against its digest.
+extern const wchar_t kVerifyingText[];
 // The downloader in the work directory differs from the program's own copy and
 // could not be replaced.
 extern const wchar_t kDownloaderMismatchMessage[];

@@ -11,9 +11,11 @@
 #include "download/messages.h"
 #include "download/progress_monitor.h"
 #include "download/run_rules.h"
+#include "download/verify_file.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/arguments.h"
+#include "sys/file_bytes.h"
 #include "sys/program_files.h"
 
 namespace download {
@@ -30,40 +32,57 @@ std::wstring FromSystemCodePage(const std::string& bytes) {
     return text;
 }
 
+// The partial file stays only when aria2c can continue it from its own record of
+// what it has; anything else (a small start, bytes of unknown origin) starts over.
+void PreparePartial(const std::wstring& partial) {
+    std::wstring control = ControlFilePath(partial);
+    if (!sys::FileExists(partial)) return;
+    if (KeepForResume(FileSizeBytes(partial)) && sys::FileExists(control)) return;
+    DeleteFileW(partial.c_str());
+    DeleteFileW(control.c_str());
+}
+
+void DiscardPartial(const std::wstring& partial) {
+    DeleteFileW(partial.c_str());
+    DeleteFileW(ControlFilePath(partial).c_str());
+}
+
 }  // namespace
 
-bool RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
-                   const std::wstring& checksum, int mode, std::wstring* refusal) {
+RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
+                         const std::wstring& checksum, int mode, const ExpectedHash& expected,
+                         std::wstring* refusal) {
     DownloadView& view = flow.view;
     view.SetProgressBar(0);
     flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
 
+    std::wstring partial = PartialPath(target);
     DownloaderCommand command;
     command.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
-    command.outputName = OutputFileName(target);
+    command.outputName = OutputFileName(partial);
     command.url = DownloadAddress(url);
     command.allocation = AllocationMethod(DriveFileSystemName(target));
     command.checksum = checksum;
-    command.directory = DirectoryOfPath(QualifyPath(target));
+    command.directory = DirectoryOfPath(QualifyPath(partial));
     std::wstring line = sys::JoinArguments(DownloaderArguments(command));
     // Refused runs leave everything as it was.
     if (!IsAcceptableAddress(url)) {
         if (refusal) *refusal = UnsafeAddressMessage(url);
-        return false;
+        return RunOutcome::Refused;
     }
     if (!IsConfinedFileValue(command.outputName) || line.empty()) {
         if (refusal) *refusal = UnsafeFileMessage(L"", target);
-        return false;
+        return RunOutcome::Refused;
     }
     // Held open for the whole run, so the file that runs is the one checked.
     sys::FileHandle executable =
         LockDownloaderExecutable(command.executable, form::ResourceBytes(IDR_DOWNLOADER));
     if (!executable) {
         if (refusal) *refusal = kDownloaderMismatchMessage;
-        return false;
+        return RunOutcome::Refused;
     }
 
-    if (!KeepForResume(FileSizeBytes(target))) DeleteFileW(target.c_str());
+    PreparePartial(partial);
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
     // The newest chunk becomes the whole output text.
@@ -74,11 +93,22 @@ bool RunDownloader(FlowContext& flow, const std::wstring& target, const std::wst
     executable.reset();
     view.SetProgressTimer(0);
 
-    if (!DownloadCompleted(run.output)) {
-        DeleteFileW(target.c_str());
-        return false;
+    if (!DownloadCompleted(run.output) || !PassesSizeFloor(mode, FileSizeBytes(partial))) {
+        DiscardPartial(partial);
+        return RunOutcome::Failed;
     }
-    return PassesSizeFloor(mode, FileSizeBytes(target));
+    if (expected.Any()) {
+        Verdict verdict = VerifyFile(view, partial, expected);
+        if (verdict != Verdict::Matches) {
+            DiscardPartial(partial);
+            return verdict == Verdict::Differs ? RunOutcome::Mismatched : RunOutcome::Failed;
+        }
+    }
+    if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        DiscardPartial(partial);
+        return RunOutcome::Failed;
+    }
+    return RunOutcome::Completed;
 }
 
 }  // namespace download

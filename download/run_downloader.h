@@ -1,17 +1,28 @@
-// One download through the downloader: prepares the target, runs the downloader
-// with its output shown to the progress monitor, and judges the outcome.
+// One download through the downloader: prepares the partial file, runs the
+// downloader with its output shown to the progress monitor, judges the outcome,
+// checks the file against the catalog's digests and only then puts it in place.
 #pragma once
 #include <string>
 
 #include "download/download_view.h"
+#include "download/item_hash.h"
 
 namespace download {
 
-// True when the download finished: the completion text ends the output (and, in
-// mode 2, the file is over 1024 KiB). A failed download's file is deleted. When
-// the run is refused before it starts (an address that is no web address, a
-// downloader that is not the program's own copy) refusal gets the message to show.
-bool RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
-                   const std::wstring& checksum, int mode, std::wstring* refusal = nullptr);
+enum class RunOutcome {
+    Completed,   // the target holds the downloaded (and, with digests, matching) file
+    Failed,      // the downloader did not finish, or the file is too small or unreadable
+    Refused,     // nothing ran: refusal says why
+    Mismatched,  // the finished file's digest is not the catalog's: it was deleted
+};
+
+// The downloader writes to PartialPath(target); a partial file is continued only
+// when it is over 4096 KiB and aria2c's control file lies beside it, else it starts
+// over. A run that does not complete deletes its own partial file and never touches
+// an existing target. Completion is the completion text at the end of the output
+// (and, in mode 2, a file over 1024 KiB).
+RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
+                         const std::wstring& checksum, int mode, const ExpectedHash& expected = {},
+                         std::wstring* refusal = nullptr);
 
 }  // namespace download

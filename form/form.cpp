@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "form/fonts.h"
+#include "form/guarded.h"
 #include "form/widget.h"
 #include "sys/gbk.h"
 #include "sys/gdi.h"
@@ -350,7 +351,7 @@ LRESULT CALLBACK Form::WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     auto* self = reinterpret_cast<Form*>(GetWindowLongPtrW(w, GWLP_USERDATA));
     if (!self) return DefWindowProcW(w, msg, wp, lp);
-    return self->HandleMessage(msg, wp, lp);
+    return Guarded(0, [&] { return self->HandleMessage(msg, wp, lp); });
 }
 
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {

@@ -27,4 +27,38 @@ void RunMessageLoop(HWND window) {
     }
 }
 
+namespace {
+
+struct OffThreadWork {
+    const std::function<void(const volatile LONG& stop)>* work;
+    volatile LONG stop;
+};
+
+DWORD WINAPI RunWork(void* param) {
+    auto* w = static_cast<OffThreadWork*>(param);
+    try {
+        (*w->work)(w->stop);
+    } catch (...) {
+        // The work is left undone; what it was to answer stays empty.
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RunKeepingWindowsAlive(const std::function<void(const volatile LONG& stop)>& work,
+                            const std::function<bool()>& stillWanted) {
+    OffThreadWork w{&work, 0};
+    HANDLE thread = CreateThread(nullptr, 0, RunWork, &w, 0, nullptr);
+    if (!thread) {
+        work(w.stop);
+        return;
+    }
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        ProcessPendingEvents();
+        if (stillWanted && !stillWanted()) InterlockedExchange(&w.stop, 1);
+    }
+    CloseHandle(thread);
+}
+
 }  // namespace form

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 namespace form {
 
 // A quit request taken out of the queue while waiting, for the caller to put back.
@@ -18,5 +20,12 @@ void ProcessPendingEvents(QuitRequest* keep = nullptr);
 
 // Runs this thread's messages until window is gone or a quit request comes.
 void RunMessageLoop(HWND window);
+
+// Runs work on a helper thread while this thread keeps handling its messages, so
+// its windows stay responsive; answers when work has ended. After each round of
+// messages stillWanted is asked, and once it says no, stop is set for work to
+// notice. Without a helper thread, work runs here.
+void RunKeepingWindowsAlive(const std::function<void(const volatile LONG& stop)>& work,
+                            const std::function<bool()>& stillWanted = {});
 
 }  // namespace form

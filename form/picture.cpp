@@ -5,6 +5,15 @@
 
 namespace form {
 
+namespace {
+
+// GDI+'s FrameDimensionTime, spelt out: the program loads GDI+ at its first call and
+// so links no data from its import library.
+const GUID kFrameDimensionTime = {
+    0x6aedbd6d, 0x3fb5, 0x418a, {0x83, 0xa6, 0x7f, 0x45, 0x22, 0x9d, 0xc8, 0x72}};
+
+}  // namespace
+
 std::unique_ptr<Picture> Picture::FromBytes(const std::string& bytes) {
     if (bytes.empty()) return nullptr;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
@@ -19,7 +28,7 @@ std::unique_ptr<Picture> Picture::FromBytes(const std::string& bytes) {
     p->bitmap_ = Gdiplus::Bitmap::FromStream(p->stream_);
     if (!p->bitmap_ || p->bitmap_->GetLastStatus() != Gdiplus::Ok) return nullptr;
 
-    GUID timeDimension = Gdiplus::FrameDimensionTime;
+    GUID timeDimension = kFrameDimensionTime;
     UINT frames = p->bitmap_->GetFrameCount(&timeDimension);
     p->delaysMs_.assign(frames > 1 ? frames : 1, 0);
     UINT size = p->bitmap_->GetPropertyItemSize(PropertyTagFrameDelay);
@@ -53,7 +62,7 @@ int Picture::CurrentDelay() const {
 void Picture::NextFrame() {
     if (delaysMs_.size() < 2) return;
     frame_ = (frame_ + 1) % delaysMs_.size();
-    GUID timeDimension = Gdiplus::FrameDimensionTime;
+    GUID timeDimension = kFrameDimensionTime;
     bitmap_->SelectActiveFrame(&timeDimension, (UINT)frame_);
 }
 

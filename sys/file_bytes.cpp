@@ -17,12 +17,32 @@ std::string ReadFileBytes(const std::wstring& path, size_t maxBytes) {
     return bytes;
 }
 
-bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+namespace {
+
+std::wstring FolderOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash + 1);
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& bytes) {
     FileHandle file(
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD put = 0;
     return file && WriteFile(file.get(), bytes.data(), (DWORD)bytes.size(), &put, nullptr) &&
            put == bytes.size();
+}
+
+}  // namespace
+
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+    // A read-only file stays, as Windows keeps it from being replaced (Wine does not).
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+    wchar_t fresh[MAX_PATH + 16] = {};
+    if (!GetTempFileNameW(FolderOf(path).c_str(), L"kq", 0, fresh)) return false;
+    if (WriteWhole(fresh, bytes) && MoveFileExW(fresh, path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(fresh);
+    return false;
 }
 
 bool FileExists(const std::wstring& path) {

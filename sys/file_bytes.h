@@ -8,7 +8,10 @@ namespace sys {
 // The file's bytes; empty when it cannot be read or is larger than maxBytes.
 std::string ReadFileBytes(const std::wstring& path, size_t maxBytes = 64u * 1024 * 1024);
 
-// Replaces the file with the bytes; false when it cannot be written whole.
+// Replaces the file with the bytes: they are written to a new file beside it, which
+// then takes its place, so a reader never sees a partly written file and a failed
+// write leaves the old one. False when the file could not be replaced (read-only,
+// held open by someone, no room).
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 bool FileExists(const std::wstring& path);

@@ -9,10 +9,11 @@
 namespace sys {
 
 struct ProcessStart {
-    std::wstring application;  // full path of the program
-    std::wstring commandLine;  // the whole line, program first, quoted (sys/arguments.h)
-    bool hidden = false;       // no window: a console program whose output is read
-    HANDLE output = nullptr;   // standard output and error (inherited); with hidden only
+    std::wstring application;      // full path of the program
+    std::wstring commandLine;      // the whole line, program first, quoted (sys/arguments.h)
+    bool hidden = false;           // no window: a console program whose output is read
+    HANDLE output = nullptr;       // standard output and error (inherited); with hidden only
+    bool endsWithProgram = false;  // ended by the system when this program ends, however it ends
 };
 
 // The started process's handle; empty when it could not be started, with the

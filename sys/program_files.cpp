@@ -31,7 +31,12 @@ std::wstring WindowsDirectory() {
 }
 
 std::wstring WorkDirectory() {
-    return WindowsDirectory() + L"\\Temp";
+    wchar_t temp[MAX_PATH + 1] = {};
+    DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    std::wstring dir(temp, n <= MAX_PATH ? n : 0);
+    if (dir.empty()) dir = WindowsDirectory() + L"\\Temp\\";  // no TEMP at all: the design's folder
+    if (dir.back() != L'\\') dir += L'\\';
+    return dir + L"KorvelQuillbox";
 }
 
 }  // namespace sys

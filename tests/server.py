@@ -14,6 +14,8 @@ Query options (combine freely):
   rate=N        send at most N bytes per second
   delay=MS      wait before answering
   norange=1     ignore Range requests
+  tag=T         count the request under T, with the body bytes sent and where its
+                range started; GET /count/T answers "<requests> <bytes> <lowest start>"
 The server writes its port to --port-file and stops by itself after --lifetime
 seconds or when its parent process is gone.
 """
@@ -29,6 +31,10 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Generated bodies repeat every 256 bytes: byte i is (i * 7 + 3) & 255.
 PATTERN = bytes(((i * 7 + 3) & 255) for i in range(256))
+
+
+COUNTS = {}
+COUNTS_LOCK = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -62,9 +68,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.answer(head=False)
 
+    def count(self, tag, requests=0, sent=0, start=None):
+        with COUNTS_LOCK:
+            r, b, s = COUNTS.get(tag, (0, 0, -1))
+            if start is not None and (s < 0 or start < s):
+                s = start
+            COUNTS[tag] = (r + requests, b + sent, s)
+
     def answer(self, head):
         url = urllib.parse.urlsplit(self.path)
         q = dict(urllib.parse.parse_qsl(url.query))
+        if url.path.startswith("/count/"):
+            with COUNTS_LOCK:
+                body = ("%d %d %d" % COUNTS.get(url.path[7:], (0, 0, -1))).encode()
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            if not head:
+                self.wfile.write(body)
+            return
         if "delay" in q:
             time.sleep(int(q["delay"]) / 1000.0)
         if "status" in q:
@@ -98,6 +120,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             status = 206
         part = body[start:end]
+        tag = q.get("tag") if not head else None
+        if tag:
+            self.count(tag, requests=1, start=start)
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Accept-Ranges", "bytes")
@@ -118,11 +143,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         try:
             if rate <= 0:
                 self.wfile.write(part)
+                if tag:
+                    self.count(tag, sent=len(part))
             else:
                 step = max(1, rate // 10)
                 for i in range(0, len(part), step):
                     self.wfile.write(part[i : i + step])
                     self.wfile.flush()
+                    if tag:
+                        self.count(tag, sent=len(part[i : i + step]))
                     time.sleep(0.1)
         except (BrokenPipeError, ConnectionResetError):
             pass

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Checks that a Windows program loads on Windows XP: it may import only DLLs that
-# every Windows from XP on has, and none of the functions added after XP.
+# Checks that a Windows program loads on Windows XP and cannot be made to load a
+# planted DLL: its import table names only Windows' known DLLs (which the system
+# always takes from its own directory; comctl32 comes through the manifest), and
+# none of the functions added after XP. GDI+, WinINet and version.dll are delay-loaded
+# from the system directory instead (sys/system_dlls.cpp).
 # Usage: tools/check-imports.sh program.exe
 set -euo pipefail
 exe=$1
 dump=$(i686-w64-mingw32-objdump -p "$exe")
-allowed='^(ADVAPI32|COMCTL32|GDI32|gdiplus|KERNEL32|msvcrt|ole32|OLEAUT32|SHELL32|SHLWAPI|USER32|VERSION|WININET|WS2_32|CRYPT32|Secur32|IPHLPAPI)\.(dll|DLL)$'
+allowed='^(ADVAPI32|COMCTL32|COMDLG32|GDI32|KERNEL32|msvcrt|ole32|OLEAUT32|SHELL32|SHLWAPI|USER32|WS2_32)\.(dll|DLL)$'
 status=0
 for dll in $(echo "$dump" | sed -n 's/^\s*DLL Name: //p'); do
   if ! echo "$dll" | grep -Eqi "$allowed"; then
-    echo "$exe imports $dll, which not every Windows has"
+    echo "$exe imports $dll, which is no known DLL of every Windows"
     status=1
   fi
 done

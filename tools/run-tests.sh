@@ -13,7 +13,8 @@ mkdir -p "$WINEPREFIX/drive_c/kq/app"
 rm -rf "$WINEPREFIX/drive_c/kq/fixtures"
 cp -r "$root/tests/fixtures" "$WINEPREFIX/drive_c/kq/fixtures"
 [ -f "$build/app/KorvelQuillbox.exe" ] && cp "$build/app/KorvelQuillbox.exe" "$WINEPREFIX/drive_c/kq/app/"
-export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe'
+[ -f "$build/tests/support/planted.dll" ] && cp "$build/tests/support/planted.dll" "$WINEPREFIX/drive_c/kq/app/"
+export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe' KQ_PLANTED='C:\kq\app\planted.dll'
 
 # The misbehaving test server; tests reach it through KQ_SERVER.
 rm -f "$KQ_RUN_DIR/port"

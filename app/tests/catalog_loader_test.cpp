@@ -69,7 +69,7 @@ TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
 }
 
 TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
-    std::wstring work = sys::WindowsDirectory() + L"\\Temp\\";
+    std::wstring work = sys::WorkDirectory() + L"\\";
     DeleteFileW((work + L"编辑器.ico").c_str());
     DeleteFileW((work + L"图片取不到的条目.ico").c_str());
     OpenFixture(L"basic.ini");
@@ -130,6 +130,58 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
         EXPECT_TRUE(Form().IsVisible(app::kPanel)) << c.fixture;
         EXPECT_EQ(Form().GetText(app::kPanelText), c.text);
         EXPECT_EQ(Form().IsVisible(app::kRetryButton), c.retry) << c.fixture;
+        TearDown();
+    }
+}
+
+void CALLBACK ChooseThirdCategory(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(app::State().mainForm.Tree(app::kCategoryTree).SelectAt(2));
+    app::OnCategorySelected(TVC_BYMOUSE);
+}
+
+// A category picked while the first one's pictures are still coming is the one
+// listed, not the first when its pictures have come.
+TEST_F(LoaderTest, TheCategoryPickedLastIsListed) {
+    std::wstring work = sys::WorkDirectory() + L"\\";
+    DeleteFileW((work + L"慢图片.ico").c_str());
+    Open(
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=甲\r\n2=乙\r\n3=丙\r\n"
+        L"[慢图片]\r\nType=乙\r\nICONUrl={SERVER}/gen/10?delay=2000\r\nSoftUrl=http://127.0.0.1:1/x\r\n"
+        L"[丙的条目]\r\nType=丙\r\nSoftUrl=http://127.0.0.1:1/y\r\n");
+    SetTimer(nullptr, 0, 300, ChooseThirdCategory);  // 丙, while 乙's picture still comes
+    ASSERT_TRUE(Form().Tree(app::kCategoryTree).SelectAt(1));
+    app::OnCategorySelected(TVC_BYMOUSE);  // 乙: returns once its picture has come
+    test::Pump(100);
+    EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"丙");
+    EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"丙的条目"}));
+    DeleteFileW((work + L"慢图片.ico").c_str());
+}
+
+// A copy of the catalog that cannot be replaced (read-only, or held open by someone
+// who shares nothing) is never read in place of the catalog just fetched.
+TEST_F(LoaderTest, ACatalogCopyThatCannotBeReplacedIsNeverRead) {
+    std::wstring copy = sys::WorkDirectory() + L"\\dir.dll";
+    const wchar_t* ways[] = {L"read-only", L"held open"};
+    for (const wchar_t* way : ways) {
+        OpenFixture(L"basic.ini");  // an older catalog's copy stays behind
+        ASSERT_EQ(RowTitles().size(), 3u);
+        TearDown();
+        HANDLE holder = INVALID_HANDLE_VALUE;
+        if (wcscmp(way, L"read-only") == 0)
+            ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
+        else
+            holder = CreateFileW(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        Open(
+            L"[Config]\r\nstate=1\r\n[Type]\r\n1=新\r\n[新条目]\r\nType=新\r\nSoftUrl=http://127.0.0.1:1/"
+            L"x\r\n");
+        EXPECT_TRUE(Form().IsVisible(app::kPanel)) << way;
+        EXPECT_EQ(Form().GetText(app::kPanelText), L"获取系统列表失败,请检查网络或关闭安全软件、防火墙")
+            << way;
+        EXPECT_TRUE(TreeTexts().empty()) << way;
+        EXPECT_TRUE(RowTitles().empty()) << way;
+        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
         TearDown();
     }
 }

@@ -1,8 +1,16 @@
 // One item at a time through the real downloader and the test server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
+
 #include "app/app_events.h"
 #include "app/app_state.h"
+#include "catalog/http_get.h"
+#include "download/download_paths.h"
+#include "sys/arguments.h"
+#include "sys/digest.h"
+#include "sys/process.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
 #include "download/download_flow.h"
@@ -25,6 +33,29 @@ testing::AssertionResult SameBytes(const std::string& got, const std::string& ex
 
 namespace download {
 namespace {
+
+std::wstring Wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+std::wstring Sha256Of(const std::string& bytes) {
+    sys::Sha256 h;
+    h.Add(bytes.data(), bytes.size());
+    return Wide(sys::HexOf(h.Finish()));
+}
+
+std::wstring Md5Of(const std::string& bytes) {
+    sys::Md5 h;
+    h.Add(bytes.data(), bytes.size());
+    return Wide(sys::HexOf(h.Finish()));
+}
+
+// How many requests with ?tag=tag reached the server.
+long long RequestsTagged(const std::wstring& tag) {
+    long long requests = -1, bytes = 0;
+    sscanf(catalog::HttpGet(test::ServerUrl() + L"/count/" + tag).c_str(), "%lld %lld", &requests, &bytes);
+    return requests;
+}
 
 std::wstring Item(const std::wstring& title, const std::wstring& url, const std::wstring& file,
                   const std::wstring& more = L"") {
@@ -73,7 +104,7 @@ TEST_F(SingleItemTest, SavesUnderTheFileValueAndReportsCompletion) {
     EXPECT_EQ(s.flows.currentDownload.address, Server() + L"/gen/7000/x.bin");
 }
 
-TEST_F(SingleItemTest, FailuresDeleteThePartialFileAndSayWhy) {
+TEST_F(SingleItemTest, FailuresDeleteOnlyTheirPartialFileAndSayWhy) {
     struct Row {
         const wchar_t* title;
         const wchar_t* url;
@@ -87,12 +118,15 @@ TEST_F(SingleItemTest, FailuresDeleteThePartialFileAndSayWhy) {
     Open(Catalog(items));
     for (int i = 0; i < 3; ++i) {
         std::wstring target = Target(std::wstring(rows[i].title) + L".bin");
-        ASSERT_TRUE(test::WriteFileBytes(target, "old partial"));
+        // A complete file from an earlier download, and a partial one of unknown origin.
+        ASSERT_TRUE(test::WriteFileBytes(target, "downloaded before"));
+        ASSERT_TRUE(test::WriteFileBytes(PartialPath(target), "old partial"));
         app::State().flows.checksumPhaseSeen = true;  // left from an earlier run: each run starts without it
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(i);
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, rows[i].title, L"D")});
-        EXPECT_FALSE(Exists(target)) << rows[i].title;
+        EXPECT_EQ(test::ReadFileBytes(target), "downloaded before") << rows[i].title;
+        EXPECT_FALSE(Exists(PartialPath(target))) << rows[i].title;
         EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
         Remove(target);
     }
@@ -159,28 +193,127 @@ TEST_F(SingleItemTest, HostileAddressesStayOneAddress) {
         EXPECT_FALSE(Exists(outside)) << outside;
 }
 
-TEST_F(SingleItemTest, LargerPartialFilesAreContinuedSmallerOnesStartOver) {
+// A partial file is continued only from aria2c's own record of what it holds:
+// bytes of unknown origin, large or small, never end up in a "completed" file.
+TEST_F(SingleItemTest, PartialFilesAreContinuedOnlyWithTheirControlFile) {
     const size_t kServed = 4300000;
-    struct Case {
-        size_t partial;
-        bool continued;
-    } cases[] = {{4096 * 1024, false}, {4097 * 1024, true}};
     Open(Catalog(Item(L"续传", L"{SERVER}/gen/" + std::to_wstring(kServed) + L"/big.bin", L"resume.bin")));
     std::wstring target = Target(L"resume.bin");
-    for (const Case& c : cases) {
+    for (size_t partial : {size_t(4096 * 1024), size_t(4097 * 1024), kServed}) {
         Remove(target);
-        // Marked bytes the server never sends: kept ones show in the result.
-        ASSERT_TRUE(test::WriteFileBytes(target, std::string(c.partial, 'X')));
+        ASSERT_TRUE(test::WriteFileBytes(PartialPath(target), std::string(partial, 'X')));
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(0);
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"续传")});
-        // The downloader goes on from the last whole 1 MiB piece of what it found.
-        std::string got = test::ReadFileBytes(target);
-        size_t kept = got.find_first_not_of('X');
-        ASSERT_NE(kept, std::string::npos);
-        EXPECT_EQ(kept, c.continued ? size_t(4096 * 1024) : 0) << c.partial;
-        EXPECT_TRUE(SameBytes(got.substr(kept), Generated(kServed).substr(kept))) << c.partial;
+        EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kServed))) << partial;
+        EXPECT_FALSE(Exists(PartialPath(target)));
     }
+    Remove(target);
+}
+
+TEST_F(SingleItemTest, AnInterruptedDownloadIsContinuedFromItsControlFile) {
+    const size_t kServed = 12000000;
+    std::wstring url = Server() + L"/gen/" + std::to_wstring(kServed) + L"/big.bin?rate=1000000";
+    Open(Catalog(Item(L"断点", url + L"&tag=resumed", L"resume2.bin")));
+    std::wstring target = Target(L"resume2.bin");
+    Remove(target);
+    // An earlier run of the downloader that ended half way, its record saved each second.
+    std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    std::wstring line = sys::JoinArguments({exe, L"-oresume2.bin.part", url, L"--dir=" + DownloadDirectory(),
+                                            L"--auto-save-interval=1", L"--file-allocation=none"});
+    sys::Handle earlier = sys::StartProcess({exe, line, true});
+    ASSERT_TRUE(earlier);
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            Sleep(200);
+            return Exists(ControlFilePath(PartialPath(target))) &&
+                   test::ReadFileBytes(PartialPath(target)).size() > 4200 * 1024;
+        },
+        20000));
+    Sleep(2500);  // past at least one save of the record
+    TerminateProcess(earlier.get(), 1);
+    WaitForSingleObject(earlier.get(), 5000);
+
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"断点")});
+    EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kServed)));
+    // Fewer bytes came from the server than the file holds.
+    long long requests = 0, sent = 0;
+    sscanf(catalog::HttpGet(Server() + L"/count/resumed").c_str(), "%lld %lld", &requests, &sent);
+    EXPECT_GT(requests, 0);
+    EXPECT_LT(sent, (long long)kServed) << "the file was fetched whole again";
+    Remove(target);
+}
+
+// The catalog's digests decide: a file that matches takes the target's place, one
+// that does not is deleted and said so, and a digest that is no digest stops the
+// item before anything is fetched.
+TEST_F(SingleItemTest, CatalogDigestsDecideWhatIsKept) {
+    std::string served = Generated(70000);
+    std::wstring sha = Sha256Of(served), wrong = sha;
+    wrong[0] = wrong[0] == L'0' ? L'1' : L'0';
+    std::wstring upper = sha;
+    for (wchar_t& c : upper) c = (c >= L'a' && c <= L'f') ? wchar_t(c - 32) : c;
+    struct Row {
+        const wchar_t* title;
+        std::wstring keys;
+        std::wstring message;
+        bool kept;
+    } rows[] = {
+        {L"相符", L"SHA256=" + sha, CompletionMessage(L"相符"), true},
+        {L"大写", L"SHA256=" + upper, CompletionMessage(L"大写"), true},
+        {L"只有MD5", L"MD5=" + Md5Of(served), CompletionMessage(L"只有MD5"), true},
+        {L"不符", L"SHA256=" + wrong, HashMismatchMessage(L"不符"), false},
+        {L"一对一错", L"SHA256=" + sha + L"\r\nMD5=0123456789abcdef0123456789abcdef",
+         HashMismatchMessage(L"一对一错"), false},
+        {L"格式错误", L"SHA256=" + sha.substr(0, 63) + L"g", MalformedHashMessage(L"格式错误"), false},
+        {L"长度不对", L"MD5=" + sha, MalformedHashMessage(L"长度不对"), false},
+    };
+    std::wstring items;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        std::wstring file = L"digest" + std::to_wstring(i) + L".bin";
+        items += Item(rows[i].title, L"{SERVER}/gen/70000/x?tag=digest" + std::to_wstring(i), file,
+                      rows[i].keys + L"\r\n");
+        Remove(Target(file));
+    }
+    Open(Catalog(items));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        std::wstring target = Target(L"digest" + std::to_wstring(i) + L".bin");
+        test::MessageBoxAnswerer ok(IDOK);
+        ClickRowButton(int(i));
+        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message}) << rows[i].title;
+        EXPECT_EQ(Exists(target), rows[i].kept) << rows[i].title;
+        if (rows[i].kept) {
+            EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), served));
+        }
+        EXPECT_FALSE(Exists(PartialPath(target))) << rows[i].title;
+        bool malformed = rows[i].message == MalformedHashMessage(rows[i].title);
+        EXPECT_EQ(RequestsTagged(L"digest" + std::to_wstring(i)) == 0, malformed) << rows[i].title;
+        EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
+        Remove(target);
+    }
+}
+
+TEST_F(SingleItemTest, AFileAlreadyThereIsCheckedBeforeAnyRequest) {
+    std::string served = Generated(90000);
+    Open(Catalog(Item(L"已有", L"{SERVER}/gen/90000/x?tag=present", L"present.bin",
+                      L"SHA256=" + Sha256Of(served) + L"\r\n")));
+    std::wstring target = Target(L"present.bin");
+    ASSERT_TRUE(test::WriteFileBytes(target, served));
+    {
+        test::MessageBoxAnswerer ok(IDOK);
+        ClickRowButton(0);
+        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"已有")});
+        EXPECT_EQ(RequestsTagged(L"present"), 0);
+    }
+    // A file of that name whose digest differs is downloaded again.
+    ASSERT_TRUE(test::WriteFileBytes(target, std::string(90000, 'X')));
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"已有")});
+    EXPECT_EQ(RequestsTagged(L"present"), 1);
+    EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), served));
     Remove(target);
 }
 
@@ -225,6 +358,24 @@ TEST_F(SingleItemTest, TheDownloadedFileIsStartedWithItsParameter) {
     Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
     Remove(Target(L"started.bin"));
     Remove(Target(L"my tool.exe"));
+    DeleteFileW(L"D:\\tool.exe");
+}
+
+TEST_F(SingleItemTest, AFileThatFailsItsDigestIsNeverStarted) {
+    // Started, this copy of the downloader would fetch started.bin.
+    ASSERT_TRUE(test::WriteFileBytes(L"D:\\tool.exe", form::ResourceBytes(IDR_DOWNLOADER)));
+    Remove(Target(L"started.bin"));
+    std::wstring parameter = L"--dir=D:\\ZEZurarozu -ostarted.bin {SERVER}/gen/321";
+    Open(Catalog(Item(L"被改过", L"{SERVER}/run/drive_d/tool.exe", L"changed.exe",
+                      L"parameter=" + parameter + L"\r\nSHA256=" + Sha256Of("not the tool") + L"\r\n")));
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, true);
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{HashMismatchMessage(L"被改过")});
+    Sleep(3000);
+    EXPECT_FALSE(Exists(Target(L"started.bin")));
+    EXPECT_FALSE(Exists(Target(L"changed.exe")));
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
     DeleteFileW(L"D:\\tool.exe");
 }
 

@@ -61,8 +61,8 @@ bool DownloadWindowTest::Exists(const std::wstring& path) {
 }
 
 void DownloadWindowTest::Remove(const std::wstring& path) {
-    DeleteFileW(path.c_str());
-    DeleteFileW((path + L".aria2").c_str());
+    for (const wchar_t* suffix : {L"", L".aria2", L".part", L".part.aria2"})
+        DeleteFileW((path + suffix).c_str());
 }
 
 }  // namespace download

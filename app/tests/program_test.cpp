@@ -1,7 +1,11 @@
 // The program itself, started as a user starts it.
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"
@@ -71,12 +75,13 @@ TEST(Program, OpensItsWindowWritesItsDownloaderAndEndsWithCodeZero) {
     EXPECT_EQ(r.right - r.left, 810);
     EXPECT_EQ(r.bottom - r.top, 540);
 
-    // The downloader it carries is in the work directory and answers.
-    wchar_t windows[MAX_PATH];
-    GetWindowsDirectoryW(windows, MAX_PATH);
+    // The downloader it carries is in the work directory, the user's own, and answers.
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
     std::string version;
-    EXPECT_EQ(RunAndCapture(L"\"" + std::wstring(windows) + L"\\Temp\\VuoAria2c.exe\" --version", version),
-              0u);
+    EXPECT_EQ(
+        RunAndCapture(L"\"" + std::wstring(temp) + L"KorvelQuillbox\\VuoAria2c.exe\" --version", version),
+        0u);
     EXPECT_NE(version.find("aria2 version 1.36.0"), std::string::npos) << version;
 
     PostMessageW(found.window, WM_CLOSE, 0, 0);
@@ -103,6 +108,134 @@ TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
     EXPECT_EQ(answerer.Texts(), std::vector<std::wstring>{L"密码输入错误！"});
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
+}
+
+BOOL CALLBACK FindListBox(HWND w, LPARAM p) {
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (_wcsicmp(cls, L"ListBox") != 0 || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(p) = w;
+    return FALSE;
+}
+
+// The program started from app on a catalog of one item served over HTTP, its
+// window found and the item's download button clicked.
+class ProgramOnCatalog {
+public:
+    ~ProgramOnCatalog() {
+        if (pi_.hProcess) {
+            TerminateProcess(pi_.hProcess, 1);
+            CloseHandle(pi_.hProcess);
+            CloseHandle(pi_.hThread);
+        }
+        DeleteFileW(L"D:\\program-catalog.ini");
+    }
+    void Start(const std::wstring& app, const std::string& itemUrl, const std::string& file) {
+        std::wstring server = test::ServerUrl();
+        std::string base(server.begin(), server.end());  // ASCII
+        ASSERT_TRUE(test::WriteFileBytes(L"D:\\program-catalog.ini",
+                                         "[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[a]\r\nType=T\r\nSoftUrl=" +
+                                             base + itemUrl + "\r\nFile=" + file + "\r\n"));
+        // The catalog comes over HTTP, so WinINet is used too.
+        std::wstring cmd = L"\"" + app + L"\" /catalog:" + server + L"/run/drive_d/program-catalog.ini";
+        STARTUPINFOW si = {sizeof si};
+        ASSERT_TRUE(
+            CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_));
+        answerer_.reset(new test::MessageBoxAnswerer(IDOK, L"提示", pi_.dwProcessId));
+        Found found = {pi_.dwProcessId, nullptr};
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+                EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
+                return found.window != nullptr;
+            },
+            20000));
+        window_ = found.window;
+    }
+    void ClickDownload() {
+        HWND list = nullptr;
+        ASSERT_TRUE(test::WaitUntil(
+            [&] {
+                EnumChildWindows(window_, FindListBox, reinterpret_cast<LPARAM>(&list));
+                return list && SendMessageW(list, LB_GETCOUNT, 0, 0) == 1;
+            },
+            20000));
+        Sleep(500);  // drawn, so the row's button has its place
+        RECT client;
+        GetClientRect(list, &client);
+        LPARAM button = MAKELPARAM(client.right - 70, 30);
+        PostMessageW(list, WM_MOUSEMOVE, 0, button);
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, button);
+        PostMessageW(list, WM_LBUTTONUP, 0, button);
+    }
+    HWND window() const { return window_; }
+    HANDLE process() const { return pi_.hProcess; }
+    DWORD id() const { return pi_.dwProcessId; }
+    test::MessageBoxAnswerer& answerer() { return *answerer_; }
+
+private:
+    PROCESS_INFORMATION pi_ = {};
+    HWND window_ = nullptr;
+    std::unique_ptr<test::MessageBoxAnswerer> answerer_;
+};
+
+// GDI+ and WinINet are no known DLLs: a DLL of their name beside the program, which
+// Wine then prefers as Windows does, must never be loaded, and the program still
+// loads its catalog and downloads.
+TEST(Program, LoadsNoDllPlantedBesideIt) {
+    test::ScratchDir dir;
+    std::wstring app = dir / L"KorvelQuillbox.exe";
+    ASSERT_TRUE(CopyFileW(test::Env(L"KQ_APP").c_str(), app.c_str(), FALSE));
+    for (const wchar_t* name : {L"gdiplus.dll", L"wininet.dll"})
+        ASSERT_TRUE(CopyFileW(test::Env(L"KQ_PLANTED").c_str(), (dir / name).c_str(), FALSE));
+    std::wstring target = L"D:\\ZEZurarozu\\planted-check.bin";
+    DeleteFileW(target.c_str());
+
+    ProgramOnCatalog program;
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=;gdiplus,wininet=n,b");
+    program.Start(app, "/gen/5000/a", "planted-check.bin");
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
+    ASSERT_TRUE(program.window());
+    program.ClickDownload();
+    EXPECT_TRUE(test::WaitUntil([&] { return program.answerer().Texts().size() == 1; }, 30000));
+    EXPECT_EQ(test::ReadFileBytes(target), test::GeneratedBytes(5000));
+
+    PostMessageW(program.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(program.process(), 20000), WAIT_OBJECT_0);
+    for (const wchar_t* name : {L"gdiplus.dll.loaded", L"wininet.dll.loaded"})
+        EXPECT_EQ(GetFileAttributesW((dir / name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    DeleteFileW(target.c_str());
+    RemoveDirectoryW(L"D:\\ZEZurarozu");  // made by the download: the next test program finds none
+}
+
+DWORD ChildNamed(DWORD parent, const wchar_t* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {sizeof entry};
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
+         more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0)
+            found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
+}
+
+// However the program ends, even killed, the downloader it started ends with it.
+TEST(Program, TheDownloaderEndsWithTheProgram) {
+    ProgramOnCatalog program;
+    program.Start(test::Env(L"KQ_APP"), "/gen/30000000/slow?rate=200000", "ends-with-program.bin");
+    ASSERT_TRUE(program.window());
+    program.ClickDownload();
+    DWORD downloader = 0;
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return (downloader = ChildNamed(program.id(), L"VuoAria2c.exe")) != 0; }, 20000));
+    HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, downloader);
+    ASSERT_TRUE(child);
+    TerminateProcess(program.process(), 1);
+    EXPECT_EQ(WaitForSingleObject(child, 3000), WAIT_OBJECT_0);
+    CloseHandle(child);
+    DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part");
+    DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.aria2");
+    RemoveDirectoryW(L"D:\\ZEZurarozu");
 }
 
 }  // namespace

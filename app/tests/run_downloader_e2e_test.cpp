@@ -9,6 +9,7 @@
 #include "app/tests/download_window.h"
 #include "download/downloader_process.h"
 #include "download/progress_monitor.h"
+#include "download/download_paths.h"
 #include "download/run_downloader.h"
 
 namespace download {
@@ -128,14 +129,17 @@ TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
     FlowContext flow = app::MainWindowFlow();
     for (const Case& c : cases) {
         Remove(target);
-        EXPECT_EQ(RunDownloader(flow, target, url, c.checksum, c.mode), c.ok) << c.checksum;
+        EXPECT_EQ(RunDownloader(flow, target, url, c.checksum, c.mode) == RunOutcome::Completed, c.ok)
+            << c.checksum;
         EXPECT_EQ(Exists(target), c.kept) << c.checksum;
+        EXPECT_FALSE(Exists(PartialPath(target))) << c.checksum;
     }
-    // Exactly 1024 KiB is not enough in mode 2, and the file stays.
+    // Exactly 1024 KiB is not enough in mode 2: nothing takes the target's place.
     Remove(target);
-    EXPECT_FALSE(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 2));
-    EXPECT_TRUE(Exists(target));
-    EXPECT_TRUE(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 1));
+    EXPECT_EQ(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 2), RunOutcome::Failed);
+    EXPECT_FALSE(Exists(target));
+    EXPECT_FALSE(Exists(PartialPath(target)));
+    EXPECT_EQ(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 1), RunOutcome::Completed);
     Remove(target);
 }
 

@@ -1,0 +1,29 @@
+#include "sys/file_digest.h"
+
+#include <vector>
+
+#include "sys/win_handle.h"
+
+namespace sys {
+
+bool DigestFile(const std::wstring& path, FileDigests& out, const volatile LONG* stop) {
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) return false;
+    Sha256 sha256;
+    Md5 md5;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        if (stop && *stop) return false;
+        DWORD got = 0;
+        if (!ReadFile(file.get(), buffer.data(), DWORD(buffer.size()), &got, nullptr)) return false;
+        if (got == 0) break;
+        sha256.Add(buffer.data(), got);
+        md5.Add(buffer.data(), got);
+    }
+    out.sha256 = HexOf(sha256.Finish());
+    out.md5 = HexOf(md5.Finish());
+    return true;
+}
+
+}  // namespace sys

@@ -315,4 +315,16 @@ HWND OpenMainWindowOn(const std::wstring& address) {
     return s.mainForm.Handle();
 }
 
+void PickCategory(int index) {
+    if (State().mainForm.Tree(kCategoryTree).SelectAt(index)) OnCategorySelected(TVC_BYMOUSE);
+}
+
+int ListedRowCount() {
+    AppState& s = State();
+    if (s.uiMode == kUiModeMulti) return s.mainForm.List(kItemListView).RowCount();
+    int rows = 0;
+    while (s.itemListBox.RowAt(rows)) ++rows;
+    return rows;
+}
+
 }  // namespace app

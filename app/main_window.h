@@ -16,6 +16,13 @@ std::vector<form::ControlSpec> MainWindowControls();
 // Creates the main window (hidden) with its controls and runs its creation sequence.
 bool CreateMainWindow(HWND owner);
 
+// Picks the category at index in the tree as a mouse pick does: its list is filled
+// when this answers. For benchmarks and tests.
+void PickCategory(int index);
+
+// The rows the list of the current mode holds.
+int ListedRowCount();
+
 // Opens the main window as the program does, unbranded, on the catalog at address,
 // without waiting for the load; for tests and benchmarks. Null when it failed.
 HWND OpenMainWindowOn(const std::wstring& address);

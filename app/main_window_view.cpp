@@ -98,8 +98,14 @@ catalog::UiMode MainWindowView::ListMode() {
     return State().uiMode;
 }
 
+const wchar_t* ModeList() {
+    return State().uiMode == kUiModeMulti ? kItemListView : kItemListBox;
+}
+
 void MainWindowView::BeginItemList() {
     AppState& s = State();
+    s.mainForm.SetRedraw(ModeList(), false);
+    listImages_.clear();
     if (s.uiMode == kUiModeMulti) {
         form::ListView list = s.mainForm.List(kItemListView);
         list.Clear();
@@ -117,9 +123,20 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
         return;
     }
     form::ListView list = s.mainForm.List(kItemListView);
-    sys::GdiObject bitmap = SmallPicture(row.picture);
-    int image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
+    // One picture in the image list for all the rows that show the same one.
+    auto known = listImages_.find(row.picture.get());
+    int image = known != listImages_.end() ? known->second : -1;
+    if (image < 0) {
+        sys::GdiObject bitmap = SmallPicture(row.picture ? *row.picture : std::string());
+        image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
+        listImages_[row.picture.get()] = image;
+    }
     list.AddRow(image, {L"", row.title, row.time, row.size, row.describe});
+}
+
+void MainWindowView::EndItemList() {
+    listImages_.clear();
+    State().mainForm.SetRedraw(ModeList(), true);
 }
 
 void MainWindowView::ShowDownloadPage(const std::wstring& downloadDirectory) {

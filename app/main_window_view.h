@@ -1,6 +1,9 @@
 // The main window as the catalog loader, the item lists and the download flows see
 // it: their view interfaces, implemented on its controls.
 #pragma once
+#include <map>
+#include <string>
+
 #include "catalog/loader_view.h"
 #include "download/download_view.h"
 
@@ -24,6 +27,7 @@ public:
     catalog::UiMode ListMode() override;
     void BeginItemList() override;
     void AddItemRow(const catalog::ItemListRow& row) override;
+    void EndItemList() override;
 
     // The download flows and the progress monitor.
     void ShowDownloadPage(const std::wstring& downloadDirectory) override;
@@ -37,6 +41,10 @@ public:
     void SetProgressTimer(int periodMs) override;
     bool RunAfterDownload() override;
     std::vector<std::wstring> TickedTitles() override;
+
+private:
+    // The multi-task list's picture of each distinct picture of the fill under way.
+    std::map<const std::string*, int> listImages_;
 };
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "catalog/ini_reader.h"
 #include "catalog/item_list.h"
 #include "res/resource_ids.h"
+#include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
 #include "sys/lock.h"
 #include "sys/program_files.h"
@@ -136,6 +137,7 @@ void LoadCatalog() {
         sys::FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
     if (stopping) return;
     std::wstring copy = CatalogCopyPath();
+    sys::EnsureDirectory(sys::WorkDirectory());
     // A copy that cannot be replaced is never read instead: it is not this catalog.
     std::wstring state =
         sys::WriteFileBytes(copy, bytes) ? ReadValue(copy, L"Config", L"state") : std::wstring();

@@ -80,17 +80,38 @@ std::vector<std::wstring> ReadSectionNames(const std::wstring& file, int size) {
     return names;
 }
 
+bool FindValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
+                 std::wstring& value) {
+    std::string s, k;
+    if (!EncodeIni(section, doc.encoding, s) || !EncodeIni(key, doc.encoding, k)) return false;
+    if (TrimIni(k).empty()) return false;
+    const IniSection* found = doc.FindSection(s);
+    const IniLine* line = found ? doc.FindKey(*found, k) : nullptr;
+    if (!line || !line->hasEquals) return false;
+    value = DecodeIni(StripIniQuotes(doc.Text(line->value)), doc.encoding);
+    return true;
+}
+
 bool FindValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                std::wstring& value) {
-    auto doc = LoadIni(IniFullPath(file));
-    std::string s, k;
-    if (!EncodeIni(section, doc->encoding, s) || !EncodeIni(key, doc->encoding, k)) return false;
-    if (TrimIni(k).empty()) return false;
-    const IniSection* found = doc->FindSection(s);
-    const IniLine* line = found ? doc->FindKey(*found, k) : nullptr;
-    if (!line || !line->hasEquals) return false;
-    value = DecodeIni(StripIniQuotes(doc->Text(line->value)), doc->encoding);
-    return true;
+    return FindValueIn(*LoadIni(IniFullPath(file)), section, key, value);
+}
+
+std::wstring SkipBlanks(const std::wstring& text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] >= 1 && text[i] <= 32) ++i;
+    return text.substr(i);
+}
+
+// ReadValue's rules over one parse.
+std::wstring ValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
+                     const std::wstring& defaultText) {
+    std::wstring s = SkipBlanks(section), k = SkipBlanks(key);
+    if (s.empty() || k.empty()) return {};
+    std::wstring value;
+    if (!FindValueIn(doc, s, k, value)) value = defaultText;
+    if (value.size() > kValueLimit) value.resize(kValueLimit);
+    return value;
 }
 
 std::wstring JoinBlock(const std::vector<std::wstring>& lines) {
@@ -348,17 +369,24 @@ int IniReader::ReadWinIniInt(const std::wstring& section, const std::wstring& ke
 
 std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                        const std::wstring& defaultText) {
-    auto skipBlanks = [](const std::wstring& text) {
-        size_t i = 0;
-        while (i < text.size() && text[i] >= 1 && text[i] <= 32) ++i;
-        return text.substr(i);
-    };
-    std::wstring f = skipBlanks(file), s = skipBlanks(section), k = skipBlanks(key);
-    if (f.empty() || s.empty() || k.empty()) return {};
-    std::wstring value;
-    if (!FindValue(f, s, k, value)) value = defaultText;
-    if (value.size() > kValueLimit) value.resize(kValueLimit);
-    return value;
+    std::wstring f = SkipBlanks(file);
+    if (f.empty() || SkipBlanks(section).empty() || SkipBlanks(key).empty()) return {};
+    return ValueIn(*LoadIni(IniFullPath(f)), section, key, defaultText);
+}
+
+IniSnapshot::IniSnapshot(const std::wstring& file) : doc_(LoadIni(IniFullPath(SkipBlanks(file)))) {}
+
+std::vector<std::wstring> IniSnapshot::SectionNames() const {
+    std::vector<std::wstring> names;
+    names.reserve(doc_->sections.size());
+    for (auto& section : doc_->sections)
+        if (section.name.end > section.name.begin)
+            names.push_back(DecodeIni(doc_->Text(section.name), doc_->encoding));
+    return names;
+}
+
+std::wstring IniSnapshot::Value(const std::wstring& section, const std::wstring& key) const {
+    return ValueIn(*doc_, section, key, std::wstring());
 }
 
 std::vector<std::wstring> SplitIniBlock(std::wstring_view block) {

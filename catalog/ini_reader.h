@@ -12,9 +12,12 @@
 //   and the value is the whole line.
 // - Output arrays are emptied first. Writes answer success; failures are not raised.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "catalog/ini_parse.h"
 
 namespace catalog {
 
@@ -59,6 +62,20 @@ public:
 // without reading. A value is cut after 10239 characters.
 std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                        const std::wstring& defaultText = std::wstring());
+
+// Many values of one file with one look at it: the file as it is now, read with the
+// rules of ReadValue (a population reads thousands of values; a file changed later is
+// seen by the next snapshot).
+class IniSnapshot {
+public:
+    explicit IniSnapshot(const std::wstring& file);
+    // Section names in file order, as GetSectionNames lists them.
+    std::vector<std::wstring> SectionNames() const;
+    std::wstring Value(const std::wstring& section, const std::wstring& key) const;
+
+private:
+    std::shared_ptr<const IniDoc> doc_;
+};
 
 // The lines of a block (zero-terminated lines); a zero at the end gives no empty line.
 std::vector<std::wstring> SplitIniBlock(std::wstring_view block);

@@ -26,47 +26,61 @@ using Pictures = std::map<std::wstring, std::string>;  // item title -> picture 
 // newer one overtook (while its pictures were still coming) never fills the list.
 volatile LONG generation = 0;
 
+// A long fill lets the window answer its input this often.
+const DWORD kFillSliceMs = 30;
+
 bool IsItemSection(const std::wstring& name) {
     return !sys::EqualsNoCase(name, L"Config") && !sys::EqualsNoCase(name, L"Type");
 }
 
-KeyReader ItemReader(const std::wstring& copy, const std::wstring& title) {
-    return [copy, title](const wchar_t* key) { return ReadValue(copy, title, key); };
+KeyReader ItemReader(const IniSnapshot& catalog, const std::wstring& title) {
+    return [&catalog, title](const wchar_t* key) { return catalog.Value(title, key); };
 }
 
 bool InCategory(const KeyReader& read, const std::wstring& category) {
     return sys::AsciiUpper(read(L"Type")) == sys::AsciiUpper(category);
 }
 
-std::string BuiltInPictureBytes(BuiltInPicture p) {
+int PictureResource(BuiltInPicture p) {
     switch (p) {
         case BuiltInPicture::Win7:
-            return form::ResourceBytes(IDR_ICON_7);
+            return IDR_ICON_7;
         case BuiltInPicture::WinXp:
-            return form::ResourceBytes(IDR_ICON_XP);
+            return IDR_ICON_XP;
         case BuiltInPicture::Win10:
-            return form::ResourceBytes(IDR_ICON_10);
+            return IDR_ICON_10;
         case BuiltInPicture::Win11:
-            return form::ResourceBytes(IDR_ICON_11);
+            return IDR_ICON_11;
         case BuiltInPicture::Info:
-            return form::ResourceBytes(IDR_ICON_INFO);
+            return IDR_ICON_INFO;
         default:
-            return form::ResourceBytes(IDR_ICON_DEFAULT);
+            return IDR_ICON_DEFAULT;
     }
 }
+
+// The program's own pictures, each read once and shared by every row that shows it.
+class BuiltInPictures {
+public:
+    controls::SharedBytes Get(BuiltInPicture p) {
+        controls::SharedBytes& bytes = loaded_[int(p)];
+        if (!bytes) bytes = std::make_shared<const std::string>(form::ResourceBytes(PictureResource(p)));
+        return bytes;
+    }
+
+private:
+    std::map<int, controls::SharedBytes> loaded_;
+};
 
 // Fetches the pictures of the category's items that have an ICONUrl and no picture
 // file yet, and keeps each in its file (network and disk only: any thread). Stops
 // when stop is set or abort is used.
 Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG& stop, HttpAbort* abort) {
     Pictures fetched;
-    std::wstring copy = CatalogCopyPath();
+    IniSnapshot catalog(CatalogCopyPath());
     std::wstring work = sys::WorkDirectory();
-    std::vector<std::wstring> names;
-    IniReader().GetSectionNames(copy, names, 0);
-    for (const std::wstring& title : names) {
+    for (const std::wstring& title : catalog.SectionNames()) {
         if (stop) break;
-        KeyReader read = ItemReader(copy, title);
+        KeyReader read = ItemReader(catalog, title);
         if (!IsItemSection(title) || !InCategory(read, category) || !sys::Trim(read(L"Icon")).empty())
             continue;
         std::wstring url = read(L"ICONUrl");
@@ -82,40 +96,66 @@ Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG&
 }
 
 // The picture a row of the single-download list shows.
-std::string RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
-                       const std::wstring& title) {
+controls::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
+                                 const std::wstring& title, BuiltInPictures& builtIn) {
     std::wstring icon = read(L"Icon");
-    if (!sys::Trim(icon).empty()) return BuiltInPictureBytes(BuiltInPictureFor(icon));
-    if (sys::Trim(read(L"ICONUrl")).empty()) return BuiltInPictureBytes(BuiltInPicture::Default);
-    if (!file.empty() && sys::FileExists(file)) return sys::ReadFileBytes(file);
+    if (!sys::Trim(icon).empty()) return builtIn.Get(BuiltInPictureFor(icon));
+    if (sys::Trim(read(L"ICONUrl")).empty()) return builtIn.Get(BuiltInPicture::Default);
+    if (!file.empty() && sys::FileExists(file))
+        return std::make_shared<const std::string>(sys::ReadFileBytes(file));
     auto it = fetched.find(title);
-    return it != fetched.end() ? it->second : BuiltInPictureBytes(BuiltInPicture::Default);
+    if (it == fetched.end()) return builtIn.Get(BuiltInPicture::Default);
+    return std::make_shared<const std::string>(it->second);
 }
 
 // The picture a row of the multi-task list shows: the item's picture file, made
-// from the default picture when missing.
-std::string ListViewPicture(const std::wstring& file) {
-    std::string bytes = BuiltInPictureBytes(BuiltInPicture::Default);
-    if (file.empty()) return bytes;
-    if (!sys::FileExists(file)) sys::WriteFileBytes(file, bytes);
-    return sys::ReadFileBytes(file);
+// from the default picture when missing. A file that holds the default picture is
+// shown as that picture, so the list keeps one copy of it.
+controls::SharedBytes ListViewPicture(const std::wstring& file, BuiltInPictures& builtIn) {
+    controls::SharedBytes standard = builtIn.Get(BuiltInPicture::Default);
+    if (file.empty()) return standard;
+    std::string bytes = sys::ReadFileBytes(file);
+    if (bytes.empty()) {  // missing, or left empty by a write that never finished
+        sys::WriteFileBytes(file, *standard);
+        return standard;
+    }
+    return bytes == *standard ? standard : std::make_shared<const std::string>(std::move(bytes));
 }
+
+// Gives the window its input now and then while a long list is filled.
+class FillPacer {
+public:
+    // False when the population should stop: a newer one took over or the window is gone.
+    bool KeepGoing(LoaderView& view, LONG mine) {
+        if (GetTickCount() - last_ >= kFillSliceMs) {
+            form::ProcessPendingEvents();
+            last_ = GetTickCount();
+        }
+        return mine == generation && view.WindowOpen();
+    }
+
+private:
+    DWORD last_ = GetTickCount();
+};
 
 // Fills the list of the current mode (the window's thread).
 void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched, LONG mine) {
     if (mine != generation) return;
-    std::wstring copy = CatalogCopyPath();
+    IniSnapshot catalog(CatalogCopyPath());
     std::wstring work = sys::WorkDirectory();
-    std::vector<std::wstring> names;
-    IniReader().GetSectionNames(copy, names, 0);
+    BuiltInPictures builtIn;
 
     bool multi = view.ListMode() == kUiModeMulti;
     view.BeginItemList();
+    struct Ending {
+        LoaderView& view;
+        ~Ending() { view.EndItemList(); }
+    } ending{view};
+    FillPacer pacer;
     bool matched = false;
-    for (const std::wstring& title : names) {
-        form::ProcessPendingEvents();
-        if (mine != generation || !view.WindowOpen()) return;  // a newer list took over
-        KeyReader read = ItemReader(copy, title);
+    for (const std::wstring& title : catalog.SectionNames()) {
+        if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
+        KeyReader read = ItemReader(catalog, title);
         if (!IsItemSection(title) || !InCategory(read, category)) continue;
         matched = true;
         bool hasAddress = HasDownloadAddress(read);
@@ -126,12 +166,12 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
             std::wstring icon = read(L"Icon");
             std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
             if (sys::EqualsNoCase(shown, L"Info")) continue;
-            row.picture = ListViewPicture(file);
+            row.picture = ListViewPicture(file, builtIn);
             row.time = read(L"Time");
             row.size = read(L"Bit");
             row.describe = read(L"describe");
         } else {
-            row.picture = RowPicture(read, file, fetched, title);
+            row.picture = RowPicture(read, file, fetched, title, builtIn);
             row.description = RowDescription(read, hasAddress);
             row.kind = hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
         }

@@ -23,7 +23,7 @@ struct PanelNotice {
 // One item as a list shows it. The single-download list shows picture, title,
 // description and kind; the multi-task list picture, title, time, size and describe.
 struct ItemListRow {
-    std::string picture;  // image file bytes
+    controls::SharedBytes picture;  // image file bytes, shared by the rows that show the same picture
     std::wstring title;
     std::wstring description;
     controls::ButtonKind kind = controls::ButtonKind::NoButton;
@@ -54,9 +54,11 @@ public:
     virtual void RefuseStartupPassword() = 0;
 
     virtual UiMode ListMode() = 0;
-    // Empties the list of the current mode; the panel moves over the list area.
+    // Empties the list of the current mode, which is not redrawn until EndItemList;
+    // the panel moves over the list area.
     virtual void BeginItemList() = 0;
     virtual void AddItemRow(const ItemListRow& row) = 0;
+    virtual void EndItemList() = 0;
 };
 
 }  // namespace catalog

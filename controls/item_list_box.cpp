@@ -275,10 +275,15 @@ void ItemListBox::Attach(HWND owner, HWND list) {
 
 int ItemListBox::AddItem(int position, bool insert, const std::string& icon, const std::wstring& title,
                          const std::wstring& description, ButtonKind kind) {
+    return AddItem(position, insert, std::make_shared<const std::string>(icon), title, description, kind);
+}
+
+int ItemListBox::AddItem(int position, bool insert, SharedBytes icon, const std::wstring& title,
+                         const std::wstring& description, ButtonKind kind) {
     if (!attached_) return -1;
     if (insert && (position < 0 || position > (int)rows_.size())) return -1;
     ItemRow row;
-    row.icon = icon;
+    row.icon = std::move(icon);
     row.title = title;
     row.description = description;
     row.kind = kind;

@@ -90,7 +90,7 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
     g.FillRectangle(brush, 0, 0, (float)w, (float)h);
     DrawFrame(g, pen, brush, look, (float)w, (float)h);
 
-    picture.LoadFromBytes(row->icon);
+    picture.LoadFromBytes(row->icon ? *row->icon : std::string());
     g.DrawImageRect(picture, 10, 7, 48, 48);  // whatever the icon's own size
 
     font.Create(fontName_, 14, kBold, kPixelUnit);

@@ -307,6 +307,12 @@ int Form::CurrentPage(const std::wstring& tab) const {
     return TabCtrl_GetCurSel(Get(tab));
 }
 
+void Form::SetRedraw(const std::wstring& name, bool on) {
+    HWND w = Get(name);
+    SendMessageW(w, WM_SETREDRAW, on, 0);
+    if (on) RedrawWindow(w, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 bool Form::IsChecked(const std::wstring& name) const {
     return SendMessageW(Get(name), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }

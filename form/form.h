@@ -88,6 +88,8 @@ public:
     void SetBackground(const std::wstring& name, COLORREF colour);
     void SetCurrentPage(const std::wstring& tab, int page);
     int CurrentPage(const std::wstring& tab) const;
+    // Off: the control is not redrawn while much changes in it; on again: redrawn whole.
+    void SetRedraw(const std::wstring& name, bool on);
     bool IsChecked(const std::wstring& name) const;
     void SetChecked(const std::wstring& name, bool checked);
 

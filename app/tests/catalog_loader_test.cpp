@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "app/app_events.h"
@@ -56,11 +57,11 @@ TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
     const controls::ItemListBox& list = app::State().itemListBox;
     EXPECT_EQ(list.RowAt(0)->kind, controls::ButtonKind::Download);
     EXPECT_EQ(list.RowAt(0)->description, L"第一行说明\r\n更新日期:2026-12-01  大小:4.5GB");
-    EXPECT_EQ(list.RowAt(0)->icon, form::ResourceBytes(IDR_ICON_10));
-    EXPECT_EQ(list.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_XP));  // "xp" names the XP picture
-    EXPECT_EQ(list.RowAt(2)->kind, controls::ButtonKind::NoButton);    // no address: an information row
+    EXPECT_EQ(*list.RowAt(0)->icon, form::ResourceBytes(IDR_ICON_10));
+    EXPECT_EQ(*list.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_XP));  // "xp" names the XP picture
+    EXPECT_EQ(list.RowAt(2)->kind, controls::ButtonKind::NoButton);     // no address: an information row
     EXPECT_EQ(list.RowAt(2)->description, L"说明第一行\r\n说明第二行");
-    EXPECT_EQ(list.RowAt(2)->icon, form::ResourceBytes(IDR_ICON_INFO));
+    EXPECT_EQ(*list.RowAt(2)->icon, form::ResourceBytes(IDR_ICON_INFO));
 
     // The catalog copy and the download directory, remembered in the 64-bit view.
     EXPECT_EQ(test::ReadFileBytes(sys::WorkDirectory() + L"\\dir.dll"), test::ReadFileBytes(catalogFile_));
@@ -76,16 +77,35 @@ TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
     ChooseCategory(1);
     ASSERT_EQ(RowTitles(), (std::vector<std::wstring>{L"编辑器", L"图片取不到的条目"}));
     std::string editor = test::ReadFileBytes(test::FixturePath(L"demo\\editor.png"));
-    EXPECT_EQ(app::State().itemListBox.RowAt(0)->icon, editor);
+    EXPECT_EQ(*app::State().itemListBox.RowAt(0)->icon, editor);
     EXPECT_EQ(test::ReadFileBytes(work + L"编辑器.ico"), editor);
     // A picture that cannot be fetched: the default one, and no file.
-    EXPECT_EQ(app::State().itemListBox.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_DEFAULT));
+    EXPECT_EQ(*app::State().itemListBox.RowAt(1)->icon, form::ResourceBytes(IDR_ICON_DEFAULT));
     EXPECT_EQ(GetFileAttributesW((work + L"图片取不到的条目.ico").c_str()), INVALID_FILE_ATTRIBUTES);
 
     ChooseCategory(2);  // no items
     EXPECT_TRUE(RowTitles().empty());
     EXPECT_TRUE(Shown(app::kPanel));
     EXPECT_EQ(Form().GetText(app::kPanelText), L"当前列表没有内容");
+}
+
+// A list filled at once, its redrawing held back meanwhile, shows the same pixels
+// as the same list painted afresh: nothing is left unpainted or half drawn.
+TEST_F(LoaderTest, AFilledListLooksAsWhenPaintedAfresh) {
+    for (int mode : {1, 2}) {
+        OpenFixture(L"basic.ini", mode);
+        HWND list = Form().Get(mode == 1 ? app::kItemListBox : app::kItemListView);
+        test::Pump(200);
+        test::Capture filled = test::CaptureClient(list);
+        RedrawWindow(list, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        test::Pump(200);
+        test::Capture afresh = test::CaptureClient(list);
+        ASSERT_FALSE(filled.pixels.empty());
+        EXPECT_TRUE(filled.pixels == afresh.pixels) << "mode " << mode;
+        std::set<COLORREF> colours(filled.pixels.begin(), filled.pixels.end());
+        EXPECT_GT(colours.size(), 10u) << "mode " << mode << ": rows drawn, not a blank list";
+        TearDown();
+    }
 }
 
 TEST_F(LoaderTest, MultiTaskModeListsRowsWithoutInformationItems) {

@@ -45,6 +45,7 @@ public:
         calls.push_back(L"row " + row.title);
         rows.push_back(row);
     }
+    void EndItemList() override { calls.push_back(L"end list"); }
 };
 
 class LoaderViewTest : public testing::Test {
@@ -65,7 +66,7 @@ TEST_F(LoaderViewTest, StepsInOrderThenTheFirstCategorysRows) {
     EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"loading", L"settle directory", L"clear tree",
                                                       L"tree 系统镜像 常用软件 空分类", L"begin list",
                                                       L"row Windows 10 演示", L"row 小写类型的条目",
-                                                      L"row 说明条目", L"hide panel"}));
+                                                      L"row 说明条目", L"hide panel", L"end list"}));
     ASSERT_EQ(view_.rows.size(), 3u);
     EXPECT_EQ(view_.rows[0].kind, controls::ButtonKind::Download);
     EXPECT_EQ(view_.rows[2].kind, controls::ButtonKind::NoButton);
@@ -79,7 +80,10 @@ TEST_F(LoaderViewTest, MultiTaskRowsCarryTheirColumnsAndLeaveOutInformation) {
     EXPECT_EQ(view_.rows[0].time, L"2026-12-01");
     EXPECT_EQ(view_.rows[1].size, L"600MB");
     EXPECT_EQ(view_.rows[1].describe, L"类型名大小写不同");
-    EXPECT_FALSE(view_.rows[0].picture.empty());
+    ASSERT_TRUE(view_.rows[0].picture);
+    EXPECT_FALSE(view_.rows[0].picture->empty());
+    // Both rows show the default picture, as one shared copy.
+    EXPECT_EQ(view_.rows[0].picture, view_.rows[1].picture);
 }
 
 TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
@@ -95,7 +99,8 @@ TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {
     Load(L"basic.ini");
     view_.calls.clear();
     PopulateItemList(view_, L"空分类");
-    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"begin list", L"panel 当前列表没有内容"}));
+    EXPECT_EQ(view_.calls,
+              (std::vector<std::wstring>{L"begin list", L"panel 当前列表没有内容", L"end list"}));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(ItemListBoxTest, RowsAreAddedReadUpdatedAndCleared) {
     EXPECT_EQ(b.extraText, L"");  // carried in the row, not handed out
     EXPECT_EQ(b.buttonState, HotState::None);
     EXPECT_EQ(box->GetItem(3).description, L"second B");
-    EXPECT_EQ(box->GetItem(0).icon, "icon");
+    EXPECT_EQ(*box->GetItem(0).icon, "icon");
     EXPECT_EQ(box->GetItem(3).number, 0);
 
     controls::ItemRow none = box->GetItem(9);

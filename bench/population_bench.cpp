@@ -1,0 +1,155 @@
+// How long listing a long category takes and what the listed rows cost in memory:
+// catalogs of 500 and 5000 items in one category, in both modes. Each case runs in a
+// process of its own, which opens the main window as the program does, picks another
+// category and then the long one as a user would, and times that pick until the
+// last row is listed; then it reports its peak working set. A process that opens the
+// window on a missing catalog gives the floor of the same run.
+//
+//   population_bench.exe        all cases; exits with 1 above the goals
+#include <windows.h>
+#include <psapi.h>
+#include <objbase.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/main_window.h"
+#include "bench/wall_clock.h"
+#include "catalog/catalog_loader.h"
+#include "form/message_loop.h"
+#include "sys/file_bytes.h"
+#include "sys/gbk.h"
+#include "sys/program_files.h"
+
+namespace {
+
+const double kMaxSeconds5000 = 1.0;
+const double kMaxSeconds500 = 0.150;
+const double kMaxMegabytesAboveFloor = 12.0;
+
+std::wstring Folder() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"kq-population-bench";
+}
+
+std::wstring CatalogFile(int items) {
+    return Folder() + L"\\catalog-" + std::to_wstring(items) + L".ini";
+}
+
+// One long category of items with the program's own pictures, and a short one.
+void WriteCatalog(int items) {
+    std::wstring text =
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=短\r\n2=长\r\n[短的条目]\r\nType=短\r\nSoftUrl=http://"
+        L"127.0.0.1:1/a\r\n";
+    const wchar_t* icons[] = {L"10", L"11", L"7", L"XP"};
+    for (int i = 0; i < items; ++i) {
+        std::wstring n = std::to_wstring(i);
+        text += L"[条目 " + n + L"]\r\nType=长\r\nIcon=" + icons[i % 4] + L"\r\nSoftUrl=http://127.0.0.1:1/" +
+                n + L".iso\r\ndescribe=演示条目 " + n + L"\r\nTime=2026-12-01\r\nBit=4.5GB\r\nFile=" + n +
+                L".iso\r\n";
+    }
+    sys::WriteFileBytes(CatalogFile(items), sys::ToGbk(text));
+}
+
+double PeakMegabytes() {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize / (1024.0 * 1024.0);
+}
+
+void SetMode(int mode) {
+    std::string config = "[Config]\r\nUIType=" + std::to_string(mode) + "\r\n";
+    sys::WriteFileBytes(sys::ProgramDirectory() + L"\\config.ini", config);
+}
+
+// One case, in this process: prints "seconds rows megabytes".
+int RunCase(int mode, int items) {
+    Gdiplus::GdiplusStartupInput gdiplus;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &gdiplus, nullptr);
+    CoInitialize(nullptr);
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&icc);
+    SetMode(mode);
+    HWND window = app::OpenMainWindowOn(items ? CatalogFile(items) : Folder() + L"\\missing.ini");
+    if (!window || !catalog::WaitForLoaderIdle(60000)) return 2;
+    form::ProcessPendingEvents();
+    double seconds = 0;
+    if (items) {
+        app::PickCategory(0);
+        double start = Seconds();
+        app::PickCategory(1);
+        seconds = Seconds() - start;
+    }
+    form::ProcessPendingEvents();
+    printf("%.4f %d %.1f\n", seconds, app::ListedRowCount(), PeakMegabytes());
+    DestroyWindow(window);
+    return 0;
+}
+
+struct Result {
+    double seconds = -1;
+    int rows = -1;
+    double megabytes = -1;
+};
+
+Result RunChild(const wchar_t* args) {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(self) + L"\" " + args;
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    CreatePipe(&read, &write, &inheritable, 0);
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si = {sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = write;
+    PROCESS_INFORMATION pi = {};
+    Result r;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return r;
+    CloseHandle(write);
+    std::string out;
+    char buf[256];
+    DWORD got = 0;
+    while (ReadFile(read, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    CloseHandle(read);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    if (sscanf(out.c_str(), "%lf %d %lf", &r.seconds, &r.rows, &r.megabytes) != 3)
+        fprintf(stderr, "the case %ls answered: %s\n", args, out.c_str());
+    return r;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"--case") return RunCase(_wtoi(argv[2]), _wtoi(argv[3]));
+    CreateDirectoryW(Folder().c_str(), nullptr);
+    for (int items : {500, 5000}) WriteCatalog(items);
+    Result floor = RunChild(L"--case 1 0");
+    printf("floor (the main window, no rows): %.1f MB peak working set\n", floor.megabytes);
+    bool ok = floor.megabytes > 0;
+    for (int mode : {1, 2}) {
+        for (int items : {500, 5000}) {
+            std::wstring args = L"--case " + std::to_wstring(mode) + L" " + std::to_wstring(items);
+            Result r = RunChild(args.c_str());
+            double limit = items == 5000 ? kMaxSeconds5000 : kMaxSeconds500;
+            bool timeOk = r.seconds >= 0 && r.seconds < limit;
+            bool memoryOk = items != 5000 || r.megabytes - floor.megabytes <= kMaxMegabytesAboveFloor;
+            bool rowsOk = r.rows == items;
+            printf(
+                "%s mode, %4d items: %7.3f s to the last row (goal < %.3f), %d rows, %.1f MB peak (floor + "
+                "%.1f)%s\n",
+                mode == 1 ? "single-download" : "multi-task     ", items, r.seconds, limit, r.rows,
+                r.megabytes, r.megabytes - floor.megabytes,
+                timeOk && memoryOk && rowsOk ? "" : "  ABOVE THE GOAL");
+            ok = ok && timeOk && memoryOk && rowsOk;
+        }
+    }
+    DeleteFileW((sys::ProgramDirectory() + L"\\config.ini").c_str());
+    return ok ? 0 : 1;
+}

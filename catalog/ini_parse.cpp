@@ -29,7 +29,9 @@ IniSpan TrimSpan(std::string_view bytes, uint32_t begin, uint32_t end) {
 void ClassifyLine(const IniDoc& doc, IniLine& line) {
     std::string_view bytes = doc.bytes;
     IniSpan text = TrimSpan(bytes, line.begin, line.end);
-    if (text.begin == text.end) return;  // Blank
+    // A line of zero bytes (the end of a file padded with them) is blank too.
+    if (bytes.substr(text.begin, text.end - text.begin).find_first_not_of('\0') == std::string_view::npos)
+        return;  // Blank
     if (bytes[text.begin] == '[') {
         // The name runs to the last "]"; text after it is ignored, as Windows does.
         size_t close = 0;

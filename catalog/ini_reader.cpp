@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "sys/gbk.h"
-#include "sys/text.h"
 #include "catalog/ini_edit.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_parse.h"
@@ -84,8 +83,8 @@ bool FindValue(const std::wstring& file, const std::wstring& section, const std:
                std::wstring& value) {
     auto doc = LoadIni(IniFullPath(file));
     std::string s, k;
+    // An empty key finds a line "=value", as with the profile functions.
     if (!EncodeIni(section, doc->encoding, s) || !EncodeIni(key, doc->encoding, k)) return false;
-    if (TrimIni(k).empty()) return false;
     const IniSection* found = doc->FindSection(s);
     const IniLine* line = found ? doc->FindKey(*found, k) : nullptr;
     if (!line || !line->hasEquals) return false;
@@ -137,21 +136,44 @@ int ParseProfileInt(std::wstring_view text) {
         if (digit >= base) break;
         value = value * base + digit;
     }
-    return negative ? -(int)value : (int)value;
+    // Wraps around past 32 bits as the profile functions do; unsigned, so "-2147483648"
+    // negates nothing out of range.
+    return (int)(negative ? 0u - value : value);
+}
+
+// A default answers as a value would: trailing spaces (not the first character) go,
+// then one pair of surrounding quotes, as the profile functions treat a default.
+std::wstring ProfileDefault(const std::wstring& text) {
+    size_t end = text.size();
+    while (end > 1 && text[end - 1] == L' ') --end;
+    std::wstring_view value(text.data(), end);
+    if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    return std::wstring(value);
+}
+
+// Blanks at the ends of a name, as reads trim them: tab, line breaks, ^Z, space. Writes
+// trim the same, so a name written is a name found.
+std::wstring TrimName(const std::wstring& name) {
+    size_t b = 0, e = name.size();
+    while (b < e && IsBlank(name[b])) ++b;
+    while (e > b && IsBlank(name[e - 1])) --e;
+    return name.substr(b, e - b);
 }
 
 // Names and values that would not read back as written are refused rather than
 // written: a line break would split the line, and a key with "=" or one that reads
 // as a comment or a header would be another line altogether.
 bool WritableSection(const std::wstring& section) {
-    std::wstring name = sys::Trim(section);
+    std::wstring name = TrimName(section);
     return !name.empty() && !HasLineBreak(name);
 }
 
+// An empty key is written as a line "=value", which an empty key reads back.
 bool WritableKey(const std::wstring& key) {
-    std::wstring name = sys::Trim(key);
-    return !name.empty() && !HasLineBreak(name) && name.find(L'=') == std::wstring::npos && name[0] != L';' &&
-           name[0] != L'[';
+    std::wstring name = TrimName(key);
+    return !HasLineBreak(name) && name.find(L'=') == std::wstring::npos &&
+           (name.empty() || (name[0] != L';' && name[0] != L'['));
 }
 
 // Blanks at the ends of a value, or a pair of quotes around it, are removed on
@@ -167,7 +189,7 @@ std::wstring ValueForFile(const std::wstring& value) {
 bool DataLines(std::wstring_view data, std::vector<std::wstring>& lines) {
     for (auto& line : SplitIniBlock(data)) {
         if (line.empty()) break;  // the extra zero that ends the data
-        std::wstring text = sys::Trim(line);
+        std::wstring text = TrimName(line);
         if (HasLineBreak(line) || (!text.empty() && text[0] == L'[' && text.find(L']') != std::wstring::npos))
             return false;
         lines.push_back(line);
@@ -197,7 +219,7 @@ bool IniReader::WriteSection(const std::wstring& file, const std::wstring& secti
     return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
         std::string name;
         std::vector<std::string> encoded(lines.size());
-        if (!EncodeIni(sys::Trim(section), doc.encoding, name)) return false;
+        if (!EncodeIni(TrimName(section), doc.encoding, name)) return false;
         for (size_t i = 0; i < lines.size(); ++i)
             if (!EncodeIni(lines[i], doc.encoding, encoded[i])) return false;
         out = IniReplaceSection(doc, name, encoded);
@@ -229,7 +251,7 @@ bool IniReader::DeleteSection(const std::wstring& file, const std::wstring& sect
 std::wstring IniReader::ReadString(const std::wstring& file, const std::wstring& section,
                                    const std::wstring& key, const std::wstring& defaultText, int bufferSize) {
     std::wstring value;
-    if (!FindValue(file, section, key, value)) value = defaultText;
+    if (!FindValue(file, section, key, value)) value = ProfileDefault(defaultText);
     if (bufferSize > 0 && value.size() >= (size_t)bufferSize) value.resize((size_t)bufferSize - 1);
     return value;
 }
@@ -239,7 +261,7 @@ bool IniReader::WriteString(const std::wstring& file, const std::wstring& sectio
     if (!WritableSection(section) || !WritableKey(key) || HasLineBreak(value)) return false;
     return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
         std::string s, k, v;
-        if (!EncodeIni(sys::Trim(section), doc.encoding, s) || !EncodeIni(sys::Trim(key), doc.encoding, k) ||
+        if (!EncodeIni(TrimName(section), doc.encoding, s) || !EncodeIni(TrimName(key), doc.encoding, k) ||
             !EncodeIni(ValueForFile(value), doc.encoding, v))
             return false;
         out = IniSetEntry(doc, s, k, v);
@@ -353,10 +375,12 @@ std::wstring ReadValue(const std::wstring& file, const std::wstring& section, co
         while (i < text.size() && text[i] >= 1 && text[i] <= 32) ++i;
         return text.substr(i);
     };
-    std::wstring f = skipBlanks(file), s = skipBlanks(section), k = skipBlanks(key);
-    if (f.empty() || s.empty() || k.empty()) return {};
+    // The skip decides only whether to read: the names are looked up as given, with
+    // the blanks the profile functions trim, so a section listed as "\x01名" reads.
+    std::wstring f = skipBlanks(file);
+    if (f.empty() || skipBlanks(section).empty() || skipBlanks(key).empty()) return {};
     std::wstring value;
-    if (!FindValue(f, s, k, value)) value = defaultText;
+    if (!FindValue(f, section, key, value)) value = ProfileDefault(defaultText);
     if (value.size() > kValueLimit) value.resize(kValueLimit);
     return value;
 }

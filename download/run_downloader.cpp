@@ -14,6 +14,7 @@
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/arguments.h"
+#include "sys/multibyte.h"
 #include "sys/program_files.h"
 
 namespace download {
@@ -28,6 +29,10 @@ std::wstring FromSystemCodePage(const std::string& bytes) {
     std::wstring text(n, L'\0');
     MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0], n);
     return text;
+}
+
+bool IsSystemLeadByte(unsigned char byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
 }
 
 }  // namespace
@@ -66,11 +71,15 @@ bool RunDownloader(FlowContext& flow, const std::wstring& target, const std::wst
     if (!KeepForResume(FileSizeBytes(target))) DeleteFileW(target.c_str());
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
-    // The newest chunk becomes the whole output text.
-    ProcessOutput run = RunDownloaderProcess(command.executable, line, [&view](const std::string& chunk) {
-        if (view.WindowOpen()) view.SetOutputText(FromSystemCodePage(chunk));
-        return false;
-    });
+    // The newest chunk becomes the whole output text; a character that the pipe split
+    // waits for its second byte.
+    sys::CharacterCarry carry(IsSystemLeadByte);
+    ProcessOutput run =
+        RunDownloaderProcess(command.executable, line, [&view, &carry](const std::string& chunk) {
+            std::string whole = carry.Take(chunk);
+            if (!whole.empty() && view.WindowOpen()) view.SetOutputText(FromSystemCodePage(whole));
+            return false;
+        });
     executable.reset();
     view.SetProgressTimer(0);
 

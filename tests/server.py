@@ -12,6 +12,7 @@ Query options (combine freely):
   length=N      announce Content-Length N whatever the body is
   cut=N         send only the first N bytes of the body, then close
   rate=N        send at most N bytes per second
+  trickle=1     send the body one byte a second
   delay=MS      wait before answering
   norange=1     ignore Range requests
 The server writes its port to --port-file and stops by itself after --lifetime
@@ -116,7 +117,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         rate = int(q.get("rate", "0"))
         try:
-            if rate <= 0:
+            if "trickle" in q:
+                for i in range(len(part)):
+                    self.wfile.write(part[i : i + 1])
+                    self.wfile.flush()
+                    time.sleep(1)
+            elif rate <= 0:
                 self.wfile.write(part)
             else:
                 step = max(1, rate // 10)

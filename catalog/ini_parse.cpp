@@ -93,6 +93,32 @@ bool SameIniName(std::string_view a, std::string_view b, IniEncoding encoding) {
     return true;
 }
 
+int ProfileInt(std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] <= L' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == L'0') {
+        wchar_t p = text[i + 1] | 0x20;
+        base = p == L'x' ? 16 : p == L'o' ? 8 : p == L'b' ? 2 : 10;
+        if (base != 10) i += 2;
+    }
+    unsigned value = 0;
+    for (; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        unsigned digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                         : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                         : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                  : 99;
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    // Wraps around past 32 bits as the profile functions do; unsigned, so "-2147483648"
+    // negates nothing out of range.
+    return (int)(negative ? 0u - value : value);
+}
+
 std::string_view StripIniQuotes(std::string_view value) {
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
         return value.substr(1, value.size() - 2);

@@ -113,34 +113,6 @@ int SplitPairs(const std::vector<std::wstring>& lines, std::vector<std::wstring>
     return (int)lines.size();
 }
 
-// Digits as GetPrivateProfileInt reads them: blanks, a sign, an optional 0x, 0o or
-// 0b prefix, then digits up to the first other character.
-int ParseProfileInt(std::wstring_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] <= L' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-    unsigned base = 10;
-    if (i + 1 < text.size() && text[i] == L'0') {
-        wchar_t p = text[i + 1] | 0x20;
-        base = p == L'x' ? 16 : p == L'o' ? 8 : p == L'b' ? 2 : 10;
-        if (base != 10) i += 2;
-    }
-    unsigned value = 0;
-    for (; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        unsigned digit = c >= L'0' && c <= L'9'   ? c - L'0'
-                         : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                         : c >= L'A' && c <= L'F' ? c - L'A' + 10
-                                                  : 99;
-        if (digit >= base) break;
-        value = value * base + digit;
-    }
-    // Wraps around past 32 bits as the profile functions do; unsigned, so "-2147483648"
-    // negates nothing out of range.
-    return (int)(negative ? 0u - value : value);
-}
-
 // A default answers as a value would: trailing spaces (not the first character) go,
 // then one pair of surrounding quotes, as the profile functions treat a default.
 std::wstring ProfileDefault(const std::wstring& text) {
@@ -292,7 +264,7 @@ int IniReader::ReadInt(const std::wstring& file, const std::wstring& section, co
                        int defaultValue) {
     std::wstring value;
     if (!FindValue(file, section, key, value) || value.empty()) return defaultValue;
-    return ParseProfileInt(value);
+    return ProfileInt(value);
 }
 
 bool IniReader::WriteStruct(const std::wstring& file, const std::wstring& key, const std::wstring& section,

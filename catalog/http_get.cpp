@@ -1,18 +1,93 @@
 #include "catalog/http_get.h"
 
+#include <wininet.h>
+
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "catalog/http_body.h"
+#include "sys/lock.h"
 
 namespace catalog {
 
 namespace {
 
-// WinINet waits without end by default; a server that stops answering gives up the
-// fetch after these (each read waits at most the receive time).
+// WinINet waits without end by default; a server that stops answering ends the
+// WinINet calls after these. The receive time-out bounds each wait, not the whole
+// body (and Wine's WinINet leaves it out), so the caller's wait bounds the whole.
 const DWORD kConnectTimeoutMs = 10 * 1000;
 const DWORD kSendTimeoutMs = 15 * 1000;
 const DWORD kReceiveTimeoutMs = 15 * 1000;
+
+// One fetch, shared by the caller and the thread that does the WinINet calls. A
+// caller that stops waiting (abort, time up) closes the handles, which ends a blocked
+// call where Windows can, and leaves; the thread ends when WinINet lets it go. Each
+// handle is closed exactly once, under the lock: by the thread when done with it, or
+// by the caller, never both (a closed handle's value can be given to a new one at once).
+struct Fetch {
+    Fetch(const std::wstring& url, size_t bound) : url(url), bound(bound) {}
+
+    const std::wstring url;
+    const size_t bound;
+    sys::Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::string body;  // the thread's result, read once done is set
+
+    // False when the caller has left: the handle is closed then.
+    bool Adopt(HINTERNET handle) {
+        sys::Lock hold(lock);
+        if (left) {
+            InternetCloseHandle(handle);
+            return false;
+        }
+        handles.push_back(handle);
+        return true;
+    }
+    void Close(HINTERNET handle) {
+        sys::Lock hold(lock);
+        auto it = std::find(handles.begin(), handles.end(), handle);
+        if (it == handles.end()) return;  // the caller closed it
+        handles.erase(it);
+        InternetCloseHandle(handle);
+    }
+    void Leave() {
+        sys::Lock hold(lock);
+        left = true;
+        for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+            InternetCloseHandle(*it);  // request first
+        handles.clear();
+    }
+    bool Left() {
+        sys::Lock hold(lock);
+        return left;
+    }
+
+private:
+    sys::CriticalSection lock;
+    std::vector<HINTERNET> handles;
+    bool left = false;
+};
+
+// One handle of the fetch, closed once when it goes.
+class FetchHandle {
+public:
+    FetchHandle(HINTERNET handle, Fetch& fetch) : handle_(handle), fetch_(fetch) {}
+    ~FetchHandle() {
+        if (handle_) fetch_.Close(handle_);
+    }
+    FetchHandle(const FetchHandle&) = delete;
+    FetchHandle& operator=(const FetchHandle&) = delete;
+    // False when there is none or the caller has left (and the handle is closed).
+    bool Open() {
+        if (handle_ && !fetch_.Adopt(handle_)) handle_ = nullptr;
+        return handle_ != nullptr;
+    }
+    HINTERNET get() const { return handle_; }
+
+private:
+    HINTERNET handle_;
+    Fetch& fetch_;
+};
 
 void SetTimeouts(HINTERNET internet) {
     const struct {
@@ -27,32 +102,6 @@ void SetTimeouts(HINTERNET internet) {
     }
 }
 
-// One handle of the fetch, closed once when it goes.
-class FetchHandle {
-public:
-    FetchHandle(HINTERNET handle, HttpAbort* abort) : handle_(handle), abort_(abort) {}
-    ~FetchHandle() {
-        if (!handle_) return;
-        if (abort_)
-            abort_->Close(handle_);
-        else
-            InternetCloseHandle(handle_);
-    }
-    FetchHandle(const FetchHandle&) = delete;
-    FetchHandle& operator=(const FetchHandle&) = delete;
-    // False when there is none or the fetch was abandoned (and the handle closed).
-    bool Open() {
-        if (!handle_) return false;
-        if (abort_ && !abort_->Adopt(handle_)) handle_ = nullptr;
-        return handle_ != nullptr;
-    }
-    HINTERNET get() const { return handle_; }
-
-private:
-    HINTERNET handle_;
-    HttpAbort* abort_;
-};
-
 DWORD QueryNumber(HINTERNET request, DWORD what, DWORD fallback) {
     DWORD value = 0, size = sizeof value;
     return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr) ? value : fallback;
@@ -62,16 +111,13 @@ bool IsHttpUrl(const std::wstring& url) {
     return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0;
 }
 
-// Reads what has arrived, never waiting for a full buffer: each call returns within
-// the receive time-out, so the whole body's time limit is checked between calls.
-// An aborted fetch stops touching its handles, whose values may already be reused.
-void ReadBody(HINTERNET request, HttpBody& body, DWORD timeMs, const HttpAbort* abort) {
-    DWORD start = GetTickCount();
+// Reads what has arrived, never waiting for a full buffer. Once the caller has left,
+// the handles are not touched again: their values may already be reused.
+void ReadBody(Fetch& fetch, HINTERNET request, HttpBody& body) {
     char buffer[16384];
     while (body.Reading()) {
         DWORD available = 0, got = 0;
-        if ((abort && abort->Aborted()) || GetTickCount() - start > timeMs ||
-            !InternetQueryDataAvailable(request, &available, 0, 0) ||
+        if (fetch.Left() || !InternetQueryDataAvailable(request, &available, 0, 0) ||
             !InternetReadFile(request, buffer, std::min<DWORD>(std::max<DWORD>(available, 1), sizeof buffer),
                               &got)) {
             body.Fail();
@@ -83,51 +129,44 @@ void ReadBody(HINTERNET request, HttpBody& body, DWORD timeMs, const HttpAbort* 
     }
 }
 
-}  // namespace
-
-void HttpAbort::Abort() {
-    sys::Lock lock(lock_);
-    aborted_ = true;
-    // The request before its session; a blocked read on it returns at once.
-    for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) InternetCloseHandle(*it);
-    handles_.clear();
-}
-
-bool HttpAbort::Adopt(HINTERNET handle) {
-    sys::Lock lock(lock_);
-    if (aborted_) {
-        InternetCloseHandle(handle);
-        return false;
-    }
-    handles_.push_back(handle);
-    return true;
-}
-
-void HttpAbort::Close(HINTERNET handle) {
-    sys::Lock lock(lock_);
-    auto it = std::find(handles_.begin(), handles_.end(), handle);
-    if (it == handles_.end()) return;  // Abort closed it
-    handles_.erase(it);
-    InternetCloseHandle(handle);
-}
-
-std::string HttpGet(const std::wstring& url, HttpAbort* abort, size_t bodyBound, DWORD bodyTimeMs) {
-    if (!IsHttpUrl(url)) return {};
-    FetchHandle internet(InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), abort);
+std::string FetchBody(Fetch& fetch) {
+    FetchHandle internet(InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), fetch);
     if (!internet.Open()) return {};
     SetTimeouts(internet.get());
-
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_NO_CACHE_WRITE |
                   INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
-    FetchHandle request(InternetOpenUrlW(internet.get(), url.c_str(), nullptr, 0, flags, 0), abort);
-    if (!request.Open()) return {};
-
+    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, flags, 0), fetch);
+    if (!request.Open() || fetch.Left()) return {};
     DWORD announced = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
     HttpBody body(QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0),
-                  announced == MAXDWORD ? HttpBody::kNoLength : announced, bodyBound);
-    ReadBody(request.get(), body, bodyTimeMs, abort);
-    if (abort && abort->Aborted()) body.Fail();
+                  announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
+    ReadBody(fetch, request.get(), body);
     return body.Take();
+}
+
+DWORD WINAPI FetchThread(void* param) {
+    std::unique_ptr<std::shared_ptr<Fetch>> fetch(static_cast<std::shared_ptr<Fetch>*>(param));
+    (*fetch)->body = FetchBody(**fetch);
+    SetEvent((*fetch)->done.get());
+    return 0;
+}
+
+}  // namespace
+
+std::string HttpGet(const std::wstring& url, HttpAbort* abort, size_t bodyBound, DWORD timeMs) {
+    if (!IsHttpUrl(url) || (abort && abort->Aborted())) return {};
+    auto fetch = std::make_shared<Fetch>(url, bodyBound);
+    auto* shared = new std::shared_ptr<Fetch>(fetch);
+    sys::Handle thread(CreateThread(nullptr, 0, FetchThread, shared, 0, nullptr));
+    if (!thread) {
+        delete shared;
+        return {};
+    }
+    HANDLE waits[] = {fetch->done.get(), abort ? abort->Event() : nullptr};
+    DWORD woke = WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, timeMs);
+    if (woke == WAIT_OBJECT_0 && !(abort && abort->Aborted())) return std::move(fetch->body);
+    fetch->Leave();
+    return {};
 }
 
 }  // namespace catalog

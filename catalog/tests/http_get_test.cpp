@@ -63,12 +63,16 @@ TEST(HttpGet, BodiesAreBoundInSizeAndTime) {
     EXPECT_EQ(HttpGet(Url(L"/gen/5001?nolength=1"), nullptr, 5000), "");  // found above it on the way
     EXPECT_EQ(HttpGet(Url(L"/gen/3?trickle=1"), nullptr, 5000, 6000).size(), 3u);  // slow but in time
 
-    // One byte a second for a minute: given up when the body's time is out.
-    DWORD start = GetTickCount();
-    EXPECT_EQ(HttpGet(Url(L"/gen/60?trickle=1"), nullptr, kMaxBodyBytes, 2000), "");
-    DWORD took = GetTickCount() - start;
-    EXPECT_GE(took, 2000u);
-    EXPECT_LT(took, 5000u);
+    // One byte a second for a minute, a body that stops half-way, an answer that does
+    // not come: each given up when the fetch's time is out.
+    for (const wchar_t* path : {L"/gen/60?trickle=1", L"/gen/100?stall=30000", L"/gen/10?delay=30000"}) {
+        DWORD start = GetTickCount();
+        EXPECT_EQ(HttpGet(Url(path), nullptr, kMaxBodyBytes, 2000), "") << path;
+        DWORD took = GetTickCount() - start;
+        EXPECT_GE(took, 1900u) << path;
+        EXPECT_LT(took, 4000u) << path;
+    }
+    EXPECT_EQ(HttpGet(Url(L"/gen/10")), test::GeneratedBytes(10));  // the time of one fetch only
 }
 
 // A read blocked on a server that sends nothing more ends as soon as another thread
@@ -77,7 +81,7 @@ TEST(HttpGet, AbortEndsABlockedReadAtOnce) {
     HttpAbort abort;
     std::string body = "untouched";
     DWORD aborted = 0;
-    std::thread fetch([&] { body = HttpGet(Url(L"/gen/100?trickle=1"), &abort); });
+    std::thread fetch([&] { body = HttpGet(Url(L"/gen/100?stall=30000"), &abort); });
     Sleep(1500);
     aborted = GetTickCount();
     abort.Abort();

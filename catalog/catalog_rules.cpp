@@ -1,6 +1,8 @@
 #include "catalog/catalog_rules.h"
 
-#include "sys/gbk.h"
+#include <cwchar>
+
+#include "sys/file_names.h"
 #include "sys/text.h"
 
 namespace catalog {
@@ -12,7 +14,9 @@ bool CheckStartupPassword(const std::wstring& stored, const std::wstring& entere
     size_t start = 0;
     for (;;) {
         size_t bar = stored.find(L'|', start);
-        if (sys::AsciiUpper(stored.substr(start, bar - start)) == want) return true;
+        std::wstring part = stored.substr(start, bar - start);
+        // An empty alternative ("abc|") lets no empty entry in.
+        if (!part.empty() && sys::AsciiUpper(part) == want) return true;
         if (bar == std::wstring::npos) return false;
         start = bar + 1;
     }
@@ -42,7 +46,9 @@ std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring&
     if (title.empty() || title == L"." || title == L"..") return {};
     for (wchar_t c : title)
         if (c < 32 || wcschr(L"\\/:*?\"<>|", c)) return {};
-    return workDirectory + L"\\" + title + L".ico";
+    std::wstring name = title + L".ico";
+    if (sys::IsDeviceFileName(name)) return {};  // "LPT1" would write the picture to a port
+    return workDirectory + L"\\" + name;
 }
 
 }  // namespace catalog

@@ -26,7 +26,8 @@ bool HasDownloadAddress(const KeyReader& read);
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
 // The item's picture file in the work directory: title + ".ico". Empty when the title
-// would name a file elsewhere (a path, a drive, "..") or no valid file name at all.
+// would name a file elsewhere (a path, a drive, ".."), a device ("NUL", "LPT1") or no
+// valid file name at all.
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title);
 
 }  // namespace catalog

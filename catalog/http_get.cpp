@@ -5,42 +5,105 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "catalog/http_body.h"
+#include "sys/lock.h"
+
 namespace catalog {
-
-void HttpAbort::Abort() {
-    sys::Lock lock(lock_);
-    aborted_ = true;
-    if (handle_) InternetCloseHandle(handle_);  // a blocked read on it returns at once
-    handle_ = nullptr;
-}
-
-bool HttpAbort::Track(void* handle) {
-    sys::Lock lock(lock_);
-    if (aborted_) return false;
-    handle_ = handle;
-    return true;
-}
-
-void HttpAbort::Untrack() {
-    sys::Lock lock(lock_);
-    handle_ = nullptr;
-}
 
 namespace {
 
-// Closes the session unless an abort has closed it already.
-struct Session {
-    HINTERNET handle;
-    HttpAbort* abort;
-    ~Session() {
-        bool mine = true;
-        if (abort) {
-            mine = !abort->Aborted();
-            abort->Untrack();
+// WinINet waits without end by default; a server that stops answering ends the
+// WinINet calls after these. The receive time-out bounds each wait, not the whole
+// body (and Wine's WinINet leaves it out), so the caller's wait bounds the whole.
+const DWORD kConnectTimeoutMs = 10 * 1000;
+const DWORD kSendTimeoutMs = 15 * 1000;
+const DWORD kReceiveTimeoutMs = 15 * 1000;
+
+// One fetch, shared by the caller and the thread that does the WinINet calls. A
+// caller that stops waiting (abort, time up) closes the handles, which ends a blocked
+// call where Windows can, and leaves; the thread ends when WinINet lets it go. Each
+// handle is closed exactly once, under the lock: by the thread when done with it, or
+// by the caller, never both (a closed handle's value can be given to a new one at once).
+struct Fetch {
+    Fetch(const std::wstring& url, size_t bound) : url(url), bound(bound) {}
+
+    const std::wstring url;
+    const size_t bound;
+    sys::Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::string body;  // the thread's result, read once done is set
+
+    // False when the caller has left: the handle is closed then.
+    bool Adopt(HINTERNET handle) {
+        sys::Lock hold(lock);
+        if (left) {
+            InternetCloseHandle(handle);
+            return false;
         }
-        if (handle && mine) InternetCloseHandle(handle);
+        handles.push_back(handle);
+        return true;
     }
+    void Close(HINTERNET handle) {
+        sys::Lock hold(lock);
+        auto it = std::find(handles.begin(), handles.end(), handle);
+        if (it == handles.end()) return;  // the caller closed it
+        handles.erase(it);
+        InternetCloseHandle(handle);
+    }
+    void Leave() {
+        sys::Lock hold(lock);
+        left = true;
+        for (auto it = handles.rbegin(); it != handles.rend(); ++it)
+            InternetCloseHandle(*it);  // request first
+        handles.clear();
+    }
+    bool Left() {
+        sys::Lock hold(lock);
+        return left;
+    }
+
+private:
+    sys::CriticalSection lock;
+    std::vector<HINTERNET> handles;
+    bool left = false;
 };
+
+// One handle of the fetch, closed once when it goes.
+class FetchHandle {
+public:
+    FetchHandle(HINTERNET handle, Fetch& fetch) : handle_(handle), fetch_(fetch) {}
+    ~FetchHandle() {
+        if (handle_) fetch_.Close(handle_);
+    }
+    FetchHandle(const FetchHandle&) = delete;
+    FetchHandle& operator=(const FetchHandle&) = delete;
+    // False when there is none or the caller has left (and the handle is closed).
+    bool Open() {
+        if (handle_ && !fetch_.Adopt(handle_)) handle_ = nullptr;
+        return handle_ != nullptr;
+    }
+    HINTERNET get() const { return handle_; }
+
+private:
+    HINTERNET handle_;
+    Fetch& fetch_;
+};
+
+void SetTimeouts(HINTERNET internet) {
+    const struct {
+        DWORD option;
+        DWORD ms;
+    } timeouts[] = {{INTERNET_OPTION_CONNECT_TIMEOUT, kConnectTimeoutMs},
+                    {INTERNET_OPTION_SEND_TIMEOUT, kSendTimeoutMs},
+                    {INTERNET_OPTION_RECEIVE_TIMEOUT, kReceiveTimeoutMs}};
+    for (auto t : timeouts) {
+        DWORD ms = t.ms;
+        InternetSetOptionW(internet, t.option, &ms, sizeof ms);
+    }
+}
 
 DWORD QueryNumber(HINTERNET request, DWORD what, DWORD fallback) {
     DWORD value = 0, size = sizeof value;
@@ -51,39 +114,62 @@ bool IsHttpUrl(const std::wstring& url) {
     return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0;
 }
 
-}  // namespace
+// Reads what has arrived, never waiting for a full buffer. Once the caller has left,
+// the handles are not touched again: their values may already be reused.
+void ReadBody(Fetch& fetch, HINTERNET request, HttpBody& body) {
+    char buffer[16384];
+    while (body.Reading()) {
+        DWORD available = 0, got = 0;
+        if (fetch.Left() || !InternetQueryDataAvailable(request, &available, 0, 0) ||
+            !InternetReadFile(request, buffer, std::min<DWORD>(std::max<DWORD>(available, 1), sizeof buffer),
+                              &got)) {
+            body.Fail();
+        } else if (got == 0) {
+            body.End();
+        } else {
+            body.Add(std::string_view(buffer, got));
+        }
+    }
+}
 
-std::string HttpGet(const std::wstring& url, HttpAbort* abort) {
-    if (!IsHttpUrl(url)) return {};
-    HINTERNET internet = InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
-    if (!internet) return {};
-    Session session{internet, abort};
-    if (abort && !abort->Track(internet)) return {};
-
-    // Closing the session (on abort) closes the request under it too.
+std::string FetchBody(Fetch& fetch) {
+    FetchHandle internet(InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), fetch);
+    if (!internet.Open()) return {};
+    SetTimeouts(internet.get());
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_NO_CACHE_WRITE |
                   INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
-    HINTERNET request = InternetOpenUrlW(internet, url.c_str(), nullptr, 0, flags, 0);
-    if (!request) return {};
+    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, flags, 0), fetch);
+    if (!request.Open() || fetch.Left()) return {};
+    DWORD announced = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
+    HttpBody body(QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0),
+                  announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
+    ReadBody(fetch, request.get(), body);
+    return body.Take();
+}
 
-    std::string body;
-    DWORD status = QueryNumber(request, HTTP_QUERY_STATUS_CODE, 0);
-    DWORD announced = QueryNumber(request, HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
-    bool ok = status >= 200 && status < 300 && (announced == MAXDWORD || announced <= kMaxBodyBytes);
-    char buf[16384];
-    while (ok) {
-        DWORD got = 0;
-        if (!InternetReadFile(request, buf, sizeof buf, &got)) ok = false;
-        if (!ok || got == 0) break;
-        if (body.size() + got > kMaxBodyBytes)
-            ok = false;
-        else
-            body.append(buf, got);
+DWORD WINAPI FetchThread(void* param) {
+    std::unique_ptr<std::shared_ptr<Fetch>> fetch(static_cast<std::shared_ptr<Fetch>*>(param));
+    (*fetch)->body = FetchBody(**fetch);
+    SetEvent((*fetch)->done.get());
+    return 0;
+}
+
+}  // namespace
+
+std::string HttpGet(const std::wstring& url, HttpAbort* abort, size_t bodyBound, DWORD timeMs) {
+    if (!IsHttpUrl(url) || (abort && abort->Aborted())) return {};
+    auto fetch = std::make_shared<Fetch>(url, bodyBound);
+    auto* shared = new std::shared_ptr<Fetch>(fetch);
+    sys::Handle thread(CreateThread(nullptr, 0, FetchThread, shared, 0, nullptr));
+    if (!thread) {
+        delete shared;
+        return {};
     }
-    if (ok && announced != MAXDWORD && body.size() != announced) ok = false;  // cut off on the way
-    if (abort && abort->Aborted()) ok = false;
-    if (!abort || !abort->Aborted()) InternetCloseHandle(request);
-    return ok ? body : std::string();
+    HANDLE waits[] = {fetch->done.get(), abort ? abort->Event() : nullptr};
+    DWORD woke = WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, timeMs);
+    if (woke == WAIT_OBJECT_0 && !(abort && abort->Aborted())) return std::move(fetch->body);
+    fetch->Leave();
+    return {};
 }
 
 }  // namespace catalog

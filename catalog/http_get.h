@@ -4,36 +4,35 @@
 
 #include <string>
 
-#include "sys/lock.h"
+#include "sys/win_handle.h"
 
 namespace catalog {
 
-// Bodies above this are refused: no catalog or picture comes near it.
+// Bodies above this are refused: no catalog comes near it. Pictures pass less.
 const size_t kMaxBodyBytes = 64u * 1024 * 1024;
+// The most a fetch may take, however steadily its body trickles.
+const DWORD kFetchTimeMs = 60 * 1000;
 
-// Lets another thread abandon a fetch in progress (closing the window does).
+// Lets another thread abandon fetches in progress (closing the window does): they
+// return at once, with nothing.
 class HttpAbort {
 public:
-    HttpAbort() = default;
+    HttpAbort() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     HttpAbort(const HttpAbort&) = delete;
     HttpAbort& operator=(const HttpAbort&) = delete;
 
-    void Abort();  // the fetch running now, and every later one, gives up at once
-    bool Aborted() const { return aborted_; }
-
-    // For HttpGet: notes the handle to close on Abort; false when already aborted.
-    bool Track(void* handle);  // a WinINet handle
-    void Untrack();
+    void Abort() { SetEvent(event_.get()); }  // the fetches running now, and every later one
+    bool Aborted() const { return WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0; }
+    HANDLE Event() const { return event_.get(); }
 
 private:
-    sys::CriticalSection lock_;
-    void* handle_ = nullptr;
-    volatile bool aborted_ = false;
+    sys::Handle event_;  // manual reset: set once, for good
 };
 
 // The whole body of a successful (2xx) answer. Empty when the address cannot be
 // reached, the status is not 2xx, the body ends before its announced length, it is
-// larger than kMaxBodyBytes, or the fetch was abandoned.
-std::string HttpGet(const std::wstring& url, HttpAbort* abort = nullptr);
+// larger than bodyBound, the fetch takes longer than timeMs, or it was abandoned.
+std::string HttpGet(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,
+                    DWORD timeMs = kFetchTimeMs);
 
 }  // namespace catalog

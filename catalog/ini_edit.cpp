@@ -39,10 +39,8 @@ const IniLine& LastFilled(const IniDoc& doc, const IniSection& section) {
 std::string AppendSection(const IniDoc& doc, std::string_view section, const std::string& lines) {
     std::string br = LineBreak(doc);
     std::string out = doc.bytes;
-    if (!doc.lines.empty()) {
-        if (out.back() != '\n' && out.back() != '\r') out += br;
-        if (doc.lines.back().kind != IniLineKind::Blank) out += br;  // a blank line between sections
-    }
+    // Right after the last line, with no blank line between, as the profile functions append.
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += br;
     out += "[";
     out += section;
     out += "]" + br + lines;

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "catalog/ini_freshness.h"
 #include "sys/gbk.h"
 #include "sys/lock.h"
 #include "sys/text.h"
@@ -13,10 +14,6 @@ namespace catalog {
 
 namespace {
 
-// A file written less than this long before it was read may have been written again
-// within the same last-write time (FAT keeps times to 2 seconds); such a parse is
-// read once more when the time has passed, so no change goes unseen for longer.
-const ULONGLONG kRacyWindow = 2 * 10000000ULL;  // in 100 ns units
 const size_t kCachedFiles = 16;
 
 ULONGLONG ToUlong(FILETIME t) {
@@ -31,9 +28,7 @@ ULONGLONG Now() {
 
 struct Entry {
     std::wstring key;  // upper-cased full path
-    ULONGLONG size = 0;
-    ULONGLONG written = 0;
-    ULONGLONG readAt = 0;
+    KeptParse kept;
     unsigned lastUse = 0;
     std::shared_ptr<const IniDoc> doc;
 };
@@ -89,15 +84,12 @@ void Remember(Entry entry) {
     cache.entries.push_back(std::move(entry));
 }
 
-std::shared_ptr<const IniDoc> Lookup(const std::wstring& key, ULONGLONG size, ULONGLONG written,
-                                     ULONGLONG now) {
+std::shared_ptr<const IniDoc> Lookup(const std::wstring& key, const FileStamp& stamp, ULONGLONG now) {
     Cache& cache = TheCache();
     sys::Lock lock(cache.lock);
     for (auto& e : cache.entries) {
         if (e.key != key) continue;
-        if (e.size != size || e.written != written) return nullptr;
-        bool racy = e.readAt < e.written + kRacyWindow;
-        if (racy && now >= e.written + kRacyWindow) return nullptr;
+        if (!KeptParseStands(e.kept, stamp, now)) return nullptr;
         e.lastUse = ++cache.clock;
         return e.doc;
     }
@@ -166,10 +158,11 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath) {
         Forget(key);
         return EmptyDoc();
     }
-    ULONGLONG size = ((ULONGLONG)info.nFileSizeHigh << 32) | info.nFileSizeLow;
-    ULONGLONG written = ToUlong(info.ftLastWriteTime);
+    FileStamp stamp;
+    stamp.size = ((ULONGLONG)info.nFileSizeHigh << 32) | info.nFileSizeLow;
+    stamp.written = ToUlong(info.ftLastWriteTime);
     ULONGLONG now = Now();
-    if (auto doc = Lookup(key, size, written, now)) return doc;
+    if (auto doc = Lookup(key, stamp, now)) return doc;
 
     // The size and time are those from before the read: a change made during the
     // read shows as a newer time at the next call.
@@ -180,9 +173,8 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath) {
     }
     Entry entry;
     entry.key = key;
-    entry.size = size;
-    entry.written = written;
-    entry.readAt = now;
+    entry.kept.stamp = stamp;
+    entry.kept.readAt = now;
     entry.doc = std::make_shared<const IniDoc>(ParseIni(std::move(bytes)));
     auto doc = entry.doc;
     Remember(std::move(entry));

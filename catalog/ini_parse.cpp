@@ -29,7 +29,9 @@ IniSpan TrimSpan(std::string_view bytes, uint32_t begin, uint32_t end) {
 void ClassifyLine(const IniDoc& doc, IniLine& line) {
     std::string_view bytes = doc.bytes;
     IniSpan text = TrimSpan(bytes, line.begin, line.end);
-    if (text.begin == text.end) return;  // Blank
+    // A line of zero bytes (the end of a file padded with them) is blank too.
+    if (bytes.substr(text.begin, text.end - text.begin).find_first_not_of('\0') == std::string_view::npos)
+        return;  // Blank
     if (bytes[text.begin] == '[') {
         // The name runs to the last "]"; text after it is ignored, as Windows does.
         size_t close = 0;
@@ -89,6 +91,32 @@ bool SameIniName(std::string_view a, std::string_view b, IniEncoding encoding) {
         i += n;
     }
     return true;
+}
+
+int ProfileInt(std::wstring_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] <= L' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
+    unsigned base = 10;
+    if (i + 1 < text.size() && text[i] == L'0') {
+        wchar_t p = text[i + 1] | 0x20;
+        base = p == L'x' ? 16 : p == L'o' ? 8 : p == L'b' ? 2 : 10;
+        if (base != 10) i += 2;
+    }
+    unsigned value = 0;
+    for (; i < text.size(); ++i) {
+        wchar_t c = text[i];
+        unsigned digit = c >= L'0' && c <= L'9'   ? c - L'0'
+                         : c >= L'a' && c <= L'f' ? c - L'a' + 10
+                         : c >= L'A' && c <= L'F' ? c - L'A' + 10
+                                                  : 99;
+        if (digit >= base) break;
+        value = value * base + digit;
+    }
+    // Wraps around past 32 bits as the profile functions do; unsigned, so "-2147483648"
+    // negates nothing out of range.
+    return (int)(negative ? 0u - value : value);
 }
 
 std::string_view StripIniQuotes(std::string_view value) {

@@ -69,6 +69,10 @@ std::string_view TrimIni(std::string_view text);
 std::string FoldIniName(std::string_view name, IniEncoding encoding);
 bool SameIniName(std::string_view a, std::string_view b, IniEncoding encoding);
 
+// A value as GetPrivateProfileInt reads it: blanks, a sign, an optional 0x, 0o or 0b
+// prefix, then digits up to the first other character, wrapping around past 32 bits.
+int ProfileInt(std::wstring_view text);
+
 // A value without one pair of surrounding quotes (both " or both ').
 std::string_view StripIniQuotes(std::string_view value);
 

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "sys/gbk.h"
-#include "sys/text.h"
 #include "catalog/ini_edit.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_parse.h"
@@ -83,8 +82,8 @@ std::vector<std::wstring> ReadSectionNames(const std::wstring& file, int size) {
 bool FindValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
                  std::wstring& value) {
     std::string s, k;
+    // An empty key finds a line "=value", as with the profile functions.
     if (!EncodeIni(section, doc.encoding, s) || !EncodeIni(key, doc.encoding, k)) return false;
-    if (TrimIni(k).empty()) return false;
     const IniSection* found = doc.FindSection(s);
     const IniLine* line = found ? doc.FindKey(*found, k) : nullptr;
     if (!line || !line->hasEquals) return false;
@@ -103,13 +102,16 @@ std::wstring SkipBlanks(const std::wstring& text) {
     return text.substr(i);
 }
 
-// ReadValue's rules over one parse.
+std::wstring ProfileDefault(const std::wstring& text);
+
+// ReadValue's rules over one parse. The skip of blanks decides only whether to read:
+// the names are looked up as given, with the blanks the profile functions trim, so
+// a section listed as "\x01名" reads.
 std::wstring ValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
                      const std::wstring& defaultText) {
-    std::wstring s = SkipBlanks(section), k = SkipBlanks(key);
-    if (s.empty() || k.empty()) return {};
+    if (SkipBlanks(section).empty() || SkipBlanks(key).empty()) return {};
     std::wstring value;
-    if (!FindValueIn(doc, s, k, value)) value = defaultText;
+    if (!FindValueIn(doc, section, key, value)) value = ProfileDefault(defaultText);
     if (value.size() > kValueLimit) value.resize(kValueLimit);
     return value;
 }
@@ -135,44 +137,39 @@ int SplitPairs(const std::vector<std::wstring>& lines, std::vector<std::wstring>
     return (int)lines.size();
 }
 
-// Digits as GetPrivateProfileInt reads them: blanks, a sign, an optional 0x, 0o or
-// 0b prefix, then digits up to the first other character.
-int ParseProfileInt(std::wstring_view text) {
-    size_t i = 0;
-    while (i < text.size() && text[i] <= L' ') ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-    unsigned base = 10;
-    if (i + 1 < text.size() && text[i] == L'0') {
-        wchar_t p = text[i + 1] | 0x20;
-        base = p == L'x' ? 16 : p == L'o' ? 8 : p == L'b' ? 2 : 10;
-        if (base != 10) i += 2;
-    }
-    unsigned value = 0;
-    for (; i < text.size(); ++i) {
-        wchar_t c = text[i];
-        unsigned digit = c >= L'0' && c <= L'9'   ? c - L'0'
-                         : c >= L'a' && c <= L'f' ? c - L'a' + 10
-                         : c >= L'A' && c <= L'F' ? c - L'A' + 10
-                                                  : 99;
-        if (digit >= base) break;
-        value = value * base + digit;
-    }
-    return negative ? -(int)value : (int)value;
+// A default answers as a value would: trailing spaces (not the first character) go,
+// then one pair of surrounding quotes, as the profile functions treat a default.
+std::wstring ProfileDefault(const std::wstring& text) {
+    size_t end = text.size();
+    while (end > 1 && text[end - 1] == L' ') --end;
+    std::wstring_view value(text.data(), end);
+    if (value.size() >= 2 && (value[0] == L'"' || value[0] == L'\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    return std::wstring(value);
+}
+
+// Blanks at the ends of a name, as reads trim them: tab, line breaks, ^Z, space. Writes
+// trim the same, so a name written is a name found.
+std::wstring TrimName(const std::wstring& name) {
+    size_t b = 0, e = name.size();
+    while (b < e && IsBlank(name[b])) ++b;
+    while (e > b && IsBlank(name[e - 1])) --e;
+    return name.substr(b, e - b);
 }
 
 // Names and values that would not read back as written are refused rather than
 // written: a line break would split the line, and a key with "=" or one that reads
 // as a comment or a header would be another line altogether.
 bool WritableSection(const std::wstring& section) {
-    std::wstring name = sys::Trim(section);
+    std::wstring name = TrimName(section);
     return !name.empty() && !HasLineBreak(name);
 }
 
+// An empty key is written as a line "=value", which an empty key reads back.
 bool WritableKey(const std::wstring& key) {
-    std::wstring name = sys::Trim(key);
-    return !name.empty() && !HasLineBreak(name) && name.find(L'=') == std::wstring::npos && name[0] != L';' &&
-           name[0] != L'[';
+    std::wstring name = TrimName(key);
+    return !HasLineBreak(name) && name.find(L'=') == std::wstring::npos &&
+           (name.empty() || (name[0] != L';' && name[0] != L'['));
 }
 
 // Blanks at the ends of a value, or a pair of quotes around it, are removed on
@@ -188,7 +185,7 @@ std::wstring ValueForFile(const std::wstring& value) {
 bool DataLines(std::wstring_view data, std::vector<std::wstring>& lines) {
     for (auto& line : SplitIniBlock(data)) {
         if (line.empty()) break;  // the extra zero that ends the data
-        std::wstring text = sys::Trim(line);
+        std::wstring text = TrimName(line);
         if (HasLineBreak(line) || (!text.empty() && text[0] == L'[' && text.find(L']') != std::wstring::npos))
             return false;
         lines.push_back(line);
@@ -218,7 +215,7 @@ bool IniReader::WriteSection(const std::wstring& file, const std::wstring& secti
     return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
         std::string name;
         std::vector<std::string> encoded(lines.size());
-        if (!EncodeIni(sys::Trim(section), doc.encoding, name)) return false;
+        if (!EncodeIni(TrimName(section), doc.encoding, name)) return false;
         for (size_t i = 0; i < lines.size(); ++i)
             if (!EncodeIni(lines[i], doc.encoding, encoded[i])) return false;
         out = IniReplaceSection(doc, name, encoded);
@@ -250,7 +247,7 @@ bool IniReader::DeleteSection(const std::wstring& file, const std::wstring& sect
 std::wstring IniReader::ReadString(const std::wstring& file, const std::wstring& section,
                                    const std::wstring& key, const std::wstring& defaultText, int bufferSize) {
     std::wstring value;
-    if (!FindValue(file, section, key, value)) value = defaultText;
+    if (!FindValue(file, section, key, value)) value = ProfileDefault(defaultText);
     if (bufferSize > 0 && value.size() >= (size_t)bufferSize) value.resize((size_t)bufferSize - 1);
     return value;
 }
@@ -260,7 +257,7 @@ bool IniReader::WriteString(const std::wstring& file, const std::wstring& sectio
     if (!WritableSection(section) || !WritableKey(key) || HasLineBreak(value)) return false;
     return EditIni(IniFullPath(file), [&](const IniDoc& doc, std::string& out) {
         std::string s, k, v;
-        if (!EncodeIni(sys::Trim(section), doc.encoding, s) || !EncodeIni(sys::Trim(key), doc.encoding, k) ||
+        if (!EncodeIni(TrimName(section), doc.encoding, s) || !EncodeIni(TrimName(key), doc.encoding, k) ||
             !EncodeIni(ValueForFile(value), doc.encoding, v))
             return false;
         out = IniSetEntry(doc, s, k, v);
@@ -291,7 +288,7 @@ int IniReader::ReadInt(const std::wstring& file, const std::wstring& section, co
                        int defaultValue) {
     std::wstring value;
     if (!FindValue(file, section, key, value) || value.empty()) return defaultValue;
-    return ParseProfileInt(value);
+    return ProfileInt(value);
 }
 
 bool IniReader::WriteStruct(const std::wstring& file, const std::wstring& key, const std::wstring& section,

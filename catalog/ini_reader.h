@@ -10,6 +10,9 @@
 //   blank lines and ";" comments are left out.
 // - Key and value of a line: split at the first "="; without one, the key is empty
 //   and the value is the whole line.
+// - Names lose the blanks at their ends (tab, line breaks, ^Z, space) on reads and
+//   writes alike; an empty key names a line "=value".
+// - A default comes back as a value would: trailing spaces and surrounding quotes go.
 // - Output arrays are emptied first. Writes answer success; failures are not raised.
 #pragma once
 #include <memory>
@@ -57,9 +60,9 @@ public:
     int ReadWinIniInt(const std::wstring& section, const std::wstring& key, int defaultValue);
 };
 
-// One value, read from the file at each call. Leading blanks (codes 1 to 32) of
-// file, section and key are skipped; if one is then empty, the answer is empty
-// without reading. A value is cut after 10239 characters.
+// One value, read from the file at each call. When file, section or key is empty
+// after its leading codes 1 to 32, the answer is empty without reading. A value is
+// cut after 10239 characters.
 std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                        const std::wstring& defaultText = std::wstring());
 

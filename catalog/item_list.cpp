@@ -26,6 +26,10 @@ using Pictures = std::map<std::wstring, std::string>;  // item title -> picture 
 // newer one overtook (while its pictures were still coming) never fills the list.
 volatile LONG generation = 0;
 
+// An item's picture is a small icon: a larger body is no picture of ours, and the row
+// shows the default one instead.
+const size_t kMaxPictureBytes = 2u * 1024 * 1024;
+
 // A long fill lets the window answer its input this often.
 const DWORD kFillSliceMs = 30;
 
@@ -87,7 +91,7 @@ Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG&
         if (sys::Trim(url).empty()) continue;
         std::wstring file = IconFilePath(work, title);
         if (!file.empty() && sys::FileExists(file)) continue;
-        std::string bytes = HttpGet(url, abort);
+        std::string bytes = HttpGet(url, abort, kMaxPictureBytes);
         if (bytes.empty()) continue;
         fetched[title] = bytes;
         if (!file.empty()) sys::WriteFileBytes(file, bytes);

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "sys/text.h"
+#include "sys/file_names.h"
 
 namespace download {
 
@@ -12,23 +12,12 @@ bool IsSeparator(wchar_t c) {
     return c == L'\\' || c == L'/' || c == L':';
 }
 
-// "CON", "nul.txt", "COM1.log": names that open a device wherever they are.
-bool IsDeviceName(std::wstring_view name) {
-    std::wstring stem = sys::Trim(name.substr(0, name.find(L'.')));  // "CON .txt" is CON too
-    static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
-    for (const wchar_t* d : kDevices)
-        if (stem.size() == std::wstring_view(d).size() && sys::StartsWithNoCase(stem, d)) return true;
-    if (stem.size() == 4 && (sys::StartsWithNoCase(stem, L"COM") || sys::StartsWithNoCase(stem, L"LPT")))
-        return stem[3] >= L'0' && stem[3] <= L'9';
-    return false;
-}
-
 // One name between separators of a File value.
 bool IsPlainName(std::wstring_view name) {
     if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;  // also "." and ".."
     for (wchar_t c : name)
         if (c < 32 || wcschr(L"<>\"|?*:", c)) return false;
-    return !IsDeviceName(name);
+    return !sys::IsDeviceFileName(name);
 }
 
 }  // namespace

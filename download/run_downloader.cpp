@@ -16,6 +16,7 @@
 #include "res/resource_ids.h"
 #include "sys/arguments.h"
 #include "sys/file_bytes.h"
+#include "sys/multibyte.h"
 #include "sys/program_files.h"
 
 namespace download {
@@ -45,6 +46,10 @@ void PreparePartial(const std::wstring& partial) {
 void DiscardPartial(const std::wstring& partial) {
     DeleteFileW(partial.c_str());
     DeleteFileW(ControlFilePath(partial).c_str());
+}
+
+bool IsSystemLeadByte(unsigned char byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
 }
 
 }  // namespace
@@ -85,11 +90,15 @@ RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const st
     PreparePartial(partial);
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
-    // The newest chunk becomes the whole output text.
-    ProcessOutput run = RunDownloaderProcess(command.executable, line, [&view](const std::string& chunk) {
-        if (view.WindowOpen()) view.SetOutputText(FromSystemCodePage(chunk));
-        return false;
-    });
+    // The newest chunk becomes the whole output text; a character that the pipe split
+    // waits for its second byte.
+    sys::CharacterCarry carry(IsSystemLeadByte);
+    ProcessOutput run =
+        RunDownloaderProcess(command.executable, line, [&view, &carry](const std::string& chunk) {
+            std::string whole = carry.Take(chunk);
+            if (!whole.empty() && view.WindowOpen()) view.SetOutputText(FromSystemCodePage(whole));
+            return false;
+        });
     executable.reset();
     view.SetProgressTimer(0);
 

@@ -2,15 +2,23 @@
 
 #include <windows.h>
 
+#include "sys/multibyte.h"
+
 namespace sys {
 
 static const UINT kGbk = 936;
 
 std::wstring FromGbk(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    int n = MultiByteToWideChar(kGbk, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(kGbk, 0, bytes.data(), (int)bytes.size(), &out[0], n);
+    // Whole characters through the code page; a lead byte cut off at the end is "?"
+    // on every Windows, as a broken pair within the text is.
+    size_t whole = CompleteCharacterBytes(bytes, IsGbkLeadByte);
+    std::wstring out;
+    if (whole > 0) {
+        int n = MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, nullptr, 0);
+        out.assign(n, L'\0');
+        MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, &out[0], n);
+    }
+    if (whole < bytes.size()) out += L'?';
     return out;
 }
 

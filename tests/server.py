@@ -12,6 +12,8 @@ Query options (combine freely):
   length=N      announce Content-Length N whatever the body is
   cut=N         send only the first N bytes of the body, then close
   rate=N        send at most N bytes per second
+  trickle=1     send the body one byte a second
+  stall=MS      stop for MS after the first half of the body
   delay=MS      wait before answering
   norange=1     ignore Range requests
   tag=T         count the request under T, with the body bytes sent and where its
@@ -141,7 +143,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         rate = int(q.get("rate", "0"))
         try:
-            if rate <= 0:
+            if "stall" in q:
+                half = len(part) // 2
+                self.wfile.write(part[:half])
+                self.wfile.flush()
+                time.sleep(int(q["stall"]) / 1000.0)
+                self.wfile.write(part[half:])
+            elif "trickle" in q:
+                for i in range(len(part)):
+                    self.wfile.write(part[i : i + 1])
+                    self.wfile.flush()
+                    time.sleep(1)
+            elif rate <= 0:
                 self.wfile.write(part)
                 if tag:
                     self.count(tag, sent=len(part))

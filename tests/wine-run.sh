@@ -9,6 +9,13 @@ set -u
 exe=$1
 shift
 : "${WINEPREFIX:?tests run inside the prefix that tools/test.sh prepares}"
+# KQ_WINEARCH=win32: on 32-bit Windows. The first such test makes that prefix, once
+# per run; the others wait for it.
+if [ "${KQ_WINEARCH:-}" = win32 ]; then
+  flock "$KQ_WIN32_PREFIX.lock" bash "$KQ_ROOT/tools/make-prefix.sh" "$KQ_WIN32_PREFIX" win32 \
+    "$KQ_RUN_DIR/win32" "$KQ_BUILD" || exit 1
+  export WINEPREFIX=$KQ_WIN32_PREFIX WINEARCH=win32
+fi
 name=$(basename "$exe" .exe)
 dest="$WINEPREFIX/drive_c/kq/$name"
 mkdir -p "$dest"

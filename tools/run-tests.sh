@@ -8,13 +8,12 @@ build=$(cd "$1" && pwd)
 shift
 source "$root/tools/wine-prefix.sh"
 
-# What the tests read: fixtures and the program itself, on the prefix's C: drive.
-mkdir -p "$WINEPREFIX/drive_c/kq/app"
-rm -rf "$WINEPREFIX/drive_c/kq/fixtures"
-cp -r "$root/tests/fixtures" "$WINEPREFIX/drive_c/kq/fixtures"
-[ -f "$build/app/KorvelQuillbox.exe" ] && cp "$build/app/KorvelQuillbox.exe" "$WINEPREFIX/drive_c/kq/app/"
-[ -f "$build/tests/support/planted.dll" ] && cp "$build/tests/support/planted.dll" "$WINEPREFIX/drive_c/kq/app/"
+# What the tests read: fixtures and the program itself, on the prefix's C: drive. The
+# 32-bit prefix gets them when the first test that runs there makes it (tests/wine-run.sh).
+rm -f "$WINEPREFIX/.kq-ready" "$KQ_WIN32_PREFIX/.kq-ready"
+bash "$root/tools/make-prefix.sh" "$WINEPREFIX" win64 "$KQ_RUN_DIR" "$build"
 export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe' KQ_PLANTED='C:\kq\app\planted.dll'
+export KQ_ROOT="$root" KQ_BUILD="$build"
 
 # The misbehaving test server; tests reach it through KQ_SERVER.
 rm -f "$KQ_RUN_DIR/port"

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Source this file: prepares a fresh Wine prefix in a new temporary folder and an X
 # display, and arranges for both to go away when the calling script exits.
-#   KQ_RUN_DIR   temporary folder of this run (prefix, drives, server logs)
-#   WINEPREFIX   the prefix; its z: is an empty folder and d: another one, so the
-#                program's drive choice lands inside this run's folder.
+#   KQ_RUN_DIR        temporary folder of this run (prefixes, drives, server logs)
+#   WINEPREFIX        the prefix (64-bit Windows); its z: is an empty folder and d:
+#                     another one, so the program's drive choice lands inside this
+#                     run's folder.
+#   KQ_WIN32_PREFIX   where a 32-bit Windows prefix goes, made (by tools/make-prefix.sh)
+#                     only when a test asks for it (tests/wine-run.sh).
 export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 if [ -n "${KQ_DEV_RUN_DIR:-}" ]; then
@@ -14,10 +17,13 @@ else
 fi
 export KQ_RUN_DIR
 export WINEPREFIX="$KQ_RUN_DIR/prefix"
+export KQ_WIN32_PREFIX="$KQ_RUN_DIR/prefix32"
 kq_xvfb_pid=""
 
 kq_cleanup() {
-  WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true
+  for prefix in "$WINEPREFIX" "$KQ_WIN32_PREFIX"; do
+    [ -d "$prefix" ] && WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  done
   [ -n "$kq_xvfb_pid" ] && kill "$kq_xvfb_pid" 2>/dev/null || true
   for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
   [ -n "${KQ_KEEP_RUN_DIR:-}" ] || rm -rf "$KQ_RUN_DIR"
@@ -34,8 +40,4 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
-mkdir -p "$KQ_RUN_DIR/drive_z" "$KQ_RUN_DIR/drive_d"
-rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/d:"
-ln -s "$KQ_RUN_DIR/drive_z" "$WINEPREFIX/dosdevices/z:"
-ln -s "$KQ_RUN_DIR/drive_d" "$WINEPREFIX/dosdevices/d:"
+bash "$(dirname "${BASH_SOURCE[0]}")/make-prefix.sh" "$WINEPREFIX" win64 "$KQ_RUN_DIR"

@@ -20,6 +20,10 @@ TEST(CatalogRules, StartupPasswordMatchesAnyListedOneIgnoringCase) {
         {L"secret", L"SECRET", true},
         {L"secret", L"secret ", false},
         {L"密码|Pass", L"密码", true},
+        {L"abc|", L"", false},  // an empty alternative is no password
+        {L"|abc", L"", false},
+        {L"abc||def", L"", false},
+        {L"abc|", L"ABC", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckStartupPassword(c.stored, c.entered), c.ok) << c.stored << L" " << c.entered;
@@ -52,8 +56,14 @@ TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
 TEST(CatalogRules, PictureFilesStayInTheWorkDirectory) {
     EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", L"Windows 10 专业版"),
               L"C:\\Windows\\Temp\\Windows 10 专业版.ico");
+    EXPECT_EQ(IconFilePath(L"C:\\Temp", L"CONSOLE"), L"C:\\Temp\\CONSOLE.ico");
+    EXPECT_EQ(IconFilePath(L"C:\\Temp", L"COM10"), L"C:\\Temp\\COM10.ico");
+    EXPECT_EQ(IconFilePath(L"C:\\Temp", L"COM\u2074"), L"C:\\Temp\\COM\u2074.ico");  // ⁴ is no port
     for (const wchar_t* title :
-         {L"..\\..\\evil", L"C:\\x", L"a/b", L"..", L".", L"", L"a:b", L"a*b", L"a\"b"})
+         {L"..\\..\\evil", L"C:\\x", L"a/b", L"..", L".", L"", L"a:b", L"a*b", L"a\"b",
+          // Devices, whatever follows them: the picture would go to a port or nowhere.
+          L"NUL", L"con", L"Prn", L"AUX", L"COM1", L"com9", L"LPT1", L"lpt9", L"COM0", L"CONIN$", L"NUL.txt",
+          L"LPT1 ", L"COM1.", L"nul .x", L"COM\u00B9", L"com\u00B2", L"LPT\u00B3", L"lpt\u00B9.log"})
         EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", title), L"") << title;
 }
 

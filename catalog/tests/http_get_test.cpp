@@ -57,5 +57,50 @@ TEST(HttpGet, AbortEndsAFetchInProgress) {
     EXPECT_EQ(HttpGet(Url(L"/gen/10"), &abort), "");  // an aborted loader fetches nothing more
 }
 
+TEST(HttpGet, BodiesAreBoundInSizeAndTime) {
+    EXPECT_EQ(HttpGet(Url(L"/gen/5000"), nullptr, 5000).size(), 5000u);
+    EXPECT_EQ(HttpGet(Url(L"/gen/5001"), nullptr, 5000), "");             // announced above the bound
+    EXPECT_EQ(HttpGet(Url(L"/gen/5001?nolength=1"), nullptr, 5000), "");  // found above it on the way
+    EXPECT_EQ(HttpGet(Url(L"/gen/3?trickle=1"), nullptr, 5000, 6000).size(), 3u);  // slow but in time
+
+    // One byte a second for a minute, a body that stops half-way, an answer that does
+    // not come: each given up when the fetch's time is out.
+    for (const wchar_t* path : {L"/gen/60?trickle=1", L"/gen/100?stall=30000", L"/gen/10?delay=30000"}) {
+        DWORD start = GetTickCount();
+        EXPECT_EQ(HttpGet(Url(path), nullptr, kMaxBodyBytes, 2000), "") << path;
+        DWORD took = GetTickCount() - start;
+        EXPECT_GE(took, 1900u) << path;
+        EXPECT_LT(took, 4000u) << path;
+    }
+    EXPECT_EQ(HttpGet(Url(L"/gen/10")), test::GeneratedBytes(10));  // the time of one fetch only
+}
+
+// A read blocked on a server that sends nothing more ends as soon as another thread
+// aborts; aborting over and over while fetches come and go closes each handle once.
+TEST(HttpGet, AbortEndsABlockedReadAtOnce) {
+    HttpAbort abort;
+    std::string body = "untouched";
+    DWORD aborted = 0;
+    std::thread fetch([&] { body = HttpGet(Url(L"/gen/100?stall=30000"), &abort); });
+    Sleep(1500);
+    aborted = GetTickCount();
+    abort.Abort();
+    fetch.join();
+    EXPECT_LT(GetTickCount() - aborted, 1000u);
+    EXPECT_EQ(body, "");
+
+    for (int i = 0; i < 20; ++i) {
+        HttpAbort each;
+        std::string got = "untouched";
+        std::thread t([&] { got = HttpGet(Url(L"/gen/100000?rate=1000000"), &each); });
+        Sleep(i * 7 % 50);
+        each.Abort();
+        each.Abort();
+        t.join();
+        EXPECT_TRUE(got.empty() || got == test::GeneratedBytes(100000)) << i;
+    }
+    EXPECT_EQ(HttpGet(Url(L"/gen/10")), test::GeneratedBytes(10));  // WinINet still works
+}
+
 }  // namespace
 }  // namespace catalog

@@ -172,6 +172,10 @@ TEST(IniReader, ReadsTrickyLinesAsTheProfileFunctionsDo) {
                          L"int4=12abc\n"
                          L"int5=abc\n"
                          L"int6=\"99\"\n"
+                         L"int7=-2147483648\n"
+                         L"int8=4294967295\n"
+                         L"int9=-2147483649\n"
+                         L"int10=99999999999\n"
                          L"chinese = 中文值 \n"
                          L"[名]癩\n"  // the trail byte of 癩 is "]"
                          L"k=text after the bracket\n"
@@ -228,10 +232,96 @@ TEST(IniReader, ReadsTrickyLinesAsTheProfileFunctionsDo) {
     for (auto& k : keys)
         EXPECT_EQ(WinString(file, k[0], k[1]), ini.ReadString(file, k[0], k[1], L"<default>"))
             << k[0] << L"/" << k[1];
-    for (const wchar_t* key : {L"int1", L"int2", L"int3", L"int4", L"int5", L"int6", L"absent", L"empty"}) {
+    for (const wchar_t* key : {L"int1", L"int2", L"int3", L"int4", L"int5", L"int6", L"int7", L"int8",
+                               L"int9", L"int10", L"absent", L"empty"}) {
         EXPECT_EQ((int)GetPrivateProfileIntW(L"Tricky", key, 5, file.c_str()),
                   ini.ReadInt(file, L"Tricky", key, 5))
             << key;
+    }
+}
+
+// Where files that others wrote may rely on the profile functions' ways: an empty key,
+// a default's blanks and quotes, names with control codes, lines of zero bytes, where
+// an appended section goes. Each row holds what the profile functions answer; in a
+// GBK prefix Wine's own functions answer the same file too.
+TEST(IniReader, OddLinesReadAsTheProfileFunctionsReadThem) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"odd.ini";
+    ASSERT_TRUE(
+        test::WriteFileBytes(file, sys::ToGbk(L"[S]\r\n=no key\r\nk=v\r\n[\x01名]\r\n\x02k=control\r\n"
+                                              L"[Type]\r\n1=软件\r\n") +
+                                       std::string("\0\0\r\n\0", 5)));
+    struct Case {
+        const wchar_t* section;
+        const wchar_t* key;
+        const wchar_t* defaultText;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"S", L"", L"def", L"no key"},  // an empty key finds "=value"
+        {L"S", L"  ", L"def", L"no key"},
+        {L"S", L"absent", L"def  ", L"def"},    // trailing spaces of a default go
+        {L"S", L"absent", L"def\t", L"def\t"},  // only spaces
+        {L"S", L"absent", L"   ", L" "},        // but not the first character
+        {L"S", L"absent", L"\"q\" ", L"q"},     // and its quotes, as a value's
+        {L"S", L"absent", L" 'a'", L" 'a'"},
+        {L"S", L"absent", L"\"", L"\""},
+        {L"\x01名", L"\x02k", L"def", L"control"},  // control codes are no blanks
+        {L"名", L"\x02k", L"def", L"def"},
+        {L"\x01名", L"k", L"def", L"def"},
+    };
+    IniReader ini;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.expected, ini.ReadString(file, c.section, c.key, c.defaultText))
+            << c.section << L"/" << c.key;
+        if (GetACP() == 936) {
+            std::vector<wchar_t> buffer(256);
+            DWORD n =
+                GetPrivateProfileStringW(c.section, c.key, c.defaultText, buffer.data(), 256, file.c_str());
+            EXPECT_EQ(c.expected, std::wstring(buffer.data(), n)) << L"Wine: " << c.section << L"/" << c.key;
+        }
+    }
+    // The catalog's own reads: a listed section reads, the zero bytes at the end are
+    // no category.
+    Texts names, keys, values;
+    EXPECT_EQ(3, ini.GetSectionNames(file, names));
+    EXPECT_EQ((Texts{L"S", L"\x01名", L"Type"}), names);
+    EXPECT_EQ(L"control", ReadValue(file, names[1], L"\x02k"));
+    EXPECT_EQ(L"def", ReadValue(file, L"S", L"absent", L"def  "));
+    EXPECT_EQ(1, ini.ReadSectionPairs(file, L"Type", keys, values));
+    EXPECT_EQ((Texts{L"软件"}), values);
+    if (GetACP() == 936) {
+        EXPECT_EQ(names, WinSectionNames(file));
+        EXPECT_EQ((Texts{L"1=软件"}), WinSectionLines(file, L"Type"));
+    }
+}
+
+// Writes that the profile functions make on the same file give the same bytes.
+TEST(IniReader, WritesAsTheProfileFunctionsWrite) {
+    struct Case {
+        const char* before;
+        const wchar_t* section;
+        const wchar_t* key;
+        const char* after;
+    } cases[] = {
+        {"[S]\r\nk=v\r\n", L"T", L"a", "[S]\r\nk=v\r\n[T]\r\na=b\r\n"},  // no blank line before [T]
+        {"[S]\r\nk=v", L"T", L"a", "[S]\r\nk=v\r\n[T]\r\na=b\r\n"},
+        {"", L"T", L"a", "[T]\r\na=b\r\n"},
+        {"[S]\r\nk=v\r\n", L"S", L"", "[S]\r\nk=v\r\n=b\r\n"},  // an empty key
+        {"[S]\r\n=old\r\n", L"S", L" ", "[S]\r\n=b\r\n"},
+        {"[S]\r\nk=v\r\n", L"\x01N\x02", L"\x03k\x04", "[S]\r\nk=v\r\n[\x01N\x02]\r\n\x03k\x04=b\r\n"},
+        {"[S]\r\nk=v\r\n", L" S\t", L" k ", "[S]\r\nk=b\r\n"},
+    };
+    for (const Case& c : cases) {
+        test::ScratchDir dir;
+        std::wstring ours = dir / L"ours.ini", theirs = dir / L"theirs.ini";
+        ASSERT_TRUE(test::WriteFileBytes(ours, c.before));
+        ASSERT_TRUE(test::WriteFileBytes(theirs, c.before));
+        IniReader ini;
+        EXPECT_TRUE(ini.WriteString(ours, c.section, c.key, L"b")) << c.before;
+        EXPECT_EQ(c.after, test::ReadFileBytes(ours)) << c.before;
+        EXPECT_EQ(L"b", ini.ReadString(ours, c.section, c.key, L"")) << c.before;  // found where written
+        ASSERT_TRUE(WritePrivateProfileStringW(c.section, c.key, L"b", theirs.c_str()));
+        EXPECT_EQ(c.after, test::ReadFileBytes(theirs)) << L"Wine: " << c.section;
     }
 }
 
@@ -359,7 +449,9 @@ TEST(IniReader, EditsTouchOnlyTheirLines) {
          "[S]\r\na=1\r\nb=2\r\n\r\n[T]\r\n"},
         {"add after a last line without break", "[S]\r\na=1", set(L"S", L"b", L"2"), true,
          "[S]\r\na=1\r\nb=2"},
-        {"new section, LF file", "[S]\na=1\n", set(L"T", L"b", L"2"), true, "[S]\na=1\n\n[T]\nb=2\n"},
+        {"new section, LF file", "[S]\na=1\n", set(L"T", L"b", L"2"), true, "[S]\na=1\n[T]\nb=2\n"},
+        {"new section after a blank line", "[S]\r\na=1\r\n\r\n", set(L"T", L"b", L"2"), true,
+         "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n"},
         {"new file", nullptr, set(L" S ", L" a ", L"1"), true, "[S]\r\na=1\r\n"},
         {"blanks kept by quotes", "", set(L"S", L"a", L" padded "), true, "[S]\r\na=\" padded \"\r\n"},
         {"quotes kept by quotes", "", set(L"S", L"a", L"\"q\""), true, "[S]\r\na=\"\"q\"\"\r\n"},
@@ -413,7 +505,7 @@ TEST(IniReader, WritesKeepTheFileGbk) {
     EXPECT_TRUE(ini.WriteString(file, L"常用", L"describe", L"中文说明"));
     EXPECT_TRUE(ini.WriteString(file, L"新节", L"键", L"值"));
     EXPECT_EQ(sys::ToGbk(L"; 注释\r\n[常用]\r\nType=新类型\r\n") + raw +
-                  sys::ToGbk(L"describe=中文说明\r\n\r\n[新节]\r\n键=值\r\n"),
+                  sys::ToGbk(L"describe=中文说明\r\n[新节]\r\n键=值\r\n"),
               test::ReadFileBytes(file));
     EXPECT_EQ(L"新类型", ReadValue(file, L"常用", L"Type"));
     EXPECT_EQ(L"中文说明", ReadValue(file, L"常用", L"describe"));

@@ -33,6 +33,7 @@ TEST(DownloadPaths, FileValuesMustStayInsideTheDownloadDirectory) {
     const wchar_t* confined[] = {
         L"Win10.iso", L"Images\\Win10.iso",    L"Images/Win10.iso", L"a\\b\\c.bin", L"中文镜像.iso",
         L".hidden",   L"name with blanks.exe", L"CONSOLE.txt",      L"COM10",       L"v1..2.zip",
+        L"COM\u2074",
     };
     for (const wchar_t* f : confined) EXPECT_TRUE(IsConfinedFileValue(f)) << f;
     const wchar_t* refused[] = {
@@ -60,6 +61,10 @@ TEST(DownloadPaths, FileValuesMustStayInsideTheDownloadDirectory) {
         L"Com1.log",
         L"lpt9",
         L"CON .txt",
+        L"COM\u00B9",
+        L"Images\\LPT\u00B2.iso",
+        L"lpt\u00B3",
+        L"com\u00B2 .bin",
         L"a\"b",
         L"a|b",
         L"a<b",

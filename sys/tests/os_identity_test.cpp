@@ -88,15 +88,21 @@ std::wstring SystemFile(const wchar_t* name) {
     return std::wstring(system) + L"\\" + name;
 }
 
-TEST(OsIdentity, TestPrefixIs64BitWindows) {
-    EXPECT_TRUE(sys::IsWow64System());
+// The prefix's bitness decides: x64SoftUrl on 64-bit Windows; on 32-bit Windows the
+// command interpreter's version picks x86SoftUrl or NT5SoftUrl (Wine's cmd.exe has no
+// version, so a 32-bit prefix counts as older).
+TEST(OsIdentity, AddressFollowsTheBitnessOfWindows) {
+    EXPECT_EQ(sys::IsWow64System(), test::OnWow64());
     EXPECT_EQ(sys::SystemDriveRoot(), L"C:\\");
+    bool nt61 = sys::IsNt61OrLaterVersion(sys::ReadFileVersionText(SystemFile(L"cmd.exe")));
+    const wchar_t* key = test::OnWow64() ? L"x64SoftUrl" : nt61 ? L"x86SoftUrl" : L"NT5SoftUrl";
 
     ItemReader item{
         {{L"x64SoftUrl", L"x64"}, {L"x86SoftUrl", L"x86"}, {L"NT5SoftUrl", L"nt5"}, {L"SoftUrl", L"any"}},
         {}};
-    EXPECT_EQ(sys::ResolveDownloadUrl(item.reader()), L"x64");
-    item.keys[L"x64SoftUrl"] = L" ";
+    EXPECT_EQ(sys::ResolveDownloadUrl(item.reader()), item.keys[key]);
+    EXPECT_EQ(item.asked, (std::vector<std::wstring>{key}));
+    item.keys[key] = L" ";
     EXPECT_EQ(sys::ResolveDownloadUrl(item.reader()), L"any");
 }
 
@@ -127,10 +133,21 @@ TEST(OsIdentity, UnreadableVersionIsEmpty) {
     EXPECT_EQ(sys::ReadFileVersionText(dir / L"plain.exe"), L"");
 }
 
+// 32-bit Windows has no file-system redirection: nothing to switch off, and the
+// switch back at exit leaves everything as it was.
+TEST(OsIdentity, NoRedirectionOn32BitWindows) {
+    if (test::OnWow64()) GTEST_SKIP() << "64-bit Windows";
+    void* previous = nullptr;
+    EXPECT_FALSE(sys::DisableFsRedirection(&previous));
+    sys::RestoreRedirectionAtExit();
+    EXPECT_NE(GetFileAttributesW(SystemFile(L"kernel32.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // A file made in the real (64-bit) system folder is seen there only while redirection is off.
 class Redirection : public testing::Test {
 protected:
     void SetUp() override {
+        if (!test::OnWow64()) GTEST_SKIP() << "32-bit Windows redirects nothing";
         wchar_t system[MAX_PATH];
         GetSystemDirectoryW(system, MAX_PATH);
         probe_ = std::wstring(system) + L"\\kq_redirection_probe_" + std::to_wstring(GetCurrentProcessId()) +
@@ -169,8 +186,9 @@ TEST_F(Redirection, DisableShowsTheNativeSystemFolderAndRevertHidesIt) {
 class WindowsVersionInRegistry : public Redirection {
 protected:
     const wchar_t* kKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+    // On 32-bit Windows the version is read all the same; there is no redirection.
     void SetUp() override {
-        Redirection::SetUp();
+        if (test::OnWow64()) Redirection::SetUp();
         version_ = sys::ReadRegistryText(sys::kLocalMachine, std::wstring(kKey) + L"\\CurrentVersion");
         build_ = sys::ReadRegistryText(sys::kLocalMachine, std::wstring(kKey) + L"\\CurrentBuild");
         ASSERT_FALSE(version_.empty());
@@ -178,7 +196,7 @@ protected:
     }
     void TearDown() override {
         Set(version_, build_);
-        Redirection::TearDown();
+        if (test::OnWow64()) Redirection::TearDown();
     }
     void Set(const std::wstring& version, const std::wstring& build) {
         ASSERT_TRUE(sys::WriteRegistryText(sys::kLocalMachine, kKey, L"CurrentVersion", version));
@@ -200,6 +218,7 @@ TEST_F(WindowsVersionInRegistry, Build7600KeepsRedirectionOffAtExit) {
         SCOPED_TRACE(sys::ToGbk(c.version) + " " + sys::ToGbk(c.build));
         Set(c.version, c.build);
         EXPECT_EQ(sys::IsWindows7Build7600(), c.is7600);
+        if (!test::OnWow64()) continue;
         void* previous = nullptr;
         ASSERT_TRUE(sys::DisableFsRedirection(&previous));
         sys::RestoreRedirectionAtExit();

@@ -5,6 +5,7 @@
 #include "sys/gbk.h"
 #include "sys/text.h"
 #include "sys/win_handle.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -125,8 +126,21 @@ TEST_F(RegistryTest, PathSplitsIntoKeyAndValue) {
     }
 }
 
+// On 32-bit Windows there is one registry, no views: values go there.
+TEST_F(RegistryTest, ValuesLiveInThePlainRegistryOn32BitWindows) {
+    if (test::OnWow64()) GTEST_SKIP() << "64-bit Windows";
+    EXPECT_FALSE(sys::IsNative64());
+    ASSERT_TRUE(sys::WriteRegistryText(sys::kLocalMachine, kKey, L"ZovPath", L"D:\\ZEZurarozu"));
+    Stored plain = QueryRaw(0, L"ZovPath");
+    ASSERT_EQ(plain.status, ERROR_SUCCESS);
+    EXPECT_EQ(plain.data.size(), 13 * sizeof(wchar_t));
+    EXPECT_EQ(sys::ReadRegistryText(sys::kLocalMachine, Path(L"ZovPath")), L"D:\\ZEZurarozu");
+    EXPECT_EQ(sys::ReadRegistryBytes(sys::kLocalMachine, Path(L"ZovPath")), "D:\\ZEZurarozu");
+}
+
 TEST_F(RegistryTest, ValuesLiveInThe64BitView) {
-    ASSERT_TRUE(sys::IsNative64()) << "the test prefix is a 64-bit Windows";
+    if (!test::OnWow64()) GTEST_SKIP() << "32-bit Windows has no 64-bit view";
+    ASSERT_TRUE(sys::IsNative64());
     ASSERT_TRUE(sys::WriteRegistryText(sys::kLocalMachine, kKey, L"ZovPath", L"D:\\ZEZurarozu"));
     Stored native = QueryRaw(KEY_WOW64_64KEY, L"ZovPath");
     ASSERT_EQ(native.status, ERROR_SUCCESS);

@@ -17,6 +17,10 @@ std::wstring ServerUrl();
 // The bytes the test server generates for /gen/n: byte i is (i * 7 + 3) & 255.
 std::string GeneratedBytes(size_t n);
 
+// Whether the tests run on 64-bit Windows (as a 32-bit program under WOW64), asked
+// of Windows itself; false in a 32-bit prefix.
+bool OnWow64();
+
 // Whole contents of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Makes a Wine prefix ready for the program: tools/make-prefix.sh PREFIX ARCH DRIVES [BUILD]
+#   ARCH     win64, or win32 for a 32-bit Windows without WOW64
+#   DRIVES   z: and d: become the empty folders DRIVES/drive_z and DRIVES/drive_d
+#   BUILD    a build folder: the fixtures and the program go onto the prefix's C:
+#            drive where the tests look (C:\kq\fixtures, C:\kq\app)
+# Quick when the prefix is there already; with BUILD it fills the prefix only once
+# (a marker file says it is ready), so tests running in it meanwhile are not disturbed.
+set -euo pipefail
+prefix=$1 arch=$2 drives=$3 build=${4:-}
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ -n "$build" ] && [ -f "$prefix/.kq-ready" ] && exit 0
+if [ ! -f "$prefix/system.reg" ]; then
+  WINEPREFIX="$prefix" WINEARCH="$arch" wineboot -i >/dev/null 2>&1
+  WINEPREFIX="$prefix" wineserver -w
+fi
+mkdir -p "$drives/drive_z" "$drives/drive_d"
+rm -f "$prefix/dosdevices/z:" "$prefix/dosdevices/d:"
+ln -s "$drives/drive_z" "$prefix/dosdevices/z:"
+ln -s "$drives/drive_d" "$prefix/dosdevices/d:"
+if [ -n "$build" ]; then
+  mkdir -p "$prefix/drive_c/kq/app"
+  rm -rf "$prefix/drive_c/kq/fixtures"
+  cp -r "$root/tests/fixtures" "$prefix/drive_c/kq/fixtures"
+  [ -f "$build/app/KorvelQuillbox.exe" ] && cp "$build/app/KorvelQuillbox.exe" "$prefix/drive_c/kq/app/"
+  [ -f "$build/tests/support/planted.dll" ] && cp "$build/tests/support/planted.dll" "$prefix/drive_c/kq/app/"
+  touch "$prefix/.kq-ready"
+fi

@@ -57,6 +57,9 @@ void ShowAboutWindow(HWND owner) {
     about.SetPicture(kAboutLogo, form::ResourceBytes(IDR_LOGO));
     about.SetPicture(kAboutCloseButton, form::ResourceBytes(IDR_ABOUT_CLOSE));
     about.On(kAboutCloseButton, form::Event::Click, [&about](int) { DestroyWindow(about.Handle()); });
+    about.On(L"", form::Event::Command, [&about](int id) {  // Enter and Esc
+        if (id == IDOK || id == IDCANCEL) DestroyWindow(about.Handle());
+    });
     about.On(kAboutTitle, form::Event::MouseDown, [&about](int) {
         ReleaseCapture();
         SendMessageW(about.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);

@@ -43,6 +43,7 @@ struct ItemRow {
     RowRect secondRect;  // never set
     HotState labelState = HotState::Normal;
     RowRect buttonRect;  // stored by each draw; zero until the row is first drawn
+    bool textCut = false;  // stored by each draw: the title or description ends in "…"
     ButtonKind kind = ButtonKind::NoButton;
 };
 

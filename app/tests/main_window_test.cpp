@@ -84,7 +84,10 @@ TEST_F(MainWindowTest, CreationMovesTheListsAndTheLoadingPanel) {
     RECT list = place(app::kItemListBox);
     EXPECT_EQ(list.left, 201);
     EXPECT_EQ(list.top, 60);
-    EXPECT_EQ(list.bottom - list.top, 490);
+    // The whole list, scroll bar arrows included, lies above the bottom frame line.
+    RECT client;
+    GetClientRect(Form().Handle(), &client);
+    EXPECT_EQ(list.bottom, client.bottom - 1);
     EXPECT_EQ(place(app::kItemListView).bottom - place(app::kItemListView).top, 410);
     RECT panel = place(app::kPanel);
     EXPECT_EQ(panel.left, 1);

@@ -88,14 +88,15 @@ TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
     Move(OnLink(1));
     EXPECT_EQ(LabelState(1), HotState::Hot);
 
-    // Straight from the button onto another row: the first keeps its hot button.
+    // Straight from the button onto another row, or out of the list: the button cools.
     Move(OnButton(1));
     Move(OnText(2));
     EXPECT_EQ(box->hoverIndex(), 2);
-    EXPECT_EQ(ButtonState(1), HotState::Hot);
-
+    EXPECT_EQ(ButtonState(1), HotState::Normal);
+    Move(OnButton(2));
     SendMessageW(list, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(box->hoverIndex(), -1);
+    EXPECT_EQ(ButtonState(2), HotState::Normal);
 
     Move({100, 400});  // below the last row, inside the list
     EXPECT_EQ(box->hoverIndex(), 2);

@@ -179,7 +179,7 @@ TEST_F(ItemRowDrawingTest, IndexWithoutListItemDrawsNothing) {
     RECT second = {0, 60, ClientWidth(), 120};
     FillRect(dc, &second, fixture::RedBrush());
     ReleaseDC(list, dc);
-    for (int index : {1, -1}) box->DrawRow(list, index, RowLook::Normal);
+    for (int index : {1, -1}) box->DrawRow(list, index, RowLook::Normal, false);
     test::Capture cap = test::CaptureClient(list);
     EXPECT_EQ(cap.at(ClientWidth() - 70, 90), RGB(255, 0, 0));
     EXPECT_EQ(cap.at(100, 119), RGB(255, 0, 0));

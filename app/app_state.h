@@ -29,8 +29,8 @@ struct AppState {
     download::FlowState flows;        // downloadQueue, currentDownload, checksumPhaseSeen
     sys::Handle abandonedDownloader;  // the downloader ended after the user chose to quit
 
-    controls::ItemListBox itemListBox;  // the rows of 选择列表框1
-    controls::TreeStyler treeStyler;    // the look of 树型框1
+    controls::ItemListBox itemListBox;      // the rows of 选择列表框1
+    controls::TreeStyler treeStyler;        // the look of 树型框1
     controls::ListTypeAhead listTypeAhead;  // typed titles find rows of 超级列表框1
     form::Form mainForm;
     MainWindowView mainView;

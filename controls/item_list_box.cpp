@@ -275,7 +275,8 @@ void ItemListBox::OnMouseMove(int x, int y, LRESULT itemValue) {
 
 // Enter or Space presses the button of the row with the caret, as a click does.
 LRESULT ItemListBox::OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (wParam != VK_RETURN && wParam != VK_SPACE) return listSubclass_.CallPrevious(window, message, wParam, lParam);
+    if (wParam != VK_RETURN && wParam != VK_SPACE)
+        return listSubclass_.CallPrevious(window, message, wParam, lParam);
     bool repeat = (lParam & (1 << 30)) != 0;  // a held key presses once
     int index = (int)SendMessageW(window, LB_GETCARETINDEX, 0, 0);
     const ItemRow* row = RowAt(index);
@@ -354,9 +355,9 @@ void ItemListBox::Attach(HWND owner, HWND list) {
     listWindow_ = list;
     SendMessageW(list, LB_SETITEMHEIGHT, 0, kRowHeight);
     // Owned by the owner window, so it goes with it.
-    toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    toolTip_ = CreateWindowExW(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
     toolTipRow_ = -1;
     if (toolTip_) {
         TOOLINFOW tool = ListTool(owner, list, L"");

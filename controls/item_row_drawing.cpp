@@ -26,7 +26,7 @@ constexpr int kPixelUnit = 2;
 constexpr int kBold = 1, kRegular = 0, kUnderline = 4;
 constexpr int kSecondaryPixelsPerByte = 7;
 constexpr int kNoWrap = 0x1000;  // StringFormatFlagsNoWrap: a line ends only at a line break
-constexpr int kEllipsis = 3;     // StringTrimmingEllipsisCharacter
+const wchar_t kEllipsis[] = L"\u2026";
 constexpr float kTextLeft = 70;
 constexpr float kGapBeforeButton = 8;
 constexpr int kLinkLeftOfButton = 75;
@@ -65,17 +65,49 @@ void DrawFrame(draw::GraphicsObject& g, draw::PenObject& pen, draw::BrushObject&
     }
 }
 
-// Draws text in the space given, each line ending in "…" where it is too long;
-// answers whether any line was cut.
-bool DrawTrimmed(draw::GraphicsObject& g, const std::wstring& text, const draw::RectF& space,
+float Width(draw::GraphicsObject& g, const std::wstring& text, draw::FontObject& font,
+            draw::StringFormatObject& format) {
+    draw::RectF bounds;
+    g.MeasureString(text, {0, 0, 0, 0}, font, format, bounds);
+    return bounds.width;
+}
+
+// The longest start of the line that fits the width with "…" after it.
+std::wstring Shortened(draw::GraphicsObject& g, const std::wstring& line, float width, draw::FontObject& font,
+                       draw::StringFormatObject& format) {
+    size_t fits = 0, tooLong = line.size();
+    while (tooLong - fits > 1) {
+        size_t mid = (fits + tooLong) / 2;
+        if (Width(g, line.substr(0, mid) + kEllipsis, font, format) <= width)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return line.substr(0, fits) + kEllipsis;
+}
+
+// Draws text at (x, y), each line that is wider than width ending in "…"; answers
+// whether any line was cut.
+bool DrawTrimmed(draw::GraphicsObject& g, const std::wstring& text, float x, float y, float width,
                  draw::FontObject& font, draw::BrushObject& brush) {
     draw::StringFormatObject format;
     format.Create(kNoWrap);
-    draw::RectF whole;
-    g.MeasureString(text, {space.x, space.y, 0, 0}, font, format, whole);
-    format.SetTrimming(kEllipsis);
-    g.DrawString(text, space, font, format, brush);
-    return whole.width > space.width;
+    std::wstring shown;
+    bool cut = false;
+    for (size_t start = 0;;) {
+        size_t end = text.find(L"\r\n", start);
+        std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (Width(g, line, font, format) > width) {
+            line = Shortened(g, line, width, font, format);
+            cut = true;
+        }
+        shown += line;
+        if (end == std::wstring::npos) break;
+        shown += L"\r\n";
+        start = end + 2;
+    }
+    g.DrawString(shown, x, y, font, brush);
+    return cut;
 }
 
 // The dotted rectangle Windows draws around the item that has the keyboard.
@@ -129,7 +161,7 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
     font.Create(fontName_, 14, kBold, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
     float titleTop = row->kind == ButtonKind::InstallWindows ? 12.0f : 5.0f;
-    bool cut = DrawTrimmed(g, row->title, {kTextLeft, titleTop, titleRight - kTextLeft, 20}, font, brush);
+    bool cut = DrawTrimmed(g, row->title, kTextLeft, titleTop, titleRight - kTextLeft, font, brush);
 
     // Ends near the right edge at 7 pixels per byte of its narrow form.
     int bytes = (int)sys::ToGbk(row->secondaryText).size();
@@ -139,7 +171,7 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
 
     font.Create(fontName_, 12, kRegular, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    cut |= DrawTrimmed(g, row->description, {kTextLeft, 25, textRight - kTextLeft, (float)h - 25}, font, brush);
+    cut |= DrawTrimmed(g, row->description, kTextLeft, 25, textRight - kTextLeft, font, brush);
     row->textCut = cut;
 
     cw = ClientWidth(list);

@@ -19,7 +19,8 @@ bool AllSame(const std::wstring& text) {
 
 }  // namespace
 
-int TypeAhead::Next(const std::vector<std::wstring>& titles, int current, wchar_t typed, unsigned long nowMs) {
+int TypeAhead::Next(const std::vector<std::wstring>& titles, int current, wchar_t typed,
+                    unsigned long nowMs) {
     if (prefix_.empty() || nowMs - lastMs_ > kPauseMs) prefix_.clear();
     lastMs_ = nowMs;
     prefix_ += typed;

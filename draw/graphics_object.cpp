@@ -98,14 +98,6 @@ Status GraphicsObject::DrawString(const std::wstring& text, float x, float y, Fo
                           brush.GetHandle());
 }
 
-Status GraphicsObject::DrawString(const std::wstring& text, const RectF& layout, FontObject& font,
-                                  StringFormatObject& format, BrushObject& brush) {
-    std::vector<wchar_t> wide = TextToWide(text);
-    Gdiplus::RectF r = ToGdip(layout);
-    return GdipDrawString(graphics_, wide.data(), (INT)wide.size() - 1, font.GetHandle(), &r, format.GetHandle(),
-                          brush.GetHandle());
-}
-
 Status GraphicsObject::MeasureString(const std::wstring& text, const RectF& layout, FontObject& font,
                                      StringFormatObject& format, RectF& bounds) {
     std::vector<wchar_t> wide = TextToWide(text);

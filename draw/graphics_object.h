@@ -42,9 +42,6 @@ public:
     // Starts the text at x, y with GDI+'s default format; it neither wraps nor clips.
     Gdiplus::Status DrawString(const std::wstring& text, float x, float y, FontObject& font,
                                BrushObject& brush);
-    // Lays the text out in the rectangle by the format (which may cut it short).
-    Gdiplus::Status DrawString(const std::wstring& text, const RectF& layout, FontObject& font,
-                               StringFormatObject& format, BrushObject& brush);
     // The space the text takes when laid out in the rectangle by the format.
     Gdiplus::Status MeasureString(const std::wstring& text, const RectF& layout, FontObject& font,
                                   StringFormatObject& format, RectF& bounds);

@@ -15,8 +15,4 @@ Status StringFormatObject::Create(int flags) {
     return GdipCreateStringFormat(flags, LANG_NEUTRAL, &format_);
 }
 
-Status StringFormatObject::SetTrimming(int trimming) {
-    return GdipSetStringFormatTrimming(format_, static_cast<Gdiplus::StringTrimming>(trimming));
-}
-
 }  // namespace draw

@@ -1,5 +1,5 @@
 // An owned GDI+ string format: how text is laid out in a rectangle. The row texts
-// use it to stay on one line each and end in "…" where the space runs out.
+// are measured with it, line by line, to end in "…" where the space runs out.
 #pragma once
 #include <windows.h>
 #include <gdiplus.h>
@@ -16,8 +16,6 @@ public:
     void Release();
     // flags: StringFormatFlags (0x1000 no wrapping, 0x4000 no clipping, ...).
     Gdiplus::Status Create(int flags);
-    // trimming: StringTrimming (3 ends a cut line in an ellipsis).
-    Gdiplus::Status SetTrimming(int trimming);
     Gdiplus::GpStringFormat* GetHandle() const { return format_; }
 
 private:

@@ -158,9 +158,11 @@ LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // A picture button is pressed with Space or Enter, as a push button is.
         case WM_GETDLGCODE:
             if (s->kind != WidgetKind::PictureButton) break;
-            return DLGC_BUTTON | (IsKeyDown(reinterpret_cast<const MSG*>(lp), VK_RETURN) ? DLGC_WANTMESSAGE : 0);
+            return DLGC_BUTTON |
+                   (IsKeyDown(reinterpret_cast<const MSG*>(lp), VK_RETURN) ? DLGC_WANTMESSAGE : 0);
         case WM_KEYDOWN:
-            if (s->kind == WidgetKind::PictureButton && (wp == VK_SPACE || wp == VK_RETURN) && !(lp & (1 << 30)))
+            if (s->kind == WidgetKind::PictureButton && (wp == VK_SPACE || wp == VK_RETURN) &&
+                !(lp & (1 << 30)))
                 Click(w);
             return 0;
         case WM_SETFOCUS:
@@ -227,11 +229,12 @@ HWND CreateWidget(WidgetKind kind, HWND parent, int id, const RECT& b, const std
                   const Look& look) {
     RegisterOnce();
     // Buttons are stops of the Tab key; the Tab key looks into boxes and pages for more.
-    DWORD style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (kind == WidgetKind::PictureButton ? WS_TABSTOP : 0);
+    DWORD style =
+        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (kind == WidgetKind::PictureButton ? WS_TABSTOP : 0);
     DWORD ex = (kind == WidgetKind::PictureBox || kind == WidgetKind::Page) ? WS_EX_CONTROLPARENT : 0;
-    HWND w = CreateWindowExW(ex, kClass, text.c_str(), style, b.left,
-                             b.top, b.right - b.left, b.bottom - b.top, parent, (HMENU)(INT_PTR)id,
-                             GetModuleHandleW(nullptr), nullptr);
+    HWND w =
+        CreateWindowExW(ex, kClass, text.c_str(), style, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                        parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     if (!w) return nullptr;
     auto* s = new Widget{kind, look};
     SetWindowLongPtrW(w, GWLP_USERDATA, (LONG_PTR)s);

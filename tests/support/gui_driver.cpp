@@ -42,6 +42,24 @@ void Click(HWND window, int x, int y) {
     LeftUp(window, x, y);
 }
 
+void PostKey(WPARAM key) {
+    HWND focus = GetFocus();
+    UINT scan = MapVirtualKeyW((UINT)key, 0);
+    PostMessageW(focus, WM_KEYDOWN, key, MAKELPARAM(1, scan));
+    PostMessageW(focus, WM_KEYUP, key, MAKELPARAM(1, scan | 0xC000));
+}
+
+void PostChars(const std::wstring& text) {
+    for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
+}
+
+void HoldShift(bool shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
 Capture CaptureClient(HWND window) {
     Capture cap;
     RECT rc;

@@ -172,7 +172,8 @@ std::vector<ControlSpec> MainWindowControls() {
         {kMenuButton, Kind::PictureButton, nullptr, -1, 731, 8, 16, 16, L"菜单", true, titleButton},
         {kMinimizeButton, Kind::PictureButton, nullptr, -1, 755, 9, 18, 18, L"最小化", true, titleButton},
         {kCloseButton, Kind::PictureButton, nullptr, -1, 779, 8, 18, 18, L"关闭", true, titleButton},
-        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 60, 200, 452, L"", true, {}},
+        // Ends where "下载后运行软件" begins, so neither covers the other.
+        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 60, 200, 444, L"", true, {}},
         {kTabs, Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
         {kItemListBox, Kind::ListBox, kTabs, kListPage, 0, 0, 608, 320, L"", true, {}},
         {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},

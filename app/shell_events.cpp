@@ -44,7 +44,7 @@ void ReloadCatalog() {
 namespace {
 
 // Long enough for a run of arrow presses to fill the list once, at its end.
-constexpr int kKeyboardPickPause = 300;
+constexpr int kKeyboardPickPause = 400;
 
 void ListSelectedCategory() {
     AppState& s = State();

@@ -116,5 +116,67 @@ TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
     Remove(target);
 }
 
+// The first real click on the close button during a download, from a timer that
+// fires inside the download's wait.
+struct FirstClick {
+    test::MessageBoxAnswerer* answerer = nullptr;
+    int stage = 0;
+    bool busy = false;
+    DWORD clickedAt = 0;
+    int answeredAfterMs = -1;  // -1: no question came
+};
+FirstClick firstClick;
+
+void CALLBACK ClickCloseOnce(HWND, UINT, UINT_PTR, DWORD) {
+    FirstClick& s = firstClick;
+    form::Form& f = app::State().mainForm;
+    if (s.busy || !IsWindow(f.Handle())) return;
+    s.busy = true;
+    if (s.stage == 0 && DownloaderRunning()) {
+        test::RealClick(f.Get(app::kCloseButton), 9, 9);
+        s.clickedAt = GetTickCount();
+        s.stage = 1;
+    } else if (s.stage == 1 && !s.answerer->Texts().empty()) {
+        s.answeredAfterMs = int(GetTickCount() - s.clickedAt);
+        s.stage = 2;
+    } else if (s.stage == 1 && GetTickCount() - s.clickedAt > 5000) {
+        s.stage = 2;  // the click was lost
+    }
+    if (s.stage == 2) {  // quit, ending the download
+        s.answerer->SetButton(IDYES);
+        ClickCloseButton();
+        s.stage = 3;
+    }
+    s.busy = false;
+}
+
+TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) {
+    Open(
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
+        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/first?rate=150000\r\nFile=first.bin\r\n");
+    HWND window = Form().Handle();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // nothing else takes the clicks
+    SetForegroundWindow(window);
+    test::Pump(100);
+    const controls::ItemListBox& box = app::State().itemListBox;
+    ASSERT_TRUE(box.RowAt(0) && box.RowAt(0)->buttonRect.width > 0);
+    const controls::RowRect& button = box.RowAt(0)->buttonRect;
+
+    test::MessageBoxAnswerer answerer(IDNO);
+    firstClick = FirstClick();
+    firstClick.answerer = &answerer;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickCloseOnce);
+    test::RealClick(box.GetListWindow(), button.x + 50, button.y + 15);
+    EXPECT_TRUE(test::WaitUntil([] { return firstClick.stage == 3 && !DownloaderRunning(); }, 60000));
+    KillTimer(nullptr, timer);
+
+    EXPECT_GE(firstClick.answeredAfterMs, 0) << "the first click on the close button was lost";
+    EXPECT_LT(firstClick.answeredAfterMs, 1000);
+    ASSERT_FALSE(answerer.Texts().empty());
+    EXPECT_EQ(answerer.Texts()[0], kCloseButtonQuestion);
+    EXPECT_FALSE(IsWindow(window));
+    Remove(Target(L"first.bin"));
+}
+
 }  // namespace
 }  // namespace download

@@ -1,5 +1,7 @@
 // Quitting while the downloader runs.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
@@ -117,13 +119,13 @@ TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
 }
 
 // The first real click on the close button during a download, from a timer that
-// fires inside the download's wait.
+// fires inside the download's wait; a thread of its own sees when the question shows.
 struct FirstClick {
     test::MessageBoxAnswerer* answerer = nullptr;
     int stage = 0;
     bool busy = false;
-    DWORD clickedAt = 0;
-    int answeredAfterMs = -1;  // -1: no question came
+    std::atomic<DWORD> clickedAt{0};
+    std::atomic<DWORD> askedAt{0};
 };
 FirstClick firstClick;
 
@@ -133,19 +135,13 @@ void CALLBACK ClickCloseOnce(HWND, UINT, UINT_PTR, DWORD) {
     if (s.busy || !IsWindow(f.Handle())) return;
     s.busy = true;
     if (s.stage == 0 && DownloaderRunning()) {
-        test::RealClick(f.Get(app::kCloseButton), 9, 9);
         s.clickedAt = GetTickCount();
+        test::RealClick(f.Get(app::kCloseButton), 9, 9);
         s.stage = 1;
-    } else if (s.stage == 1 && !s.answerer->Texts().empty()) {
-        s.answeredAfterMs = int(GetTickCount() - s.clickedAt);
-        s.stage = 2;
-    } else if (s.stage == 1 && GetTickCount() - s.clickedAt > 5000) {
-        s.stage = 2;  // the click was lost
-    }
-    if (s.stage == 2) {  // quit, ending the download
-        s.answerer->SetButton(IDYES);
+    } else if (s.stage == 1 && (!s.answerer->Texts().empty() || GetTickCount() - s.clickedAt > 5000)) {
+        s.answerer->SetButton(IDYES);  // asked (and answered No), or the click was lost: quit
         ClickCloseButton();
-        s.stage = 3;
+        s.stage = 2;
     }
     s.busy = false;
 }
@@ -163,15 +159,21 @@ TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) 
     const controls::RowRect& button = box.RowAt(0)->buttonRect;
 
     test::MessageBoxAnswerer answerer(IDNO);
-    firstClick = FirstClick();
     firstClick.answerer = &answerer;
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        for (; !done && !firstClick.askedAt; Sleep(5))
+            if (firstClick.clickedAt && test::FindDialog(L"提示")) firstClick.askedAt = GetTickCount();
+    });
     UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickCloseOnce);
     test::RealClick(box.GetListWindow(), button.x + 50, button.y + 15);
-    EXPECT_TRUE(test::WaitUntil([] { return firstClick.stage == 3 && !DownloaderRunning(); }, 60000));
+    EXPECT_TRUE(test::WaitUntil([] { return firstClick.stage == 2 && !DownloaderRunning(); }, 60000));
     KillTimer(nullptr, timer);
+    done = true;
+    watch.join();
 
-    EXPECT_GE(firstClick.answeredAfterMs, 0) << "the first click on the close button was lost";
-    EXPECT_LT(firstClick.answeredAfterMs, 1000);
+    ASSERT_NE(firstClick.askedAt.load(), 0u) << "the first click on the close button was lost";
+    EXPECT_LT(firstClick.askedAt - firstClick.clickedAt, 1000u);
     ASSERT_FALSE(answerer.Texts().empty());
     EXPECT_EQ(answerer.Texts()[0], kCloseButtonQuestion);
     EXPECT_FALSE(IsWindow(window));

@@ -34,7 +34,15 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-[ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; }
+# Message boxes and dialogs ("MS Shell Dlg", which Wine takes as the missing SimSun)
+# in WenQuanYi Micro Hei: the face Wine falls back on, WenQuanYi Zen Hei, loses
+# strokes in GDI at 12 pixels. The program's own "simsun" stays missing, as designed.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v 'MS Shell Dlg' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  wineserver -w
+fi
 mkdir -p "$KQ_RUN_DIR/drive_z" "$KQ_RUN_DIR/drive_d"
 rm -f "$WINEPREFIX/dosdevices/z:" "$WINEPREFIX/dosdevices/d:"
 ln -s "$KQ_RUN_DIR/drive_z" "$WINEPREFIX/dosdevices/z:"

@@ -109,6 +109,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     controls_.clear();
     pages_.clear();
     handlers_.clear();
+    pageFocus_.clear();
     focusToRestore_ = nullptr;
     uiThread_ = GetCurrentThreadId();
     hwnd_ = CreateWindowExW(0, kFormClass, caption, WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU,
@@ -304,9 +305,26 @@ void Form::ShowPage(const std::wstring& tab, int page) {
         ShowWindow(it->second[i], (int)i == page ? SW_SHOWNA : SW_HIDE);
 }
 
+// The keyboard goes with the pages, as in a property sheet: a page that had it
+// leaves it to the next page's first stop (or that page itself), and gets it back
+// where it was when it shows again.
 void Form::SetCurrentPage(const std::wstring& tab, int page) {
+    HWND focus = GetFocus();
+    int current = CurrentPage(tab);
+    const std::vector<HWND>& pages = pages_[tab];
+    HWND leaving = current >= 0 && current < (int)pages.size() ? pages[current] : nullptr;
+    bool carry = leaving && focus && (focus == leaving || IsChild(leaving, focus)) && current != page;
+    if (carry) pageFocus_[leaving] = focus;
     TabCtrl_SetCurSel(Get(tab), page);
     ShowPage(tab, page);
+    if (!carry || page < 0 || page >= (int)pages.size()) return;
+    HWND entering = pages[page];
+    HWND to = pageFocus_[entering];
+    if (!to || !IsWindow(to) || !IsChild(entering, to) || !IsWindowVisible(to)) {
+        to = GetNextDlgTabItem(entering, nullptr, FALSE);
+        if (!to || !IsChild(entering, to)) to = entering;
+    }
+    SetFocus(to);
 }
 
 int Form::CurrentPage(const std::wstring& tab) const {

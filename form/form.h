@@ -146,6 +146,7 @@ private:
     std::deque<std::function<void()>> posted_;
     std::function<void()> later_;
     HWND focusToRestore_ = nullptr;
+    std::map<HWND, HWND> pageFocus_;  // page -> the control that had the keyboard on it
     int timerPeriod_ = 0;
     DWORD uiThread_ = 0;
 };

@@ -83,6 +83,17 @@ TEST_F(KeyboardTest, TabAndShiftTabGoRoundTheControls) {
     }
 }
 
+TEST_F(KeyboardTest, TheKeyboardGoesWithThePages) {
+    OpenCatalog(1);
+    Press(VK_TAB);
+    ASSERT_EQ(Focused(), kItemListBox);
+    Form().SetCurrentPage(kTabs, kDownloadPage);  // as a download starts
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus && IsWindowVisible(focus) && IsChild(Form().Handle(), focus));
+    Form().SetCurrentPage(kTabs, kListPage);  // and ends
+    EXPECT_EQ(Focused(), kItemListBox);
+}
+
 TEST_F(KeyboardTest, PictureButtonsAndCheckBoxesTakeSpace) {
     OpenCatalog(2);
     HWND tick = Form().Get(kSelectAllCheckBox);

@@ -124,10 +124,13 @@ TEST_F(TreeStylerTest, SelectedBarSpansTheWholeRow) {
             EXPECT_EQ(cap.at(x, y), kBar) << x << "," << y;
         }
     }
-    // The white label text is drawn on the bar.
+    // The white label text is drawn on the bar (smoothed: its strokes are near white).
     int white = 0;
     for (int y = label.top; y < label.bottom; ++y) {
-        for (int x = label.left; x < label.right; ++x) white += cap.at(x, y) == kWhite;
+        for (int x = label.left; x < label.right; ++x) {
+            COLORREF c = cap.at(x, y);
+            white += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+        }
     }
     EXPECT_GT(white, 5);
     // Rows not selected keep the tree's background.

@@ -19,9 +19,7 @@ std::wstring CellText(HWND list, int row, int column) {
 }  // namespace
 
 ListTypeAhead::~ListTypeAhead() {
-    if (list_ && IsWindow(list_) &&
-        GetWindowLongPtrW(list_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(entry_.entry()))
-        subclass_.Unhook();
+    subclass_.Unhook();
 }
 
 bool ListTypeAhead::Attach(HWND list, int column) {

@@ -13,7 +13,7 @@ namespace controls {
 class ListTypeAhead final {
 public:
     ListTypeAhead() = default;
-    // Puts the list's own procedure back while the list still exists.
+    // Puts the list's own procedure back, before the entry point it calls goes.
     virtual ~ListTypeAhead();
     ListTypeAhead(const ListTypeAhead&) = delete;
     ListTypeAhead& operator=(const ListTypeAhead&) = delete;

@@ -3,6 +3,7 @@
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "res/version.h"
 
 namespace app {
 
@@ -43,7 +44,7 @@ std::vector<ControlSpec> AboutWindowControls() {
         {kAboutTitle, Kind::TransparentLabel, kAboutPanel, -1, 0, 0, 280, 32, L" 关于", true, title},
         {kAboutLogo, Kind::PictureBox, kAboutPanel, -1, 31, 55, 48, 48, L"", true, {}},
         {kAboutText, Kind::TransparentLabel, kAboutPanel, -1, 88, 56, 199, 55,
-         L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n", true, text},
+         L"       KorvelQuillbox\r\n\r\n        Ver:" KQ_VERSION_TEXT L"\r\n", true, text},
         {kAboutRule, Kind::PictureBox, kAboutPanel, -1, 0, 32, 327, 1, L"", true, Plain(RGB(220, 220, 220))},
         {kAboutContact, Kind::TransparentLabel, kAboutPanel, -1, 0, 138, 327, 37,
          L"KorvelQuillbox 软件与系统镜像下载", true, contact},
@@ -57,6 +58,9 @@ void ShowAboutWindow(HWND owner) {
     about.SetPicture(kAboutLogo, form::ResourceBytes(IDR_LOGO));
     about.SetPicture(kAboutCloseButton, form::ResourceBytes(IDR_ABOUT_CLOSE));
     about.On(kAboutCloseButton, form::Event::Click, [&about](int) { DestroyWindow(about.Handle()); });
+    about.On(L"", form::Event::Command, [&about](int id) {  // Enter and Esc
+        if (id == IDOK || id == IDCANCEL) DestroyWindow(about.Handle());
+    });
     about.On(kAboutTitle, form::Event::MouseDown, [&about](int) {
         ReleaseCapture();
         SendMessageW(about.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);

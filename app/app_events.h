@@ -17,10 +17,12 @@ void ReloadCatalog();
 // binds the handlers below.
 void AttachCustomControls();
 
-// The category tree's selection handler: only a change made with the mouse (cause 1)
-// lists the new category.
+// The category tree's selection handler: a pick with the mouse lists the new
+// category at once, one with the arrow keys after a short pause (a run of presses
+// lists only the last); a selection by the program lists nothing.
 void OnCategorySelected(int cause);
-// The item list box's button-click handler: downloads the row's item.
+// The item list box's button-click handler (also Enter and Space on a row):
+// downloads the row's item once the click or key has been handled.
 void OnRowDownloadButton(int rowIndex);
 // "全选" (选择框1): ticks or clears every row of the multi-task list.
 void OnSelectAll();

@@ -9,6 +9,7 @@
 #include "app/main_window_view.h"
 #include "app/startup_rules.h"
 #include "controls/item_list_box.h"
+#include "controls/list_type_ahead.h"
 #include "controls/tree_styler.h"
 #include "download/download_view.h"
 #include "form/form.h"
@@ -28,8 +29,9 @@ struct AppState {
     download::FlowState flows;        // downloadQueue, currentDownload, checksumPhaseSeen
     sys::Handle abandonedDownloader;  // the downloader ended after the user chose to quit
 
-    controls::ItemListBox itemListBox;  // the rows of 选择列表框1
-    controls::TreeStyler treeStyler;    // the look of 树型框1
+    controls::ItemListBox itemListBox;      // the rows of 选择列表框1
+    controls::TreeStyler treeStyler;        // the look of 树型框1
+    controls::ListTypeAhead listTypeAhead;  // typed titles find rows of 超级列表框1
     form::Form mainForm;
     MainWindowView mainView;
     HMENU menu = nullptr;  // the popup menu 菜单
@@ -44,7 +46,7 @@ void ReleaseState();
 // A download flow on the main window, into the download directory as it is now.
 download::FlowContext MainWindowFlow();
 
-// Menu commands of 菜单.
-enum MenuCommand { kMenuSwitchMode = 1, kMenuSetDownloadDirectory = 2, kMenuAbout = 3 };
+// Menu commands of 菜单. Clear of IDOK and IDCANCEL, which Enter and Esc send the window.
+enum MenuCommand { kMenuSwitchMode = 101, kMenuSetDownloadDirectory = 102, kMenuAbout = 103 };
 
 }  // namespace app

@@ -26,6 +26,11 @@ using form::Look;
 const COLORREF kBrandBlue = RGB(26, 155, 249);
 const COLORREF kFrameColour = RGB(20, 120, 200);
 const int kTitleBarHeight = 56;
+const int kWindowHeight = 540;
+const int kTabsTop = 60;
+// The single-download list ends above the bottom frame line, so its scroll bar's
+// down arrow shows.
+const int kItemListBoxHeight = kWindowHeight - 1 - kTabsTop;
 const wchar_t kSwitchToMulti[] = L"切换至多任务下载";
 const wchar_t kSwitchToSingle[] = L"切换至普通下载";
 const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
@@ -167,7 +172,8 @@ std::vector<ControlSpec> MainWindowControls() {
         {kMenuButton, Kind::PictureButton, nullptr, -1, 731, 8, 16, 16, L"菜单", true, titleButton},
         {kMinimizeButton, Kind::PictureButton, nullptr, -1, 755, 9, 18, 18, L"最小化", true, titleButton},
         {kCloseButton, Kind::PictureButton, nullptr, -1, 779, 8, 18, 18, L"关闭", true, titleButton},
-        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 60, 200, 452, L"", true, {}},
+        // Ends where "下载后运行软件" begins, so neither covers the other.
+        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 60, 200, 444, L"", true, {}},
         {kTabs, Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
         {kItemListBox, Kind::ListBox, kTabs, kListPage, 0, 0, 608, 320, L"", true, {}},
         {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},
@@ -285,12 +291,12 @@ bool CreateMainWindow(HWND owner) {
 
     f.SetHeight(kTabs, 490);
     f.SetTop(kItemListBox, 0);
-    f.SetHeight(kItemListBox, 490);
+    f.SetHeight(kItemListBox, kItemListBoxHeight);
     f.SetLeft(kItemListView, 0);
     f.SetTop(kItemListView, 0);
     f.SetHeight(kItemListView, 410);
     PlaceLoadingPanel(kPanelOverWindow);
-    SetWindowPos(f.Handle(), nullptr, 0, 0, 810, 540, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(f.Handle(), nullptr, 0, 0, 810, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     SetWindowTextW(f.Handle(), s.caption.c_str());
     f.SetText(kTitleLabel, s.caption);
@@ -299,6 +305,7 @@ bool CreateMainWindow(HWND owner) {
     WriteDownloaderExecutable();
 
     f.OnPaint(PaintTitleBar);
+    f.Focus(kCategoryTree);  // the keyboard starts on the categories
     SetUpLoader();
     StartLoader();
     return true;

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <string>
+
 #include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
@@ -39,15 +41,36 @@ void ReloadCatalog() {
     catalog::StartLoader(catalog::LoadRequest::Reload);
 }
 
-void OnCategorySelected(int cause) {
-    if (cause != TVC_BYMOUSE) return;
+namespace {
+
+// Long enough for a run of arrow presses to fill the list once, at its end.
+constexpr int kKeyboardPickPause = 400;
+
+void ListSelectedCategory() {
     AppState& s = State();
     catalog::PopulateItemList(s.mainView, s.mainForm.Tree(kCategoryTree).SelectedText());
 }
 
+}  // namespace
+
+void OnCategorySelected(int cause) {
+    form::Form& f = State().mainForm;
+    if (cause == TVC_BYMOUSE) {
+        f.After(0, nullptr);  // a pick with the mouse overtakes one with the keys
+        ListSelectedCategory();
+    } else if (cause == TVC_BYKEYBOARD) {
+        f.After(kKeyboardPickPause, ListSelectedCategory);
+    }
+}
+
+// The download starts once the click is over: the list box has let go of the mouse,
+// so the window answers the next click (the close button's) at once.
 void OnRowDownloadButton(int rowIndex) {
-    download::FlowContext flow = MainWindowFlow();
-    download::DownloadSingleItem(flow, State().itemListBox.GetItem(rowIndex).title);
+    std::wstring title = State().itemListBox.GetItem(rowIndex).title;
+    State().mainForm.Post([title] {
+        download::FlowContext flow = MainWindowFlow();
+        download::DownloadSingleItem(flow, title);
+    });
 }
 
 void OnSelectAll() {
@@ -66,6 +89,7 @@ void AttachCustomControls() {
     s.itemListBox.SetFontName(s.listFontName);
     s.itemListBox.SetButtonClickHandler(OnRowDownloadButton);
     s.itemListBox.SetLabelClickHandler([](int) {});
+    s.listTypeAhead.Attach(f.Get(kItemListView), kItemListViewTitleColumn);
     f.On(kCategoryTree, form::Event::TreeSelect, OnCategorySelected);
     f.On(kDownloadTickedButton, form::Event::Click, [](int) {
         download::FlowContext flow = MainWindowFlow();

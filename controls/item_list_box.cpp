@@ -1,5 +1,7 @@
 #include "controls/item_list_box.h"
 
+#include <commctrl.h>
+
 #include <utility>
 
 #include "form/guarded.h"
@@ -27,6 +29,19 @@ void SetState(HotState& state, HotState to, bool& changed) {
     if (state == to) return;
     state = to;
     changed = true;
+}
+
+bool IsKeyDown(const MSG* msg, WPARAM key) {
+    return msg && msg->message == WM_KEYDOWN && msg->wParam == key;
+}
+
+TOOLINFOW ListTool(HWND owner, HWND list, const wchar_t* text) {
+    TOOLINFOW tool = {TTTOOLINFOW_V2_SIZE};
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = owner;
+    tool.uId = reinterpret_cast<UINT_PTR>(list);
+    tool.lpszText = const_cast<wchar_t*>(text);
+    return tool;
 }
 
 }  // namespace
@@ -78,6 +93,17 @@ RowLook ItemListBox::LookWhenNotHovered(int index) const {
     return index == AnchorIndex() ? RowLook::Selected : RowLook::Normal;
 }
 
+// As Windows shows it: on the row with the caret while the list has the keyboard,
+// unless the window hides its focus cues.
+bool ItemListBox::HasFocusMark(int index) const {
+    return GetFocus() == listWindow_ && index == (int)SendMessageW(listWindow_, LB_GETCARETINDEX, 0, 0) &&
+           !(SendMessageW(listWindow_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+void ItemListBox::Draw(int index, RowLook look) {
+    DrawRow(listWindow_, index, look, HasFocusMark(index));
+}
+
 LRESULT __stdcall ItemListBox::OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return form::Guarded(0, [&] { return OwnerMessage(window, message, wParam, lParam); });
 }
@@ -98,7 +124,9 @@ LRESULT ItemListBox::OwnerMessage(HWND window, UINT message, WPARAM wParam, LPAR
         } else if (index == hoverIndex_) {
             look = RowLook::Hovered;
         }
-        DrawRow(item->hwndItem, index, look);
+        // The list box tells which row has the focus mark, also while it moves it.
+        bool focusMark = (item->itemState & ODS_FOCUS) && !(item->itemState & ODS_NOFOCUSRECT);
+        DrawRow(item->hwndItem, index, look, focusMark);
     }
     return 1;
 }
@@ -119,18 +147,34 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
             return 1;
         }
         case WM_MOUSEMOVE: {
+            MSG relayed = {window, message, wParam, lParam};
+            if (toolTip_) SendMessageW(toolTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
             OnMouseMove(PointX(lParam), PointY(lParam), ItemFromPoint(lParam));
             TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, window, 0};
             TrackMouseEvent(&track);
             return 1;
         }
         case WM_LBUTTONDOWN:
-            return OnLButtonDown(window, message, wParam, lParam);
-        case WM_LBUTTONUP:
-            return OnLButtonUp(window, message, wParam, lParam);
+        case WM_LBUTTONUP: {
+            MSG relayed = {window, message, wParam, lParam};
+            if (toolTip_) SendMessageW(toolTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+            return message == WM_LBUTTONDOWN ? OnLButtonDown(window, message, wParam, lParam)
+                                             : OnLButtonUp(window, message, wParam, lParam);
+        }
         case WM_MOUSELEAVE:
             OnMouseMove(0, 0, kOutside);
             return 1;
+        case WM_GETDLGCODE: {  // Enter presses the row's button rather than the window's default
+            LRESULT code = listSubclass_.CallPrevious(window, message, wParam, lParam);
+            if (IsKeyDown(reinterpret_cast<const MSG*>(lParam), VK_RETURN)) code |= DLGC_WANTMESSAGE;
+            return code;
+        }
+        case WM_KEYDOWN:
+            return OnKeyDown(window, message, wParam, lParam);
+        case WM_CHAR:
+            if (wParam > L' ') OnChar((wchar_t)wParam);
+            if (wParam >= L' ' || wParam == L'\r') return 0;  // Space and Enter act on their key-down
+            return listSubclass_.CallPrevious(window, message, wParam, lParam);
         default:
             return listSubclass_.CallPrevious(window, message, wParam, lParam);
     }
@@ -166,11 +210,41 @@ bool ItemListBox::HitSecondRect(int x, int y, int index) const {
     return row && HitArea(x, y, index, kSecondRectOffset, row->secondRect, row->secondRect.width);
 }
 
+// A hot button or link of a row the pointer has left looks normal again (a held-down
+// one waits for the release). Answers the row it redrew, -1 for none.
+int ItemListBox::CoolOtherRows(int item) {
+    for (int i = 0; i < (int)rows_.size(); ++i) {
+        ItemRow& row = rows_[i];
+        if (i == item) continue;
+        bool changed = false;
+        if (row.buttonState == HotState::Hot) SetState(row.buttonState, HotState::Normal, changed);
+        if (row.labelState == HotState::Hot) SetState(row.labelState, HotState::Normal, changed);
+        if (changed) {
+            Draw(i, LookWhenNotHovered(i));
+            return i;  // only one area is hot at a time
+        }
+    }
+    return -1;
+}
+
+void ItemListBox::ShowToolTipFor(int index) {
+    if (!toolTip_ || index == toolTipRow_) return;
+    toolTipRow_ = index;
+    const ItemRow* row = RowAt(index);
+    // An empty text shows no tip.
+    std::wstring text = (row && row->textCut) ? row->title + L"\r\n" + row->description : L"";
+    TOOLINFOW tool = ListTool(ownerWindow_, listWindow_, text.c_str());
+    SendMessageW(toolTip_, TTM_POP, 0, 0);
+    SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void ItemListBox::OnMouseMove(int x, int y, LRESULT itemValue) {
     int item = (itemValue >= 0 && itemValue < kOutside && RowAt((int)itemValue)) ? (int)itemValue : -1;
+    ShowToolTipFor(item);
+    int cooled = CoolOtherRows(item);
     if (item < 0) {
         if (hoverIndex_ != -1) {
-            DrawRow(listWindow_, hoverIndex_, RowLook::Normal);
+            if (hoverIndex_ != cooled) Draw(hoverIndex_, RowLook::Normal);
             hoverIndex_ = -1;
         }
         return;
@@ -197,15 +271,38 @@ void ItemListBox::OnMouseMove(int x, int y, LRESULT itemValue) {
     int anchor = AnchorIndex();
     if (hoverIndex_ == anchor) hoverIndex_ = -1;  // the selected row never looks hovered
     if (hoverIndex_ != -1 && hoverIndex_ != item) {
-        DrawRow(listWindow_, hoverIndex_, RowLook::Normal);
+        if (hoverIndex_ != cooled) Draw(hoverIndex_, RowLook::Normal);
         hoverIndex_ = item;
         look = RowLook::Hovered;
         changed = true;
     }
     if (changed) {
         if (item == anchor) look = RowLook::Selected;
-        DrawRow(listWindow_, item, look);
+        Draw(item, look);
     }
+}
+
+// Enter or Space presses the button of the row with the caret, as a click does.
+LRESULT ItemListBox::OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (wParam != VK_RETURN && wParam != VK_SPACE)
+        return listSubclass_.CallPrevious(window, message, wParam, lParam);
+    bool repeat = (lParam & (1 << 30)) != 0;  // a held key presses once
+    int index = (int)SendMessageW(window, LB_GETCARETINDEX, 0, 0);
+    const ItemRow* row = RowAt(index);
+    // A list hidden behind the download page keeps the keyboard but presses nothing.
+    if (!repeat && row && IsWindowVisible(window) && ButtonAcceptsPress(row->kind) && buttonClickHandler_) {
+        RowHandler handler = buttonClickHandler_;
+        handler(index);
+    }
+    return 0;
+}
+
+void ItemListBox::OnChar(wchar_t typed) {
+    std::vector<std::wstring> titles;
+    for (const ItemRow& row : rows_) titles.push_back(row.title);
+    int current = (int)SendMessageW(listWindow_, LB_GETCARETINDEX, 0, 0);
+    int index = typeAhead_.Next(titles, current, typed, GetTickCount());
+    if (index >= 0) SendMessageW(listWindow_, LB_SETCURSEL, index, 0);
 }
 
 LRESULT ItemListBox::OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -231,7 +328,7 @@ LRESULT ItemListBox::OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPA
             SetState(row.labelState, HotState::Normal, changed);
         }
         // Drawn with the selection as it was before the list box handles the press.
-        if (changed) DrawRow(listWindow_, item, LookWhenNotHovered(item));
+        if (changed) Draw(item, LookWhenNotHovered(item));
     }
     return listSubclass_.CallPrevious(window, message, wParam, lParam);
 }
@@ -254,7 +351,7 @@ LRESULT ItemListBox::OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARA
     if (ItemRow* pressed = Row(pressedIndex_)) {
         pressed->buttonState = HotState::Normal;
         pressed->labelState = HotState::Normal;
-        DrawRow(listWindow_, pressedIndex_, LookWhenNotHovered(pressedIndex_));
+        Draw(pressedIndex_, LookWhenNotHovered(pressedIndex_));
     }
     pressedIndex_ = -1;
     return listSubclass_.CallPrevious(window, message, wParam, lParam);
@@ -268,6 +365,16 @@ void ItemListBox::Attach(HWND owner, HWND list) {
     rows_.clear();  // rows of an earlier list window are no rows of this one
     hoverIndex_ = pressedIndex_ = -1;
     SendMessageW(list, LB_SETITEMHEIGHT, 0, kRowHeight);
+    // Owned by the owner window, so it goes with it.
+    toolTip_ = CreateWindowExW(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    toolTipRow_ = -1;
+    if (toolTip_) {
+        TOOLINFOW tool = ListTool(owner, list, L"");
+        SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 600);  // lines break at CR LF
+    }
     ownerSubclass_.Hook(owner, ownerEntry_.as<WNDPROC>());
     listSubclass_.Hook(list, listEntry_.as<WNDPROC>());
     attached_ = true;
@@ -329,6 +436,7 @@ void ItemListBox::SetLabelClickHandler(RowHandler handler) {
 
 void ItemListBox::Clear() {
     rows_.clear();
+    ShowToolTipFor(-1);
     SendMessageW(listWindow_, LB_RESETCONTENT, 0, 0);
 }
 
@@ -346,7 +454,7 @@ void ItemListBox::UpdateItem(const std::wstring& title, int number, const std::w
         int index = (int)i;
         RowLook look = LookWhenNotHovered(index);
         if (look == RowLook::Normal && index == hoverIndex_) look = RowLook::Hovered;
-        DrawRow(listWindow_, index, look);
+        Draw(index, look);
         return;
     }
 }

@@ -1,5 +1,7 @@
 // Turns an owner-drawn list box into the item list: 60-pixel rows with icon, texts
-// and a picture button, hover and press feedback, and click reports per row.
+// and a picture button, hover and press feedback, and click reports per row. From
+// the keyboard: the arrow and paging keys move the focus mark, Enter or Space
+// presses the row's button, typed letters find a row by its title.
 #pragma once
 #include <windows.h>
 
@@ -9,6 +11,7 @@
 
 #include "sys/callback_adapter.h"
 #include "controls/item_row.h"
+#include "controls/type_ahead.h"
 #include "controls/window_subclass.h"
 
 namespace controls {
@@ -29,7 +32,8 @@ public:
     virtual LRESULT __stdcall OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     virtual LRESULT __stdcall ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    void DrawRow(HWND list, int index, RowLook look);
+    // focusMark: the dotted frame of the row that has the keyboard.
+    void DrawRow(HWND list, int index, RowLook look, bool focusMark);
     bool HitButton(int x, int y, int index) const;
     bool HitLabel(int x, int y, int index) const;
     static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
@@ -65,6 +69,8 @@ public:
 
     // The row itself, states and rectangles included; null when there is none.
     const ItemRow* RowAt(int index) const;
+    // Shows the whole title and description of a row whose texts end in "…".
+    HWND GetToolTip() const { return toolTip_; }
     int hoverIndex() const { return hoverIndex_; }
     int pressedIndex() const { return pressedIndex_; }
     bool attached() const { return attached_; }
@@ -79,6 +85,12 @@ private:
     int AnchorIndex() const;
     RowLook LookWhenNotHovered(int index) const;
     bool HitArea(int x, int y, int index, int dx, const RowRect& area, int width) const;
+    bool HasFocusMark(int index) const;
+    void Draw(int index, RowLook look);  // with the focus mark where the keyboard is
+    int CoolOtherRows(int item);
+    void ShowToolTipFor(int index);
+    LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnChar(wchar_t typed);
 
     int pressedIndex_ = -1;
     WindowSubclass ownerSubclass_;
@@ -94,6 +106,9 @@ private:
     RowHandler buttonClickHandler_;
     RowHandler labelClickHandler_;
     std::wstring fontName_;
+    HWND toolTip_ = nullptr;
+    int toolTipRow_ = -1;
+    TypeAhead typeAhead_;
 };
 
 }  // namespace controls

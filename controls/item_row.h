@@ -47,7 +47,8 @@ struct ItemRow {
     HotState buttonState = HotState::Normal;
     RowRect secondRect;  // never set
     HotState labelState = HotState::Normal;
-    RowRect buttonRect;  // stored by each draw; zero until the row is first drawn
+    RowRect buttonRect;    // stored by each draw; zero until the row is first drawn
+    bool textCut = false;  // stored by each draw: the title or description ends in "…"
     ButtonKind kind = ButtonKind::NoButton;
 };
 

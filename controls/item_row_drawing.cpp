@@ -9,6 +9,7 @@
 #include "draw/graphics_object.h"
 #include "draw/image_object.h"
 #include "draw/pen_object.h"
+#include "draw/string_format_object.h"
 
 namespace controls {
 
@@ -24,6 +25,12 @@ constexpr int kAntiAliasGridFit = 3;
 constexpr int kPixelUnit = 2;
 constexpr int kBold = 1, kRegular = 0, kUnderline = 4;
 constexpr int kSecondaryPixelsPerByte = 7;
+constexpr int kNoWrap = 0x1000;  // StringFormatFlagsNoWrap: a line ends only at a line break
+const wchar_t kEllipsis[] = L"\u2026";
+constexpr float kTextLeft = 70;
+constexpr float kGapBeforeButton = 8;
+constexpr int kLinkLeftOfButton = 75;
+constexpr int kFocusInset = 3;
 const wchar_t kLinkText[] = L"下载到本地";
 
 Gdiplus::ARGB Argb(COLORREF c) {
@@ -58,6 +65,60 @@ void DrawFrame(draw::GraphicsObject& g, draw::PenObject& pen, draw::BrushObject&
     }
 }
 
+float Width(draw::GraphicsObject& g, const std::wstring& text, draw::FontObject& font,
+            draw::StringFormatObject& format) {
+    draw::RectF bounds;
+    g.MeasureString(text, {0, 0, 0, 0}, font, format, bounds);
+    return bounds.width;
+}
+
+// The longest start of the line that fits the width with "…" after it.
+std::wstring Shortened(draw::GraphicsObject& g, const std::wstring& line, float width, draw::FontObject& font,
+                       draw::StringFormatObject& format) {
+    size_t fits = 0, tooLong = line.size();
+    while (tooLong - fits > 1) {
+        size_t mid = (fits + tooLong) / 2;
+        if (Width(g, line.substr(0, mid) + kEllipsis, font, format) <= width)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    return line.substr(0, fits) + kEllipsis;
+}
+
+// Draws text at (x, y), each line that is wider than width ending in "…"; answers
+// whether any line was cut.
+bool DrawTrimmed(draw::GraphicsObject& g, const std::wstring& text, float x, float y, float width,
+                 draw::FontObject& font, draw::BrushObject& brush) {
+    draw::StringFormatObject format;
+    format.Create(kNoWrap);
+    std::wstring shown;
+    bool cut = false;
+    for (size_t start = 0;;) {
+        size_t end = text.find(L"\r\n", start);
+        std::wstring line = text.substr(start, end == std::wstring::npos ? std::wstring::npos : end - start);
+        if (Width(g, line, font, format) > width) {
+            line = Shortened(g, line, width, font, format);
+            cut = true;
+        }
+        shown += line;
+        if (end == std::wstring::npos) break;
+        shown += L"\r\n";
+        start = end + 2;
+    }
+    g.DrawString(shown, x, y, font, brush);
+    return cut;
+}
+
+// The dotted rectangle Windows draws around the item that has the keyboard.
+void DrawFocusMark(draw::GraphicsObject& g, int w, int h) {
+    HDC dc = nullptr;
+    if (g.GetDC(dc) != Gdiplus::Ok) return;
+    RECT mark = {kFocusInset, kFocusInset, w - kFocusInset, h - kFocusInset};
+    DrawFocusRect(dc, &mark);
+    g.ReleaseDC(dc);
+}
+
 }  // namespace
 
 void ItemListBox::SetFontName(const std::wstring& family) {
@@ -66,7 +127,7 @@ void ItemListBox::SetFontName(const std::wstring& family) {
 
 // Paints the row off screen and copies it in one go, so it never flickers; stores
 // where its button went for the hit tests.
-void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
+void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
     int count = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
     ItemRow* row = Row(index);
     if (index < 0 || index >= count || !row) return;
@@ -93,12 +154,16 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
     picture.LoadFromBytes(row->icon ? *row->icon : std::string());
     g.DrawImageRect(picture, 10, 7, 48, 48);  // whatever the icon's own size
 
+    // Title and description end before the button (and the link left of it).
+    int cw = ClientWidth(list);
+    float titleRight = (float)(cw - 120) - kGapBeforeButton;
+    float textRight = DrawsLink(row->kind) ? titleRight - kLinkLeftOfButton : titleRight;
     font.Create(fontName_, 14, kBold, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    g.DrawString(row->title, 70, row->kind == ButtonKind::InstallWindows ? 12.0f : 5.0f, font, brush);
+    float titleTop = row->kind == ButtonKind::InstallWindows ? 12.0f : 5.0f;
+    bool cut = DrawTrimmed(g, row->title, kTextLeft, titleTop, titleRight - kTextLeft, font, brush);
 
     // Ends near the right edge at 7 pixels per byte of its narrow form.
-    int cw = ClientWidth(list);
     int bytes = (int)sys::ToGbk(row->secondaryText).size();
     font.Create(fontName_, 12, kRegular, kPixelUnit);
     brush.CreateSolidFill(Argb(kSecondaryColor));
@@ -106,7 +171,8 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
 
     font.Create(fontName_, 12, kRegular, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    g.DrawString(row->description, 70, 25, font, brush);
+    cut |= DrawTrimmed(g, row->description, kTextLeft, 25, textRight - kTextLeft, font, brush);
+    row->textCut = cut;
 
     cw = ClientWidth(list);
     row->buttonRect = {cw - 120, 15, 100, 30};
@@ -120,6 +186,7 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look) {
         g.DrawString(kLinkText, (float)(bx - 75), (float)(by + 10), font, brush);
     }
     g.DrawImageRect(picture, (float)bx, (float)by, 100, 30);
+    if (focusMark) DrawFocusMark(g, w, h);
 
     screen.CreateFromHWND(list);
     screen.DrawImage(bitmap, (float)rowRect.left, (float)rowRect.top);

@@ -74,6 +74,9 @@ void TreeStyler::SetNormalColors(COLORREF text, COLORREF background) {
 
 LRESULT __stdcall TreeStyler::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) return Paint(window);
+    // The focus mark comes and goes with the keyboard.
+    if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_UPDATEUISTATE)
+        InvalidateRect(window, nullptr, FALSE);
     return CallWindowProcW(previous_, window, message, wParam, lParam);
 }
 
@@ -155,6 +158,9 @@ void TreeStyler::DrawItem(HDC dc, HTREEITEM item) {
         DrawExpandGlyph(dc, glyph, (tv.state & TVIS_EXPANDED) ? kExpanded : kCollapsed);
     }
     DrawTextW(dc, label, -1, &text, DT_SINGLELINE | DT_VCENTER);
+    // The keyboard's place, as Windows marks it, unless the window hides focus cues.
+    if (isSelected && GetFocus() == tree_ && !(SendMessageW(tree_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
+        DrawFocusRect(dc, &line);
 }
 
 // With the pen selected by Paint; LineTo leaves each line's end point out.

@@ -4,6 +4,7 @@
 #include "draw/font_object.h"
 #include "draw/image_object.h"
 #include "draw/pen_object.h"
+#include "draw/string_format_object.h"
 #include "draw/text_convert.h"
 
 using namespace Gdiplus::DllExports;
@@ -95,6 +96,16 @@ Status GraphicsObject::DrawString(const std::wstring& text, float x, float y, Fo
     Gdiplus::RectF layout(x, y, 0, 0);  // no size: GDI+ neither wraps nor clips
     return GdipDrawString(graphics_, wide.data(), (INT)wide.size() - 1, font.GetHandle(), &layout, nullptr,
                           brush.GetHandle());
+}
+
+Status GraphicsObject::MeasureString(const std::wstring& text, const RectF& layout, FontObject& font,
+                                     StringFormatObject& format, RectF& bounds) {
+    std::vector<wchar_t> wide = TextToWide(text);
+    Gdiplus::RectF r = ToGdip(layout), measured;
+    Status s = GdipMeasureString(graphics_, wide.data(), (INT)wide.size() - 1, font.GetHandle(), &r,
+                                 format.GetHandle(), &measured, nullptr, nullptr);
+    bounds = FromGdip(measured);
+    return s;
 }
 
 Status GraphicsObject::GetDC(HDC& dc) {

@@ -15,6 +15,7 @@ class BrushObject;
 class FontObject;
 class ImageObject;
 class PenObject;
+class StringFormatObject;
 
 // Lists of points or rectangles take a count; a negative one means the whole list.
 class GraphicsObject {
@@ -41,6 +42,9 @@ public:
     // Starts the text at x, y with GDI+'s default format; it neither wraps nor clips.
     Gdiplus::Status DrawString(const std::wstring& text, float x, float y, FontObject& font,
                                BrushObject& brush);
+    // The space the text takes when laid out in the rectangle by the format.
+    Gdiplus::Status MeasureString(const std::wstring& text, const RectF& layout, FontObject& font,
+                                  StringFormatObject& format, RectF& bounds);
     Gdiplus::Status GetDC(HDC& dc);
     Gdiplus::Status ReleaseDC(HDC dc);
     Gdiplus::Status FillRectangle(BrushObject& brush, float x, float y, float width, float height);

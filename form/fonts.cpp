@@ -26,9 +26,10 @@ bool FaceInstalled(const wchar_t* face) {
 const std::wstring& UiFace() {
     static std::wstring face = [] {
         // The usual Chinese UI faces of Windows first; then what a Windows without
-        // them (or Wine) has; the system's own GUI face as the last resort.
-        const wchar_t* candidates[] = {L"Microsoft YaHei UI", L"Microsoft YaHei", L"SimSun", L"NSimSun",
-                                       L"WenQuanYi Zen Hei"};
+        // them (or Wine) has: Micro Hei before Zen Hei, whose small sizes lose strokes
+        // in GDI; the system's own GUI face as the last resort.
+        const wchar_t* candidates[] = {L"Microsoft YaHei UI",  L"Microsoft YaHei",  L"SimSun", L"NSimSun",
+                                       L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
         for (const wchar_t* c : candidates)
             if (FaceInstalled(c)) return std::wstring(c);
         LOGFONTW lf = {};

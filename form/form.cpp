@@ -15,6 +15,7 @@ namespace {
 
 const wchar_t kFormClass[] = L"KorvelQuillboxForm";
 const UINT_PTR kFormTimer = 1;
+const UINT_PTR kLaterTimer = 2;
 const int kFirstControlId = 1000;
 
 void RegisterFormClass(WNDPROC proc) {
@@ -47,6 +48,8 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS;
     DWORD ex = 0;
+    // The tab control's pages and the hidden output box are no stops of the Tab key.
+    if (kind == Kind::TabControl || kind == Kind::EditBox) style &= ~WS_TABSTOP;
     switch (kind) {
         case Kind::TreeView:
             cls = WC_TREEVIEWW;
@@ -107,6 +110,8 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     controls_.clear();
     pages_.clear();
     handlers_.clear();
+    pageFocus_.clear();
+    focusToRestore_ = nullptr;
     uiThread_ = GetCurrentThreadId();
     hwnd_ = CreateWindowExW(0, kFormClass, caption, WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU,
                             CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr,
@@ -131,7 +136,8 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
         ++id;
         if (entry.kind == Kind::TabControl) {
             // Each page is a window over the tab's area holding that page's controls,
-            // so their messages reach the form like those of any other control.
+            // so their messages reach the form like those of any other control. The
+            // pages lie just above the tab control, in the Tab key's order too.
             std::vector<std::wstring> pages = SplitPages(entry.caption);
             for (size_t i = 0; i < pages.size(); ++i) {
                 TCITEMW item = {TCIF_TEXT};
@@ -140,7 +146,9 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
                 Look pageLook;
                 pageLook.back = RGB(255, 255, 255);
                 HWND page = CreateWidget(WidgetKind::Page, hwnd_, 0, b, pages[i], pageLook);
-                SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                HWND above = GetWindow(w, GW_HWNDPREV);
+                SetWindowPos(page, above ? above : HWND_TOP, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 pages_[entry.name].push_back(page);
             }
         }
@@ -205,18 +213,18 @@ const std::wstring& Form::NameOf(HWND control) const {
     return none;
 }
 
-// A control that is shown comes to the front of its siblings, so a panel that is
-// shown covers what lies under it.
+// A picture box that is shown comes to the front of its siblings, so a panel that
+// is shown covers what lies under it. Other controls keep the table's order, which
+// is the order of the Tab key.
 void Form::ApplyVisibility(const Control& c) {
     if (!c.visible) {
         ShowWindow(c.hwnd, SW_HIDE);
         return;
     }
-    const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-    SetWindowPos(c.hwnd, HWND_TOP, 0, 0, 0, 0, keep | SWP_SHOWWINDOW);
-    auto tab = pages_.find(c.name);
-    if (tab != pages_.end())  // the pages lie over their tab control
-        for (HWND page : tab->second) SetWindowPos(page, HWND_TOP, 0, 0, 0, 0, keep);
+    if (c.kind == Kind::PictureBox)
+        SetWindowPos(c.hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    else
+        ShowWindow(c.hwnd, SW_SHOWNA);
 }
 
 void Form::ApplyBounds(const Control& c) {
@@ -298,9 +306,26 @@ void Form::ShowPage(const std::wstring& tab, int page) {
         ShowWindow(it->second[i], (int)i == page ? SW_SHOWNA : SW_HIDE);
 }
 
+// The keyboard goes with the pages, as in a property sheet: a page that had it
+// leaves it to the next page's first stop (or that page itself), and gets it back
+// where it was when it shows again.
 void Form::SetCurrentPage(const std::wstring& tab, int page) {
+    HWND focus = GetFocus();
+    int current = CurrentPage(tab);
+    const std::vector<HWND>& pages = pages_[tab];
+    HWND leaving = current >= 0 && current < (int)pages.size() ? pages[current] : nullptr;
+    bool carry = leaving && focus && (focus == leaving || IsChild(leaving, focus)) && current != page;
+    if (carry) pageFocus_[leaving] = focus;
     TabCtrl_SetCurSel(Get(tab), page);
     ShowPage(tab, page);
+    if (!carry || page < 0 || page >= (int)pages.size()) return;
+    HWND entering = pages[page];
+    HWND to = pageFocus_[entering];
+    if (!to || !IsWindow(to) || !IsChild(entering, to) || !IsWindowVisible(to)) {
+        to = GetNextDlgTabItem(entering, nullptr, FALSE);
+        if (!to || !IsChild(entering, to)) to = entering;
+    }
+    SetFocus(to);
 }
 
 int Form::CurrentPage(const std::wstring& tab) const {
@@ -339,6 +364,29 @@ void Form::Fire(const std::wstring& name, Event event, int arg) {
     if (it == handlers_.end()) return;
     Handler h = it->second;  // a handler may rebind or destroy the form
     h(arg);
+}
+
+void Form::Post(std::function<void()> fn) {
+    if (!hwnd_) return;
+    posted_.push_back(std::move(fn));
+    PostMessageW(hwnd_, kMsgRunPosted, 0, 0);
+}
+
+void Form::After(int milliseconds, std::function<void()> fn) {
+    later_ = std::move(fn);
+    if (!hwnd_) return;
+    if (later_)
+        SetTimer(hwnd_, kLaterTimer, milliseconds, nullptr);
+    else
+        KillTimer(hwnd_, kLaterTimer);
+}
+
+void Form::Focus(const std::wstring& name) {
+    HWND w = Get(name);
+    if (GetActiveWindow() == hwnd_)
+        SetFocus(w);
+    else
+        focusToRestore_ = w;
 }
 
 void Form::RunOnUiThread(const std::function<void()>& fn) {
@@ -384,9 +432,38 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case kMsgRunOnUi:
             (*reinterpret_cast<const std::function<void()>*>(lp))();
             return 0;
+        case kMsgRunPosted: {
+            if (posted_.empty()) return 0;
+            std::function<void()> fn = std::move(posted_.front());
+            posted_.pop_front();
+            fn();
+            return 0;
+        }
         case WM_TIMER:
             if (wp == kFormTimer) Fire(L"", Event::Tick, 0);
+            if (wp == kLaterTimer) {
+                KillTimer(hwnd_, kLaterTimer);
+                std::function<void()> fn = std::move(later_);
+                later_ = nullptr;
+                if (fn) fn();
+            }
             return 0;
+        // As a dialog box does: the control that had the keyboard gets it back when
+        // the window is active again, the first stop of the Tab key otherwise.
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd_, focus)) focusToRestore_ = focus;
+                return 0;
+            }
+            break;
+        case WM_SETFOCUS: {
+            HWND to = focusToRestore_;
+            if (!to || !IsWindow(to) || !IsChild(hwnd_, to) || !IsWindowVisible(to) || !IsWindowEnabled(to))
+                to = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+            if (to) SetFocus(to);
+            return 0;
+        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             static HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
@@ -407,6 +484,9 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_DESTROY:
             KillTimer(hwnd_, kFormTimer);
+            KillTimer(hwnd_, kLaterTimer);
+            posted_.clear();
+            later_ = nullptr;
             if (destroyed_) destroyed_();
             return 0;
         case WM_NCDESTROY:

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -106,6 +107,15 @@ public:
     // Runs fn on the thread that owns the window and waits for it; runs it at once
     // when called on that thread. Does nothing once the window is gone.
     void RunOnUiThread(const std::function<void()>& fn);
+    // Runs fn on the UI thread once the message being handled now, and the input
+    // queued before it, have been handled: work asked for by a click starts after
+    // the click is over and the mouse released. Dropped when the window goes.
+    void Post(std::function<void()> fn);
+    // Runs fn once, milliseconds from now, unless After is called again first: the
+    // newer call replaces it (an empty fn only cancels).
+    void After(int milliseconds, std::function<void()> fn);
+    // Gives the control the keyboard now, or when the window is next activated.
+    void Focus(const std::wstring& name);
 
 private:
     struct Control {
@@ -135,6 +145,10 @@ private:
     std::function<bool()> closeQuery_;
     std::function<void()> destroyed_;
     std::function<void(HDC)> painter_;
+    std::deque<std::function<void()>> posted_;
+    std::function<void()> later_;
+    HWND focusToRestore_ = nullptr;
+    std::map<HWND, HWND> pageFocus_;  // page -> the control that had the keyboard on it
     int timerPeriod_ = 0;
     DWORD uiThread_ = 0;
 };
@@ -143,6 +157,7 @@ private:
 enum : UINT {
     kMsgRunOnUi = WM_APP + 1,
     kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
+    kMsgRunPosted = WM_APP + 3,
 };
 
 }  // namespace form

@@ -2,6 +2,21 @@
 
 namespace form {
 
+namespace {
+
+// Keys go through the window's dialog-style navigation first: Tab and Shift+Tab move
+// between the controls, Enter and Esc reach the window as IDOK and IDCANCEL.
+void Dispatch(MSG& msg) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+        HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        if (root && IsDialogMessageW(root, &msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+}  // namespace
+
 void ProcessPendingEvents(QuitRequest* keep) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -14,17 +29,13 @@ void ProcessPendingEvents(QuitRequest* keep) {
             PostQuitMessage(int(msg.wParam));
             return;
         }
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
+        Dispatch(msg);
     }
 }
 
 void RunMessageLoop(HWND window) {
     MSG msg;
-    while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
 }
 
 namespace {

@@ -62,6 +62,20 @@ void PaintText(HWND w, HDC dc, const RECT& rc, const Widget& s) {
     SelectObject(dc, old);
 }
 
+// The focus mark shows unless the window's focus cues are hidden (a user who has
+// not used the keyboard yet, where the system hides them until then).
+bool ShowsFocus(HWND w) {
+    return !(SendMessageW(w, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
+void Click(HWND w) {
+    SendMessageW(GetAncestor(w, GA_ROOT), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
+}
+
+bool IsKeyDown(const MSG* msg, WPARAM key) {
+    return msg && msg->message == WM_KEYDOWN && msg->wParam == key;
+}
+
 void Paint(HWND w, Widget& s) {
     PAINTSTRUCT ps;
     HDC screen = BeginPaint(w, &ps);
@@ -86,6 +100,11 @@ void Paint(HWND w, Widget& s) {
         PaintText(w, dc, rc, s);
     }
     if (s.look.border != CLR_INVALID) sys::FrameSolid(dc, rc, s.look.border);
+    if (s.kind == WidgetKind::PictureButton && GetFocus() == w && ShowsFocus(w)) {
+        RECT mark = rc;
+        InflateRect(&mark, -1, -1);
+        DrawFocusRect(dc, &mark);
+    }
     buffer.CopyTo(screen, 0, 0);
     EndPaint(w, &ps);
 }
@@ -133,10 +152,24 @@ LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
                 RECT rc;
                 GetClientRect(w, &rc);
                 POINT pt = {(short)LOWORD(lp), (short)HIWORD(lp)};
-                if (PtInRect(&rc, pt))
-                    SendMessageW(root, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
+                if (PtInRect(&rc, pt)) Click(w);
             }
             return 0;
+        // A picture button is pressed with Space or Enter, as a push button is.
+        case WM_GETDLGCODE:
+            if (s->kind != WidgetKind::PictureButton) break;
+            return DLGC_BUTTON |
+                   (IsKeyDown(reinterpret_cast<const MSG*>(lp), VK_RETURN) ? DLGC_WANTMESSAGE : 0);
+        case WM_KEYDOWN:
+            if (s->kind == WidgetKind::PictureButton && (wp == VK_SPACE || wp == VK_RETURN) &&
+                !(lp & (1 << 30)))
+                Click(w);
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+        case WM_UPDATEUISTATE:
+            InvalidateRect(w, nullptr, FALSE);
+            break;
         case WM_MOUSEMOVE:
             if (s->kind == WidgetKind::PictureButton && !s->hover) {
                 s->hover = true;
@@ -195,9 +228,13 @@ void RegisterOnce() {
 HWND CreateWidget(WidgetKind kind, HWND parent, int id, const RECT& b, const std::wstring& text,
                   const Look& look) {
     RegisterOnce();
-    HWND w = CreateWindowExW(0, kClass, text.c_str(), WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, b.left,
-                             b.top, b.right - b.left, b.bottom - b.top, parent, (HMENU)(INT_PTR)id,
-                             GetModuleHandleW(nullptr), nullptr);
+    // Buttons are stops of the Tab key; the Tab key looks into boxes and pages for more.
+    DWORD style =
+        WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (kind == WidgetKind::PictureButton ? WS_TABSTOP : 0);
+    DWORD ex = (kind == WidgetKind::PictureBox || kind == WidgetKind::Page) ? WS_EX_CONTROLPARENT : 0;
+    HWND w =
+        CreateWindowExW(ex, kClass, text.c_str(), style, b.left, b.top, b.right - b.left, b.bottom - b.top,
+                        parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     if (!w) return nullptr;
     auto* s = new Widget{kind, look};
     SetWindowLongPtrW(w, GWLP_USERDATA, (LONG_PTR)s);

@@ -1,5 +1,7 @@
 // Quitting while the downloader runs.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
@@ -114,6 +116,68 @@ TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
     WaitForSingleObject(pi.hProcess, 5000);
     CloseHandle(pi.hProcess);
     Remove(target);
+}
+
+// The first real click on the close button during a download, from a timer that
+// fires inside the download's wait; a thread of its own sees when the question shows.
+struct FirstClick {
+    test::MessageBoxAnswerer* answerer = nullptr;
+    int stage = 0;
+    bool busy = false;
+    std::atomic<DWORD> clickedAt{0};
+    std::atomic<DWORD> askedAt{0};
+};
+FirstClick firstClick;
+
+void CALLBACK ClickCloseOnce(HWND, UINT, UINT_PTR, DWORD) {
+    FirstClick& s = firstClick;
+    form::Form& f = app::State().mainForm;
+    if (s.busy || !IsWindow(f.Handle())) return;
+    s.busy = true;
+    if (s.stage == 0 && DownloaderRunning()) {
+        s.clickedAt = GetTickCount();
+        test::RealClick(f.Get(app::kCloseButton), 9, 9);
+        s.stage = 1;
+    } else if (s.stage == 1 && (!s.answerer->Texts().empty() || GetTickCount() - s.clickedAt > 5000)) {
+        s.answerer->SetButton(IDYES);  // asked (and answered No), or the click was lost: quit
+        ClickCloseButton();
+        s.stage = 2;
+    }
+    s.busy = false;
+}
+
+TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) {
+    Open(
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
+        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/first?rate=150000\r\nFile=first.bin\r\n");
+    HWND window = Form().Handle();
+    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // nothing else takes the clicks
+    SetForegroundWindow(window);
+    test::Pump(100);
+    const controls::ItemListBox& box = app::State().itemListBox;
+    ASSERT_TRUE(box.RowAt(0) && box.RowAt(0)->buttonRect.width > 0);
+    const controls::RowRect& button = box.RowAt(0)->buttonRect;
+
+    test::MessageBoxAnswerer answerer(IDNO);
+    firstClick.answerer = &answerer;
+    std::atomic<bool> done{false};
+    std::thread watch([&] {
+        for (; !done && !firstClick.askedAt; Sleep(5))
+            if (firstClick.clickedAt && test::FindDialog(L"提示")) firstClick.askedAt = GetTickCount();
+    });
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickCloseOnce);
+    test::RealClick(box.GetListWindow(), button.x + 50, button.y + 15);
+    EXPECT_TRUE(test::WaitUntil([] { return firstClick.stage == 2 && !DownloaderRunning(); }, 60000));
+    KillTimer(nullptr, timer);
+    done = true;
+    watch.join();
+
+    ASSERT_NE(firstClick.askedAt.load(), 0u) << "the first click on the close button was lost";
+    EXPECT_LT(firstClick.askedAt - firstClick.clickedAt, 1000u);
+    ASSERT_FALSE(answerer.Texts().empty());
+    EXPECT_EQ(answerer.Texts()[0], kCloseButtonQuestion);
+    EXPECT_FALSE(IsWindow(window));
+    Remove(Target(L"first.bin"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "sys/digest.h"
 #include "sys/process.h"
 #include "app/main_window_controls.h"
+#include "form/message_loop.h"
 #include "app/tests/download_window.h"
 #include "download/download_flow.h"
 #include "download/messages.h"
@@ -139,6 +140,7 @@ TEST_F(SingleItemTest, AnItemWithoutAddressChangesNothing) {
     ClickRowButton(1);
     ASSERT_EQ(ok.Texts().size(), 1u);
     app::OnRowDownloadButton(0);  // such a row has no button; the handler alone
+    form::ProcessPendingEvents();
     EXPECT_EQ(ok.Texts().back(), kNoAddressMessage);
     EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
     ASSERT_EQ(app::State().flows.downloadQueue.size(), 1u);  // still the previous flow's job

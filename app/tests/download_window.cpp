@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "app/app_state.h"
+#include "form/message_loop.h"
 #include "tests/support/gui_driver.h"
 
 namespace download {
@@ -43,6 +44,7 @@ void DownloadWindowTest::ClickRowButton(int row) {
     int y = item.top + r->buttonRect.y + r->buttonRect.height / 2;
     test::MouseMove(list, x, y);
     test::Click(list, x, y);
+    form::ProcessPendingEvents();  // the download starts after the click, and runs to its end here
 }
 
 void DownloadWindowTest::ClickControl(const wchar_t* name) {

@@ -18,7 +18,8 @@ protected:
     // Also removes the download directory, so the next test finds it as this one did.
     void TearDown() override;
 
-    // Presses and releases the download button of the row of the item list box.
+    // Presses and releases the download button of the row of the item list box, and
+    // handles what the click set going: returns when the download's flow has unwound.
     void ClickRowButton(int row);
     // Clicks a control of the form (a picture button or check box).
     void ClickControl(const wchar_t* name);

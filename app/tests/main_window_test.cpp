@@ -84,7 +84,10 @@ TEST_F(MainWindowTest, CreationMovesTheListsAndTheLoadingPanel) {
     RECT list = place(app::kItemListBox);
     EXPECT_EQ(list.left, 201);
     EXPECT_EQ(list.top, 60);
-    EXPECT_EQ(list.bottom - list.top, 490);
+    // The whole list, scroll bar arrows included, lies above the bottom frame line.
+    RECT client;
+    GetClientRect(Form().Handle(), &client);
+    EXPECT_EQ(list.bottom, client.bottom - 1);
     EXPECT_EQ(place(app::kItemListView).bottom - place(app::kItemListView).top, 410);
     RECT panel = place(app::kPanel);
     EXPECT_EQ(panel.left, 1);
@@ -201,6 +204,52 @@ TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {
     EXPECT_EQ(text, L"       KorvelQuillbox\r\n\r\n        Ver:1.0.10.0\r\n");
     EXPECT_TRUE(closed);  // it had its designed size
     EXPECT_TRUE(IsWindowEnabled(Form().Handle()));
+}
+
+// The version Explorer shows, the manifest's and the about window's are one.
+TEST(ProgramVersion, ResourceManifestAndAboutTextAgree) {
+    std::wstring app = test::Env(L"KQ_APP");
+    ASSERT_FALSE(app.empty()) << "KQ_APP names the built program";
+    DWORD unused = 0;
+    DWORD size = GetFileVersionInfoSizeW(app.c_str(), &unused);
+    ASSERT_GT(size, 0u) << "the program has no version resource";
+    std::vector<BYTE> info(size);
+    ASSERT_TRUE(GetFileVersionInfoW(app.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    std::wstring version = std::to_wstring(HIWORD(fixed->dwFileVersionMS)) + L"." +
+                           std::to_wstring(LOWORD(fixed->dwFileVersionMS)) + L"." +
+                           std::to_wstring(HIWORD(fixed->dwFileVersionLS)) + L"." +
+                           std::to_wstring(LOWORD(fixed->dwFileVersionLS));
+    auto text = [&](const wchar_t* name) {
+        wchar_t* value = nullptr;
+        UINT n = 0;
+        std::wstring path = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+        if (!VerQueryValueW(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &n) || !value)
+            return std::wstring();
+        return std::wstring(value);
+    };
+    EXPECT_EQ(text(L"ProductName"), L"KorvelQuillbox");
+    EXPECT_EQ(text(L"FileVersion"), version);
+    EXPECT_EQ(text(L"ProductVersion"), version);
+    EXPECT_NE(text(L"FileDescription"), L"");
+    EXPECT_NE(text(L"LegalCopyright").find(L"Copyright"), std::wstring::npos);
+
+    std::wstring about;
+    for (const form::ControlSpec& c : AboutWindowControls())
+        if (c.caption && wcsstr(c.caption, L"Ver:")) about = c.caption;
+    EXPECT_NE(about.find(L"Ver:" + version + L"\r\n"), std::wstring::npos) << about;
+
+    HMODULE image = LoadLibraryExW(app.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(image);
+    HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_TRUE(found);
+    const char* manifest = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    std::string identity(manifest, SizeofResource(image, found));
+    std::string narrow(version.begin(), version.end());
+    EXPECT_NE(identity.find("name=\"KorvelQuillbox\" version=\"" + narrow + "\""), std::string::npos);
+    FreeLibrary(image);
 }
 
 }  // namespace

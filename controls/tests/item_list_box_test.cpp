@@ -1,4 +1,5 @@
 #include "controls/tests/item_list_fixture.h"
+#include "form/message_loop.h"
 
 using controls::ButtonKind;
 using controls::HotState;
@@ -88,14 +89,15 @@ TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
     Move(OnLink(1));
     EXPECT_EQ(LabelState(1), HotState::Hot);
 
-    // Straight from the button onto another row: the first keeps its hot button.
+    // Straight from the button onto another row, or out of the list: the button cools.
     Move(OnButton(1));
     Move(OnText(2));
     EXPECT_EQ(box->hoverIndex(), 2);
-    EXPECT_EQ(ButtonState(1), HotState::Hot);
-
+    EXPECT_EQ(ButtonState(1), HotState::Normal);
+    Move(OnButton(2));
     SendMessageW(list, WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(box->hoverIndex(), -1);
+    EXPECT_EQ(ButtonState(2), HotState::Normal);
 
     Move({100, 400});  // below the last row, inside the list
     EXPECT_EQ(box->hoverIndex(), 2);
@@ -163,6 +165,56 @@ TEST_F(ItemListBoxTest, KindsDecideWhatTakesAPress) {
         EXPECT_EQ(labelClicks, c.link ? std::vector<int>{1} : std::vector<int>{});
         EXPECT_EQ(LabelState(1), HotState::Normal);
     }
+}
+
+TEST_F(ItemListBoxTest, KeysMoveTheCaretPressTheButtonAndFindTitles) {
+    const wchar_t* titles[] = {L"Alpha", L"Beta",  L"Gamma", L"Delta", L"Epsilon", L"Zeta",
+                               L"Eta",   L"Theta", L"Iota",  L"Kappa", L"Omega"};
+    for (const wchar_t* title : titles) box->AddItem(0, false, "", title, L"", ButtonKind::Download);
+    box->AddItem(0, false, "", L"No address", L"", ButtonKind::NoButton);
+    const int last = (int)std::size(titles);
+    Redraw();
+    GiveListTheKeyboard();
+    auto press = [](WPARAM key) {
+        test::PostKey(key);
+        form::ProcessPendingEvents();
+    };
+    auto caret = [&] { return (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0); };
+
+    press(VK_DOWN);  // as in Windows, the first key selects the row with the caret
+    EXPECT_EQ(caret(), 0);
+    press(VK_END);
+    EXPECT_EQ(caret(), last);
+    press(VK_RETURN);  // a row without a button: nothing to press
+    press(VK_HOME);
+    EXPECT_EQ(caret(), 0);
+    press(VK_DOWN);
+    EXPECT_EQ(caret(), 1);
+    press(VK_NEXT);  // a page is several rows
+    int paged = caret();
+    EXPECT_GT(paged, 3);
+    press(VK_PRIOR);
+    EXPECT_LT(caret(), paged - 3);
+    press(VK_HOME);
+    press(VK_DOWN);
+    press(VK_UP);
+    EXPECT_EQ(caret(), 0);
+    EXPECT_TRUE(buttonClicks.empty());
+
+    press(VK_RETURN);
+    press(VK_SPACE);
+    EXPECT_EQ(buttonClicks, (std::vector<int>{0, 0}));
+    test::PostChars(L"om");
+    form::ProcessPendingEvents();
+    EXPECT_EQ(caret(), 10);
+    EXPECT_EQ(Selected(), 10);
+    press(VK_RETURN);
+    EXPECT_EQ(buttonClicks, (std::vector<int>{0, 0, 10}));
+
+    ShowWindow(list, SW_HIDE);  // behind another page: the keys press nothing
+    SetFocus(list);
+    press(VK_RETURN);
+    EXPECT_EQ(buttonClicks.size(), 3u);
 }
 
 TEST_F(ItemListBoxTest, DoubleClickReportsOneClick) {

@@ -87,6 +87,13 @@ protected:
         UpdateWindow(list);
         test::Pump(20);
     }
+    // The owner in front and the list with the keyboard, as after a click on it.
+    void GiveListTheKeyboard() {
+        SetForegroundWindow(owner);
+        test::Pump(50);  // the activation first: it would move the keyboard to the owner
+        SetFocus(list);
+        test::Pump(20);
+    }
     int ClientWidth() const {
         RECT r;
         GetClientRect(list, &r);

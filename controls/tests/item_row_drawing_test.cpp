@@ -1,7 +1,11 @@
+#include <windows.h>
+#include <commctrl.h>
+
 #include <functional>
 
 #include "controls/button_pictures.h"
 #include "controls/tests/item_list_fixture.h"
+#include "form/message_loop.h"
 #include "res/resource_ids.h"
 
 using controls::ButtonKind;
@@ -141,6 +145,86 @@ TEST_F(ItemRowDrawingTest, ButtonDarkensUnderThePointer) {
     }
 }
 
+TEST_F(ItemRowDrawingTest, HotButtonCoolsWhenThePointerLeavesIt) {
+    AddRows({ButtonKind::Download, ButtonKind::Download});
+    const int bx = ClientWidth() - 120;
+    Move(OnButton(0));
+    EXPECT_EQ(test::CaptureClient(list).at(bx + 3, 18), kDarkBlue);
+    Move(OnText(1));  // straight onto the next row
+    test::Capture cap = test::CaptureClient(list);
+    EXPECT_EQ(cap.at(bx + 3, 18), kBlue);
+    Move(OnButton(1));
+    SendMessageW(list, WM_MOUSELEAVE, 0, 0);  // out of the list
+    EXPECT_EQ(test::CaptureClient(list).at(bx + 3, 60 + 18), kBlue);
+}
+
+TEST_F(ItemRowDrawingTest, FocusMarkIsOnTheRowWithTheKeyboard) {
+    AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
+    GiveListTheKeyboard();
+    test::PostKey(VK_HOME);  // the first key selects the row with the caret
+    test::PostKey(VK_DOWN);
+    form::ProcessPendingEvents();
+    test::Pump(20);
+    ASSERT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 1);
+    const int w = ClientWidth();
+    // The dotted frame 3 pixels inside the row: every other pixel of its top line.
+    auto dotted = [&](const test::Capture& cap, int row) { return Ink(cap, row, 3, 3, w - 3, 4); };
+    test::Capture cap = test::CaptureClient(list);
+    EXPECT_GT(dotted(cap, 1), (w - 6) / 3);
+    EXPECT_LT(dotted(cap, 1), w - 6);
+    EXPECT_EQ(dotted(cap, 0), 0);
+    EXPECT_EQ(dotted(cap, 2), 0);
+
+    SetFocus(owner);  // the mark goes with the keyboard
+    test::Pump(20);
+    EXPECT_EQ(dotted(test::CaptureClient(list), 1), 0);
+}
+
+TEST_F(ItemRowDrawingTest, LongTextsEndInAnEllipsisAndShowWhole) {
+    std::wstring longTitle = L"Long " + std::wstring(60, L'W');
+    std::wstring longDescription = L"short\r\n" + std::wstring(90, L'w');
+    box->AddItem(0, false, "", longTitle, longDescription, ButtonKind::Download);
+    box->AddItem(0, false, "", L"Short", L"short", ButtonKind::Download);
+    test::Capture cap = Screen();
+    const int bx = ClientWidth() - 120, textEnd = bx - 8;
+    EXPECT_TRUE(box->RowAt(0)->textCut);
+    EXPECT_FALSE(box->RowAt(1)->textCut);
+
+    struct Line {
+        const char* name;
+        int top, bottom;
+    } lines[] = {{"title", 3, 24}, {"description", 40, 58}};
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.name);
+        EXPECT_EQ(Ink(cap, 0, textEnd, line.top, bx, line.bottom), 0);  // nothing runs under the button
+        int right = -1;
+        for (int x = textEnd - 1; x > 70 && right < 0; --x)
+            if (Ink(cap, 0, x, line.top, x + 1, line.bottom)) right = x;
+        ASSERT_GT(right, textEnd - 20);
+        // The line ends in dots: a band of ink no more than three pixels high.
+        int inkRows = 0;
+        for (int y = line.top; y < line.bottom; ++y)
+            inkRows += Ink(cap, 0, right - 8, y, right + 1, y + 1) > 0;
+        EXPECT_GE(inkRows, 1);
+        EXPECT_LE(inkRows, 3);
+    }
+
+    auto tip = [&] {
+        wchar_t text[512] = {};
+        TOOLINFOW tool = {TTTOOLINFOW_V2_SIZE};
+        tool.hwnd = owner;
+        tool.uId = reinterpret_cast<UINT_PTR>(list);
+        tool.lpszText = text;
+        SendMessageW(box->GetToolTip(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&tool));
+        return std::wstring(text);
+    };
+    ASSERT_TRUE(box->GetToolTip());
+    Move(OnText(0));
+    EXPECT_EQ(tip(), longTitle + L"\r\n" + longDescription);
+    Move(OnText(1));
+    EXPECT_EQ(tip(), L"");
+}
+
 TEST_F(ItemRowDrawingTest, TextsAndIconWhereTheyBelong) {
     std::string_view png = controls::ButtonPictureBytes(controls::ButtonPicture::A);
     ASSERT_FALSE(png.empty());
@@ -179,7 +263,7 @@ TEST_F(ItemRowDrawingTest, IndexWithoutListItemDrawsNothing) {
     RECT second = {0, 60, ClientWidth(), 120};
     FillRect(dc, &second, fixture::RedBrush());
     ReleaseDC(list, dc);
-    for (int index : {1, -1}) box->DrawRow(list, index, RowLook::Normal);
+    for (int index : {1, -1}) box->DrawRow(list, index, RowLook::Normal, false);
     test::Capture cap = test::CaptureClient(list);
     EXPECT_EQ(cap.at(ClientWidth() - 70, 90), RGB(255, 0, 0));
     EXPECT_EQ(cap.at(100, 119), RGB(255, 0, 0));

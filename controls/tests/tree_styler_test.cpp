@@ -124,16 +124,41 @@ TEST_F(TreeStylerTest, SelectedBarSpansTheWholeRow) {
             EXPECT_EQ(cap.at(x, y), kBar) << x << "," << y;
         }
     }
-    // The white label text is drawn on the bar.
+    // The white label text is drawn on the bar (smoothed: its strokes are near white).
     int white = 0;
     for (int y = label.top; y < label.bottom; ++y) {
-        for (int x = label.left; x < label.right; ++x) white += cap.at(x, y) == kWhite;
+        for (int x = label.left; x < label.right; ++x) {
+            COLORREF c = cap.at(x, y);
+            white += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200;
+        }
     }
     EXPECT_GT(white, 5);
     // Rows not selected keep the tree's background.
     RECT other = Line(collapsed);
     EXPECT_EQ(cap.at(0, other.top), GetSysColor(COLOR_WINDOW));
     EXPECT_EQ(cap.at(cap.width - 1, other.top), GetSysColor(COLOR_WINDOW));
+}
+
+TEST_F(TreeStylerTest, SelectedRowHasTheFocusMarkWhileTheTreeHasTheKeyboard) {
+    ASSERT_TRUE(styler->Attach(tree));
+    styler->SetSelectedColors(kWhite, kBar);
+    RECT line = Line(leaf);
+    auto dotted = [&](const test::Capture& cap) {  // the frame's top line, every other pixel
+        int n = 0;
+        for (int x = 0; x < cap.width; ++x) n += cap.at(x, line.top) != kBar;
+        return n;
+    };
+    SetForegroundWindow(host);
+    test::Pump(50);
+    Painted();
+    SetFocus(tree);  // the tree repaints itself
+    UpdateWindow(tree);
+    test::Capture cap = test::CaptureClient(tree);
+    EXPECT_GT(dotted(cap), cap.width / 3);
+    EXPECT_LT(dotted(cap), cap.width);
+    SetFocus(host);
+    UpdateWindow(tree);
+    EXPECT_EQ(dotted(test::CaptureClient(tree)), 0);
 }
 
 TEST_F(TreeStylerTest, TrianglesShowWhetherAParentIsOpen) {

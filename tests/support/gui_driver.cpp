@@ -42,6 +42,38 @@ void Click(HWND window, int x, int y) {
     LeftUp(window, x, y);
 }
 
+void RealClick(HWND window, int x, int y) {
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    INPUT input[3] = {};
+    const DWORD buttons[3] = {0, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    for (int i = 0; i < 3; ++i) {
+        input[i].type = INPUT_MOUSE;
+        input[i].mi.dx = MulDiv(p.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+        input[i].mi.dy = MulDiv(p.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+        input[i].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons[i];
+    }
+    SendInput(3, input, sizeof(INPUT));
+}
+
+void PostKey(WPARAM key) {
+    HWND focus = GetFocus();
+    UINT scan = MapVirtualKeyW((UINT)key, 0);
+    PostMessageW(focus, WM_KEYDOWN, key, MAKELPARAM(1, scan));
+    PostMessageW(focus, WM_KEYUP, key, MAKELPARAM(1, scan | 0xC000));
+}
+
+void PostChars(const std::wstring& text) {
+    for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
+}
+
+void HoldShift(bool shift) {
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
 Capture CaptureClient(HWND window) {
     Capture cap;
     RECT rc;

@@ -24,6 +24,19 @@ void LeftDown(HWND window, int x, int y);
 void LeftUp(HWND window, int x, int y);
 void Click(HWND window, int x, int y);
 
+// A click of the real mouse at a point of the window's client area, queued as the
+// system queues input: the window under the pointer gets it, or the one that holds
+// the mouse capture.
+void RealClick(HWND window, int x, int y);
+
+// Keys as the system queues them for the window that has the keyboard: a key press
+// (WM_KEYDOWN, WM_KEYUP) or typed characters (WM_CHAR). Posted only: the caller
+// pumps them through the program's own message loop. Shift is held for the
+// thread's key state (Shift+Tab) while shift is true.
+void PostKey(WPARAM key);
+void PostChars(const std::wstring& text);
+void HoldShift(bool shift);
+
 // Client-area pixels as they are on screen (COLORREF, red in the lowest byte).
 struct Capture {
     int width = 0;

@@ -27,6 +27,10 @@ void OnRowDownloadButton(int rowIndex);
 // "全选" (选择框1): ticks or clears every row of the multi-task list.
 void OnSelectAll();
 
+// "取消下载" (or Esc) on the download page: stops the downloader, keeps what it has
+// for the next download of the item, and goes back to the list.
+void OnCancelDownload();
+
 // Menu entry "设置下载目录".
 void OnSetDownloadDirectory();
 

@@ -38,6 +38,13 @@ bool UserAbandons(const wchar_t* question) {
 
 }  // namespace
 
+void OnCancelDownload() {
+    HANDLE running = download::RunningDownloader();
+    if (!download::DownloaderRunning()) return;
+    State().flows.cancelRequested = true;
+    TerminateProcess(running, 1);  // its partial file and control file stay
+}
+
 void OnCloseButton() {
     if (download::DownloaderRunning()) {
         if (!UserAbandons(download::kCloseButtonQuestion)) return;

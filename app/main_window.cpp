@@ -57,6 +57,15 @@ Look PanelTextLook() {
     return l;
 }
 
+Look CancelButtonLook() {
+    Look l;
+    l.text = RGB(255, 255, 255);
+    l.back = kBrandBlue;
+    l.fontPx = 14;
+    l.align = DT_CENTER;
+    return l;
+}
+
 Look BarFrameLook() {
     Look l;
     l.back = RGB(255, 255, 255);
@@ -133,6 +142,9 @@ void OnMenuCommand(int id) {
         case kMenuAbout:
             ShowAboutWindow(State().mainForm.Handle());
             break;
+        case IDCANCEL:  // Esc
+            if (State().mainForm.CurrentPage(kTabs) == kDownloadPage) OnCancelDownload();
+            break;
     }
 }
 
@@ -146,6 +158,7 @@ void BindHandlers() {
         f.On(name, form::Event::MouseDown, [](int) { DragWindow(); });
     f.On(L"", form::Event::Command, OnMenuCommand);
     f.On(kRetryButton, form::Event::Click, [](int) { StartLoader(); });
+    f.On(kCancelButton, form::Event::Click, [](int) { OnCancelDownload(); });
     f.OnCloseQuery(OnMainWindowClosing);
     f.OnDestroy(OnMainWindowDestroyed);
 }
@@ -202,7 +215,12 @@ std::vector<ControlSpec> MainWindowControls() {
         {kBarFrame, Kind::PictureBox, kTabs, kDownloadPage, 16, 336, 560, 16, L"", true, BarFrameLook()},
         Label(kBar, kBarFrame, -1, 0, 0, 1, 16, L"", bar),
         ProgressLabel(kItemCaption, 16, 352, 56, 24, L"正在下载:"),
-        ProgressLabel(kItemLabel, 72, 352, 512, 24, L"正在获取..."),
+        ProgressLabel(kTimeLeftCaption, 432, 288, 56, 24, L"剩余时间:"),
+        ProgressLabel(kTimeLeftLabel, 488, 288, 88, 24, L"正在获取..."),
+        ProgressLabel(kItemLabel, 72, 352, 440, 24, L"正在获取..."),
+        ProgressLabel(kJobCountLabel, 520, 352, 56, 24, L""),
+        {kCancelButton, Kind::PictureButton, kTabs, kDownloadPage, 244, 392, 120, 32, L"取消下载", true,
+         CancelButtonLook()},
         {kOutputBox, Kind::EditBox, kTabs, kDownloadPage, 0, 500, 608, 100, L"", true, {}},
         {kRunAfterDownloadCheckBox,
          Kind::CheckBox,

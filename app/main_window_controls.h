@@ -39,6 +39,10 @@ constexpr wchar_t kBar[] = L"标签34";
 constexpr wchar_t kItemCaption[] = L"透明标签3";
 constexpr wchar_t kItemLabel[] = L"透明标签4";
 constexpr wchar_t kOutputBox[] = L"编辑框1";  // the downloader's output, not meant to be seen
+constexpr wchar_t kTimeLeftCaption[] = L"透明标签22";
+constexpr wchar_t kTimeLeftLabel[] = L"透明标签23";
+constexpr wchar_t kJobCountLabel[] = L"透明标签24";  // "n/m" in a multi-task run
+constexpr wchar_t kCancelButton[] = L"图形按钮2";    // "取消下载"
 
 constexpr wchar_t kRunAfterDownloadCheckBox[] = L"选择框2";
 

@@ -8,6 +8,7 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
+#include "app/taskbar_progress.h"
 #include "download/messages.h"
 #include "download/progress_monitor.h"
 #include "form/input_box.h"
@@ -144,10 +145,37 @@ void MainWindowView::ShowDownloadPage(const std::wstring& downloadDirectory) {
     f.SetCurrentPage(kTabs, kDownloadPage);
     f.SetText(kSpeedLabel, L"正在获取...");
     f.SetText(kPathLabel, downloadDirectory);
+    ShowJobCount(0, 0);
 }
 
 void MainWindowView::ShowListPage() {
     Window().SetCurrentPage(kTabs, kListPage);
+    Taskbar().Show(Window().Handle(), TaskbarProgress::State::None, 0);
+}
+
+void MainWindowView::ResetProgress() {
+    form::Form& f = Window();
+    for (const wchar_t* label : {kSpeedLabel, kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
+        f.SetText(label, L"正在获取...");
+    f.SetText(kPercentLabel, L"0%");
+    f.SetText(kOutputBox, L"");
+    SetProgressBar(0);
+    shownPercent_ = 0;
+    Taskbar().Show(f.Handle(), TaskbarProgress::State::Normal, 0);
+}
+
+void MainWindowView::ShowJobCount(int n, int m) {
+    Window().SetText(kJobCountLabel, m > 0 ? std::to_wstring(n) + L"/" + std::to_wstring(m) : L"");
+}
+
+void MainWindowView::ProgressEnded(bool failed) {
+    HWND window = Window().Handle();
+    if (failed) Taskbar().Show(window, TaskbarProgress::State::Error, shownPercent_);
+    // Said where the user looks when the program is not in front.
+    if (GetForegroundWindow() != window) {
+        FLASHWINFO flash = {sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 3, 0};
+        FlashWindowEx(&flash);
+    }
 }
 
 void MainWindowView::ShowJobTitle(const std::wstring& title) {
@@ -168,7 +196,12 @@ void MainWindowView::ShowProgress(const download::ProgressReadout& r) {
     f.SetText(kProgressCaption, r.progressCaption);
     f.SetText(kAmountCaption, r.amountCaption);
     f.SetText(kItemCaption, r.itemCaption);
-    if (r.moveBar) SetProgressBar(r.barPercent);
+    if (r.moveBar) {
+        SetProgressBar(r.barPercent);
+        shownPercent_ = r.barPercent;
+        Taskbar().Show(f.Handle(), TaskbarProgress::State::Normal, r.barPercent);
+    }
+    SetIfAny(kTimeLeftLabel, r.eta);
     SetIfAny(kTotalSizeLabel, r.total);
     SetIfAny(kDoneLabel, r.done);
     SetIfAny(kSpeedLabel, r.state);

@@ -38,6 +38,9 @@ public:
     void ShowProgress(const download::ProgressReadout& readout) override;
     void SetProgressBar(int percent) override;
     void ShowVerifying() override;
+    void ResetProgress() override;
+    void ShowJobCount(int n, int m) override;
+    void ProgressEnded(bool failed) override;
     void SetProgressTimer(int periodMs) override;
     bool RunAfterDownload() override;
     std::vector<std::wstring> TickedTitles() override;
@@ -45,6 +48,7 @@ public:
 private:
     // The multi-task list's picture of each distinct picture of the fill under way.
     std::map<const std::string*, int> listImages_;
+    int shownPercent_ = 0;  // the bar's share, for the taskbar button
 };
 
 }  // namespace app

@@ -27,6 +27,12 @@ public:
     // The figures of one readout; an empty figure leaves its label as it was.
     virtual void ShowProgress(const ProgressReadout& readout) = 0;
     virtual void SetProgressBar(int percent) = 0;
+    // Every figure and the bar back to their empty state: a new job shows nothing old.
+    virtual void ResetProgress() = 0;
+    // "n/m": job n of m in a multi-task run; m 0 shows nothing.
+    virtual void ShowJobCount(int n, int m) = 0;
+    // The download of a job has ended; failed shows it on the taskbar button too.
+    virtual void ProgressEnded(bool failed) = 0;
     // The page says the finished file is being checked against its digest.
     virtual void ShowVerifying() = 0;
     // The progress timer: period 0 stops it.
@@ -43,6 +49,7 @@ struct FlowState {
     std::vector<DownloadJob> downloadQueue;  // the jobs of the latest flow
     DownloadJob currentDownload;             // the job a flow prepared last
     bool checksumPhaseSeen = false;          // the last readout showed the file being checked
+    bool cancelRequested = false;            // the user stopped the running download
 };
 
 // What one flow works with.

@@ -65,6 +65,7 @@ JobOutcome RunJob(FlowContext& flow, const DownloadJob& job) {
         return JobOutcome::Failed;
     }
     std::wstring target = JobTarget(flow, job);
+    flow.view.ResetProgress();
     flow.view.ShowJobTitle(job.title);
     // A file already there that the catalog's digests vouch for is the download.
     if (expected.Any() && sys::FileExists(target)) {
@@ -78,9 +79,12 @@ JobOutcome RunJob(FlowContext& flow, const DownloadJob& job) {
     RunOutcome outcome = RunDownloader(flow, target, job.address, job.checksum,
                                        flow.state.currentDownload.mode, expected, &refusal);
     if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
+    if (outcome != RunOutcome::Cancelled) flow.view.ProgressEnded(outcome != RunOutcome::Completed);
     switch (outcome) {
         case RunOutcome::Completed:
             return JobOutcome::Downloaded;
+        case RunOutcome::Cancelled:
+            return JobOutcome::Cancelled;
         case RunOutcome::Mismatched:
             form::ShowMessage(HashMismatchMessage(job.title), MB_OK | MB_ICONERROR);
             break;

@@ -33,7 +33,7 @@ DownloadJob PrepareJob(FlowState& state, const std::wstring& title, const std::w
 // The flow's download directory + "\" + the job's file.
 std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job);
 
-enum class JobOutcome { Downloaded, Failed, WindowGone };
+enum class JobOutcome { Downloaded, Failed, Cancelled, WindowGone };
 
 // Downloads one job of the queue and reports its failure. WindowGone: the user
 // quit meanwhile, nothing more is to be shown.

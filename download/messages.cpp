@@ -27,6 +27,16 @@ std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& fi
     return whose + L"文件名无效或指向下载目录之外,已拒绝下载：\r\n" + file;
 }
 
+std::wstring BatchSummaryMessage(int done, const std::vector<std::wstring>& failedTitles) {
+    std::wstring text = L"完成 " + std::to_wstring(done) + L" 个，失败 " + std::to_wstring(failedTitles.size()) + L" 个：";
+    for (const std::wstring& title : failedTitles) text += L"\r\n" + title;
+    return text;
+}
+
+std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& reason) {
+    return L"文件已下载，但无法运行：\r\n" + path + L"\r\n" + reason;
+}
+
 std::wstring HashMismatchMessage(const std::wstring& title) {
     return L"文件校验失败,已删除：" + title;
 }

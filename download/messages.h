@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace download {
 
@@ -23,6 +24,11 @@ std::wstring CompletionMessage(const std::wstring& title);
 std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& file);
 // An address that is no web or FTP address.
 std::wstring UnsafeAddressMessage(const std::wstring& address);
+// A multi-task run in which some jobs failed: how many were done, which failed.
+std::wstring BatchSummaryMessage(int done, const std::vector<std::wstring>& failedTitles);
+// A downloaded file that could not be started, with the system's reason.
+std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& reason);
+
 // A downloaded file whose digest is not the one the catalog gives: it was deleted.
 std::wstring HashMismatchMessage(const std::wstring& title);
 // An item whose SHA256 or MD5 value is not a digest: it is not downloaded.

@@ -33,18 +33,29 @@ void OnDownloadButton(FlowContext& flow) {
         return;
     }
 
-    bool failed = false;
-    for (const DownloadJob& job : std::vector<DownloadJob>(s.downloadQueue)) {
-        JobOutcome outcome = RunJob(flow, job);
+    std::vector<DownloadJob> jobs = s.downloadQueue;
+    std::vector<std::wstring> failed;
+    int done = 0;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
+        JobOutcome outcome = RunJob(flow, jobs[i]);
         if (outcome == JobOutcome::WindowGone) return;
+        if (outcome == JobOutcome::Cancelled) {  // the whole run stops
+            flow.view.ShowListPage();
+            return;
+        }
         if (outcome == JobOutcome::Failed) {
-            failed = true;
+            failed.push_back(jobs[i].title);
             continue;
         }
-        StartDownloadedFile(flow.view, JobTarget(flow, job), ReadItemValue(job.title, L"parameter"));
+        ++done;
+        StartDownloadedFile(flow.view, JobTarget(flow, jobs[i]), ReadItemValue(jobs[i].title, L"parameter"));
     }
     flow.view.ShowListPage();
-    if (!failed) ShowCompletionMessage(L"");
+    if (failed.empty())
+        ShowCompletionMessage(L"");
+    else
+        form::ShowMessage(BatchSummaryMessage(done, failed), MB_OK | MB_ICONWARNING);
 }
 
 }  // namespace download

@@ -14,8 +14,8 @@ void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job);
 
 // Only with "下载后运行软件" ticked: starts runPath with the catalog's parameter
 // after it, shown normally, without waiting for it. A file that cannot be started
-// is not reported.
-void StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter);
+// is said so, with the reason; then the answer is false.
+bool StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter);
 
 // title + " 下载完成！"; "下载完成！" for an empty title (the multi-task flow).
 void ShowCompletionMessage(const std::wstring& title);

@@ -90,6 +90,8 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
         r.state = TextBetween(seg, L"DL:", L"iB ");
         if (!r.state.empty()) r.state += L"/S";
     }
+    size_t eta = sys::FindNoCase(seg, L"ETA:");
+    if (eta != std::wstring::npos) r.eta = sys::Trim(std::wstring_view(seg).substr(eta + 4, seg.find(L' ', eta) - eta - 4));
     r.verifying = !sys::IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
     if (r.verifying) {
         r.state = L"完成";
@@ -107,6 +109,7 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
     r.total = NonBlankOrEmpty(r.total);
     r.state = NonBlankOrEmpty(r.state);
     r.percent = NonBlankOrEmpty(r.percent);
+    if (r.verifying) r.eta.clear();  // the estimate is of the download, not of the check
     return true;
 }
 

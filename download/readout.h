@@ -15,6 +15,7 @@ struct ProgressReadout {
     std::wstring done;     // "1.2G"
     std::wstring state;    // "5.1M/S", kRequestingState or "完成"
     std::wstring percent;  // "26", without "%"
+    std::wstring eta;      // the downloader's estimate of the time left ("10m", "1h2m"); empty when none
     bool verifying = false;
     std::wstring progressCaption;  // 透明标签20
     std::wstring amountCaption;    // 透明标签32

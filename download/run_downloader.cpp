@@ -60,6 +60,7 @@ RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const st
     DownloadView& view = flow.view;
     view.SetProgressBar(0);
     flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
+    flow.state.cancelRequested = false;
 
     std::wstring partial = PartialPath(target);
     DownloaderCommand command;
@@ -102,6 +103,7 @@ RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const st
     executable.reset();
     view.SetProgressTimer(0);
 
+    if (flow.state.cancelRequested) return RunOutcome::Cancelled;  // continued next time
     if (!DownloadCompleted(run.output) || !PassesSizeFloor(mode, FileSizeBytes(partial))) {
         DiscardPartial(partial);
         return RunOutcome::Failed;

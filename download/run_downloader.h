@@ -14,6 +14,7 @@ enum class RunOutcome {
     Failed,      // the downloader did not finish, or the file is too small or unreadable
     Refused,     // nothing ran: refusal says why
     Mismatched,  // the finished file's digest is not the catalog's: it was deleted
+    Cancelled,   // the user stopped it: the partial file and aria2c's control file stay
 };
 
 // The downloader writes to PartialPath(target); a partial file is continued only

@@ -25,16 +25,16 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     std::wstring runPath = JobTarget(flow, job);
     s.downloadQueue.push_back(job);
 
-    bool failed = false;
+    bool done = true;
     for (const DownloadJob& queued : std::vector<DownloadJob>(s.downloadQueue)) {
         JobOutcome outcome = RunJob(flow, queued);
         if (outcome == JobOutcome::WindowGone) return;
-        if (outcome == JobOutcome::Failed) failed = true;
+        if (outcome != JobOutcome::Downloaded) done = false;
+        if (outcome == JobOutcome::Cancelled) break;
     }
     flow.view.ShowListPage();
-    if (failed) return;
-    StartDownloadedFile(flow.view, runPath, parameter);
-    ShowCompletionMessage(title);
+    if (!done) return;
+    if (StartDownloadedFile(flow.view, runPath, parameter)) ShowCompletionMessage(title);
 }
 
 }  // namespace download

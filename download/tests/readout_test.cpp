@@ -41,6 +41,7 @@ TEST(Readout, DownloadReadoutOfTheRealDownloader) {
     EXPECT_EQ(r.percent, L"86");
     EXPECT_TRUE(r.moveBar);
     EXPECT_EQ(r.barPercent, 86);
+    EXPECT_EQ(r.eta, L"4s");
     ExpectDownloadCaptions(r);
 
     // Cut inside the next readout (after its CR, blanks and CR): the newest
@@ -111,6 +112,19 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     ProgressReadout untouched;
     EXPECT_FALSE(ReadProgress(L" \r\n\t", untouched));
     EXPECT_FALSE(ReadProgress(L"", untouched));
+}
+
+TEST(Readout, TimeLeftAsTheDownloaderEstimatesIt) {
+    struct Case {
+        const wchar_t* output;
+        const wchar_t* eta;
+    } cases[] = {
+        {L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB ETA:1h2m3s]", L"1h2m3s"},
+        {L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB]", L""},  // not known yet
+        {L"[#a1b2c3 4.5GiB/4.5GiB(100%) CN:0 DL:0B ETA:0s] [Checksum:#a1b2c3 3.6GiB/4.5GiB(80%)]", L""},
+        {L"[FileAlloc:#a1b2c3 1.0GiB/4.5GiB(22%)]", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(c.output).eta, c.eta) << c.output;
 }
 
 TEST(Readout, TextBetweenMarkers) {

@@ -15,8 +15,8 @@ if [ ! -f "$prefix/system.reg" ]; then
   # Message boxes and dialogs ("MS Shell Dlg", which Wine takes as the missing SimSun)
   # in WenQuanYi Micro Hei: the face Wine falls back on, WenQuanYi Zen Hei, loses
   # strokes in GDI at 12 pixels. The program's own "simsun" stays missing, as designed.
-  WINEPREFIX="$prefix" wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-    /v 'MS Shell Dlg' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+  WINEPREFIX="$prefix" WINEARCH="$arch" wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+    /v 'MS Shell Dlg' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w
 fi
 mkdir -p "$drives/drive_z" "$drives/drive_d"

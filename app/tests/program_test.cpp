@@ -136,8 +136,10 @@ public:
         ASSERT_TRUE(test::WriteFileBytes(L"D:\\program-catalog.ini",
                                          "[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[a]\r\nType=T\r\nSoftUrl=" +
                                              base + itemUrl + "\r\nFile=" + file + "\r\n"));
-        // The catalog comes over HTTP, so WinINet is used too.
-        std::wstring cmd = L"\"" + app + L"\" /catalog:" + server + L"/run/drive_d/program-catalog.ini";
+        // The catalog comes over HTTP, so WinINet is used too; the server serves D: of
+        // the prefix this test runs in.
+        std::wstring d = test::Env(L"WINEARCH") == L"win32" ? L"/run/win32/drive_d" : L"/run/drive_d";
+        std::wstring cmd = L"\"" + app + L"\" /catalog:" + server + d + L"/program-catalog.ini";
         STARTUPINFOW si = {sizeof si};
         ASSERT_TRUE(
             CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_));

@@ -18,16 +18,24 @@ struct TaskbarList3 : IUnknown {
     virtual HRESULT STDMETHODCALLTYPE SetProgressState(HWND, int flags) = 0;
 };
 
-const CLSID kTaskbarListClass = {0x56fdf344, 0xfd6d, 0x11d0, {0x95, 0x8a, 0x00, 0x60, 0x97, 0xc9, 0xa0, 0x90}};
+const CLSID kTaskbarListClass = {
+    0x56fdf344, 0xfd6d, 0x11d0, {0x95, 0x8a, 0x00, 0x60, 0x97, 0xc9, 0xa0, 0x90}};
 const IID kTaskbarList3 = {0xea1afb91, 0x9e28, 0x4b86, {0x90, 0xe9, 0x9e, 0x9f, 0x8a, 0x5e, 0xef, 0xaf}};
 const int kNoProgress = 0, kNormal = 2, kError = 4;
+
+bool RunsOnWine() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
 
 class SystemTaskbarProgress : public TaskbarProgress {
 public:
     void Show(HWND window, State state, int percent) override {
         TaskbarList3* list = List();
         if (!list) return;
-        list->SetProgressState(window, state == State::None ? kNoProgress : state == State::Error ? kError : kNormal);
+        list->SetProgressState(window, state == State::None    ? kNoProgress
+                                       : state == State::Error ? kError
+                                                               : kNormal);
         if (state != State::None) list->SetProgressValue(window, ULONGLONG(percent < 0 ? 0 : percent), 100);
     }
 
@@ -35,8 +43,11 @@ private:
     TaskbarList3* List() {
         if (!looked) {
             looked = true;
+            // Wine's taskbar shows no progress, and its list fails when called.
+            if (RunsOnWine()) return nullptr;
             void* found = nullptr;
-            if (SUCCEEDED(CoCreateInstance(kTaskbarListClass, nullptr, CLSCTX_INPROC_SERVER, kTaskbarList3, &found))) {
+            if (SUCCEEDED(CoCreateInstance(kTaskbarListClass, nullptr, CLSCTX_INPROC_SERVER, kTaskbarList3,
+                                           &found))) {
                 list_ = static_cast<TaskbarList3*>(found);
                 if (FAILED(list_->HrInit())) {
                     list_->Release();

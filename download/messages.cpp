@@ -28,7 +28,8 @@ std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& fi
 }
 
 std::wstring BatchSummaryMessage(int done, const std::vector<std::wstring>& failedTitles) {
-    std::wstring text = L"完成 " + std::to_wstring(done) + L" 个，失败 " + std::to_wstring(failedTitles.size()) + L" 个：";
+    std::wstring text =
+        L"完成 " + std::to_wstring(done) + L" 个，失败 " + std::to_wstring(failedTitles.size()) + L" 个：";
     for (const std::wstring& title : failedTitles) text += L"\r\n" + title;
     return text;
 }

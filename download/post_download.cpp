@@ -21,11 +21,13 @@ int64_t FreeKiBOfDrive(const std::wstring& driveLetter) {
 // The system's own words for an error code, without the line break it ends with.
 std::wstring SystemErrorText(DWORD error) {
     wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring said = n ? std::wstring(text, n) : L"错误 " + std::to_wstring(error);
     if (text) LocalFree(text);
-    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' ')) said.pop_back();
+    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' '))
+        said.pop_back();
     return said;
 }
 
@@ -42,7 +44,8 @@ bool StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const 
     // The path quoted, so a blank in it cannot split it into program and arguments;
     // the catalog's parameter follows as the catalog wrote it.
     DWORD error = 0;
-    sys::Handle process = sys::StartProcess({runPath, sys::QuoteArgument(runPath) + L" " + parameter}, &error);
+    sys::Handle process =
+        sys::StartProcess({runPath, sys::QuoteArgument(runPath) + L" " + parameter}, &error);
     if (!process) {
         form::ShowMessage(StartFailureMessage(runPath, SystemErrorText(error)), MB_OK | MB_ICONWARNING);
         return false;

@@ -91,7 +91,8 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
         if (!r.state.empty()) r.state += L"/S";
     }
     size_t eta = sys::FindNoCase(seg, L"ETA:");
-    if (eta != std::wstring::npos) r.eta = sys::Trim(std::wstring_view(seg).substr(eta + 4, seg.find(L' ', eta) - eta - 4));
+    if (eta != std::wstring::npos)
+        r.eta = sys::Trim(std::wstring_view(seg).substr(eta + 4, seg.find(L' ', eta) - eta - 4));
     r.verifying = !sys::IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
     if (r.verifying) {
         r.state = L"完成";

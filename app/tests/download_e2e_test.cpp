@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <iterator>
+#include <utility>
 
 #include "app/app_events.h"
 #include "app/app_state.h"
+#include "app/taskbar_progress.h"
+#include "download/downloader_process.h"
 #include "catalog/http_get.h"
 #include "download/download_paths.h"
 #include "sys/arguments.h"
@@ -316,6 +319,122 @@ TEST_F(SingleItemTest, AFileAlreadyThereIsCheckedBeforeAnyRequest) {
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"已有")});
     EXPECT_EQ(RequestsTagged(L"present"), 1);
     EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), served));
+    Remove(target);
+}
+
+// What the download page shows belongs to the job it shows: a job that fails
+// before any readout leaves no figure of the job before it.
+TEST_F(SingleItemTest, AJobStartsWithAnEmptyPage) {
+    Open(Catalog(Item(L"先", L"{SERVER}/gen/300000/a", L"first.bin") +
+                 Item(L"后", L"{SERVER}/gen/10/b?status=404", L"second.bin")));
+    {
+        test::MessageBoxAnswerer ok(IDOK);
+        ClickRowButton(0);
+    }
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(1);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, L"后", L"D")});
+    for (const wchar_t* label : {app::kTotalSizeLabel, app::kDoneLabel, app::kTimeLeftLabel})
+        EXPECT_EQ(Form().GetText(label), L"正在获取...") << label;
+    EXPECT_EQ(Form().GetText(app::kPercentLabel), L"0%");
+    RECT bar = Form().Bounds(app::kBar);
+    EXPECT_EQ(bar.right - bar.left, 0);
+    Remove(Target(L"first.bin"));
+}
+
+// The taskbar button shows the progress of a job, the failure of one, and nothing
+// once the list is back.
+class RecordingTaskbar : public app::TaskbarProgress {
+public:
+    void Show(HWND, State state, int percent) override { shown.push_back({state, percent}); }
+    std::vector<std::pair<State, int>> shown;
+};
+
+TEST_F(SingleItemTest, TheTaskbarButtonFollowsTheDownload) {
+    RecordingTaskbar taskbar;
+    app::UseTaskbar(&taskbar);
+    Open(Catalog(Item(L"慢", L"{SERVER}/gen/2000000/a?rate=700000", L"taskbar.bin") +
+                 Item(L"坏", L"{SERVER}/gen/10/b?status=404", L"taskbar-bad.bin")));
+    {
+        test::MessageBoxAnswerer ok(IDOK);
+        ClickRowButton(0);
+    }
+    using State = app::TaskbarProgress::State;
+    ASSERT_GE(taskbar.shown.size(), 3u);
+    EXPECT_TRUE(taskbar.shown.front() == std::make_pair(State::Normal, 0));
+    bool between = false;
+    for (auto& s : taskbar.shown)
+        between = between || (s.first == State::Normal && s.second > 0 && s.second < 100);
+    EXPECT_TRUE(between) << "progress shown while it ran";
+    EXPECT_EQ(taskbar.shown.back().first, State::None);
+    taskbar.shown.clear();
+    {
+        test::MessageBoxAnswerer ok(IDOK);
+        ClickRowButton(1);
+    }
+    bool error = false;
+    for (auto& s : taskbar.shown) error = error || s.first == State::Error;
+    EXPECT_TRUE(error);
+    EXPECT_EQ(taskbar.shown.back().first, State::None);
+    app::UseTaskbar(nullptr);
+    Remove(Target(L"taskbar.bin"));
+}
+
+// A file that cannot be started is said so, with the system's reason, and no
+// "下载完成！" follows.
+TEST_F(SingleItemTest, AFileThatCannotBeStartedIsSaidSo) {
+    Open(Catalog(Item(L"不是程序", L"{SERVER}/gen/5000/a", L"not-a-program.exe")));
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, true);
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
+    ASSERT_EQ(ok.Texts().size(), 1u);
+    EXPECT_EQ(ok.Texts()[0].rfind(StartFailureMessage(Target(L"not-a-program.exe"), L""), 0), 0u)
+        << "starts so";
+    EXPECT_GT(ok.Texts()[0].size(), StartFailureMessage(Target(L"not-a-program.exe"), L"").size())
+        << "with a reason";
+    Remove(Target(L"not-a-program.exe"));
+}
+
+int cancelAfterMs = 0;
+void CALLBACK CancelWhenDue(HWND, UINT, UINT_PTR timer, DWORD) {
+    static DWORD started = 0;
+    if (!download::DownloaderRunning()) return;
+    if (!started) started = GetTickCount();
+    if (int(GetTickCount() - started) < cancelAfterMs) return;
+    KillTimer(nullptr, timer);
+    started = 0;
+    test::Click(app::State().mainForm.Get(app::kCancelButton), 5, 5);
+}
+
+// "取消下载" stops the download, keeps what it has, and the next download of the
+// item goes on from there.
+TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
+    const size_t kServed = 30000000;
+    Open(Catalog(Item(L"取消", L"{SERVER}/gen/" + std::to_wstring(kServed) + L"/c?rate=2000000&tag=cancelled",
+                      L"cancelled.bin")));
+    std::wstring target = Target(L"cancelled.bin");
+    Remove(target);
+    {
+        test::MessageBoxAnswerer none(IDOK);
+        cancelAfterMs = 12000;  // past the downloader's first save of what it has
+        SetTimer(nullptr, 0, 200, CancelWhenDue);
+        ClickRowButton(0);
+        EXPECT_TRUE(none.Texts().empty()) << "a cancel is no failure";
+        EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kListPage);
+        EXPECT_TRUE(Exists(PartialPath(target)));
+        EXPECT_TRUE(Exists(ControlFilePath(PartialPath(target))));
+        EXPECT_FALSE(Exists(target));
+    }
+    long long before = 0, sentBefore = 0;
+    sscanf(catalog::HttpGet(Server() + L"/count/cancelled").c_str(), "%lld %lld", &before, &sentBefore);
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"取消")});
+    EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kServed)));
+    long long after = 0, sentAfter = 0;
+    sscanf(catalog::HttpGet(Server() + L"/count/cancelled").c_str(), "%lld %lld", &after, &sentAfter);
+    EXPECT_LT(sentAfter - sentBefore, (long long)kServed) << "the second download fetched the whole file";
     Remove(target);
 }
 

@@ -60,8 +60,9 @@ TEST_F(MultiTaskTest, AFailedJobIsReportedAndTheNextOneStillRuns) {
     Tick({2, 3});
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(app::kDownloadTickedButton);
-    // Only the failure: no completion message after it.
-    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, L"丙", L"D")});
+    // The failure, then a summary that names it instead of "下载完成！".
+    EXPECT_EQ(ok.Texts(), (std::vector<std::wstring>{FailureMessage(1 << 30, false, L"丙", L"D"),
+                                                     BatchSummaryMessage(1, {L"丙"})}));
     EXPECT_FALSE(Exists(Target(L"multi-c.bin")));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-d.bin")) == Generated(4000));
 }

@@ -8,6 +8,7 @@
 #include "app/tests/download_window.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
+#include "form/message_box.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "tests/support/gui_driver.h"
@@ -158,6 +159,12 @@ TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) 
     ASSERT_TRUE(box.RowAt(0) && box.RowAt(0)->buttonRect.width > 0);
     const controls::RowRect& button = box.RowAt(0)->buttonRect;
 
+    {
+        // The first message box of a process loads its font, which under a busy Wine
+        // can take longer than the answer itself: done here, before the measured one.
+        test::MessageBoxAnswerer warmUp(IDOK);
+        form::ShowMessage(L"预热", MB_OK);
+    }
     test::MessageBoxAnswerer answerer(IDNO);
     firstClick.answerer = &answerer;
     std::atomic<bool> done{false};
@@ -173,7 +180,9 @@ TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) 
     watch.join();
 
     ASSERT_NE(firstClick.askedAt.load(), 0u) << "the first click on the close button was lost";
-    EXPECT_LT(firstClick.askedAt - firstClick.clickedAt, 1000u);
+    // Answered at once: milliseconds on a quiet machine; a lost click would be given up
+    // only after 5 s.
+    EXPECT_LT(firstClick.askedAt - firstClick.clickedAt, 2500u);
     ASSERT_FALSE(answerer.Texts().empty());
     EXPECT_EQ(answerer.Texts()[0], kCloseButtonQuestion);
     EXPECT_FALSE(IsWindow(window));

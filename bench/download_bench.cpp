@@ -25,6 +25,7 @@
 #include "sys/process.h"
 #include "sys/program_files.h"
 
+#include "bench/program_start.h"
 #include "bench/wall_clock.h"
 
 namespace {
@@ -76,12 +77,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     long long bytes = argc > 2 ? _wtoi64(argv[2]) : 4000000;
     long long rate = argc > 3 ? _wtoi64(argv[3]) : 200000;
-    Gdiplus::GdiplusStartupInput gdiplus;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &gdiplus, nullptr);
-    CoInitialize(nullptr);
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
+    StartLikeTheProgram();
 
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);

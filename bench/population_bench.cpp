@@ -16,6 +16,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "bench/program_start.h"
 #include "bench/wall_clock.h"
 #include "catalog/catalog_loader.h"
 #include "form/message_loop.h"
@@ -67,12 +68,7 @@ void SetMode(int mode) {
 
 // One case, in this process: prints "seconds rows megabytes".
 int RunCase(int mode, int items) {
-    Gdiplus::GdiplusStartupInput gdiplus;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &gdiplus, nullptr);
-    CoInitialize(nullptr);
-    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES | ICC_TAB_CLASSES | ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&icc);
+    StartLikeTheProgram();
     SetMode(mode);
     HWND window = app::OpenMainWindowOn(items ? CatalogFile(items) : Folder() + L"\\missing.ini");
     if (!window || !catalog::WaitForLoaderIdle(60000)) return 2;

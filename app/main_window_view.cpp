@@ -9,12 +9,14 @@
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "app/taskbar_progress.h"
+#include "catalog/item_list.h"
 #include "download/messages.h"
 #include "download/progress_monitor.h"
 #include "form/input_box.h"
 #include "form/message_box.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/digest.h"
 #include "sys/gdi.h"
 
 namespace app {
@@ -111,6 +113,7 @@ void MainWindowView::BeginItemList() {
         form::ListView list = s.mainForm.List(kItemListView);
         list.Clear();
         list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 16));
+        s.mainForm.OnRowPicture(kItemListView, [this](int row) { return RowPicture(row); });
     } else {
         s.itemListBox.Clear();
     }
@@ -123,20 +126,27 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
         s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, row.kind);
         return;
     }
-    form::ListView list = s.mainForm.List(kItemListView);
-    // One picture in the image list for all the rows that show the same one.
-    auto known = listImages_.find(row.picture.get());
-    int image = known != listImages_.end() ? known->second : -1;
-    if (image < 0) {
-        sys::GdiObject bitmap = SmallPicture(row.picture ? *row.picture : std::string());
-        image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
-        listImages_[row.picture.get()] = image;
-    }
-    list.AddRow(image, {L"", row.title, row.time, row.size, row.describe});
+    // Its picture file is read only if the row is ever shown: a long list fills at once.
+    s.mainForm.List(kItemListView)
+        .AddRow(form::ListView::kPictureWhenShown, {L"", row.title, row.time, row.size, row.describe});
+}
+
+// One picture in the image list for all the rows that show the same one.
+int MainWindowView::RowPicture(int row) {
+    form::ListView list = State().mainForm.List(kItemListView);
+    controls::SharedBytes bytes = catalog::MultiTaskRowPicture(list.Text(row, 1));
+    sys::Sha256 digest;
+    digest.Add(bytes->data(), bytes->size());
+    std::string key = digest.Finish();
+    auto known = listImages_.find(key);
+    if (known != listImages_.end()) return known->second;
+    sys::GdiObject bitmap = SmallPicture(*bytes);
+    int image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
+    listImages_[key] = image;
+    return image;
 }
 
 void MainWindowView::EndItemList() {
-    listImages_.clear();
     State().mainForm.SetRedraw(ModeList(), true);
 }
 

@@ -46,8 +46,9 @@ public:
     std::vector<std::wstring> TickedTitles() override;
 
 private:
-    // The multi-task list's picture of each distinct picture of the fill under way.
-    std::map<const std::string*, int> listImages_;
+    int RowPicture(int row);
+    // The multi-task list's image of each distinct picture (by its digest) of the list shown.
+    std::map<std::string, int> listImages_;
     int shownPercent_ = 0;  // the bar's share, for the taskbar button
 };
 

@@ -2,7 +2,8 @@
 // catalogs of 500 and 5000 items in one category, in both modes. Each case runs in a
 // process of its own, which opens the main window as the program does, picks another
 // category and then the long one as a user would, and times that pick until the
-// last row is listed; then it reports its peak working set. A process that opens the
+// last row is listed and the first screen of rows drawn; then it reports its peak
+// working set. A process that opens the
 // window on a missing catalog gives the floor of the same run.
 //
 //   population_bench.exe        all cases; exits with 1 above the goals
@@ -78,6 +79,7 @@ int RunCase(int mode, int items) {
         app::PickCategory(0);
         double start = Seconds();
         app::PickCategory(1);
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // the first screen of rows
         seconds = Seconds() - start;
     }
     form::ProcessPendingEvents();

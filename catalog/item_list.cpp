@@ -112,20 +112,6 @@ controls::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file
     return std::make_shared<const std::string>(it->second);
 }
 
-// The picture a row of the multi-task list shows: the item's picture file, made
-// from the default picture when missing. A file that holds the default picture is
-// shown as that picture, so the list keeps one copy of it.
-controls::SharedBytes ListViewPicture(const std::wstring& file, BuiltInPictures& builtIn) {
-    controls::SharedBytes standard = builtIn.Get(BuiltInPicture::Default);
-    if (file.empty()) return standard;
-    std::string bytes = sys::ReadFileBytes(file);
-    if (bytes.empty()) {  // missing, or left empty by a write that never finished
-        sys::WriteFileBytes(file, *standard);
-        return standard;
-    }
-    return bytes == *standard ? standard : std::make_shared<const std::string>(std::move(bytes));
-}
-
 // Gives the window its input now and then while a long list is filled.
 class FillPacer {
 public:
@@ -162,20 +148,18 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
         KeyReader read = ItemReader(catalog, title);
         if (!IsItemSection(title) || !InCategory(read, category)) continue;
         matched = true;
-        bool hasAddress = HasDownloadAddress(read);
-        std::wstring file = IconFilePath(work, title);
         ItemListRow row;
         row.title = title;
         if (multi) {
             std::wstring icon = read(L"Icon");
             std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
             if (sys::EqualsNoCase(shown, L"Info")) continue;
-            row.picture = ListViewPicture(file, builtIn);
             row.time = read(L"Time");
             row.size = read(L"Bit");
             row.describe = read(L"describe");
         } else {
-            row.picture = RowPicture(read, file, fetched, title, builtIn);
+            bool hasAddress = HasDownloadAddress(read);
+            row.picture = RowPicture(read, IconFilePath(work, title), fetched, title, builtIn);
             row.description = RowDescription(read, hasAddress);
             row.kind = hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
         }
@@ -188,6 +172,21 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
 }
 
 }  // namespace
+
+controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
+    controls::SharedBytes standard = BuiltInPictures().Get(BuiltInPicture::Default);
+    std::wstring file = IconFilePath(sys::WorkDirectory(), title);
+    if (file.empty()) return standard;
+    // Missing, or left empty by a write that never finished: the row shows the default
+    // picture, and the file holds it from now on.
+    if (!sys::FileHasBytes(file)) {
+        sys::WriteFileBytes(file, *standard);
+        return standard;
+    }
+    std::string bytes = sys::ReadFileBytes(file, kMaxPictureBytes);
+    if (bytes.empty()) return standard;
+    return std::make_shared<const std::string>(std::move(bytes));
+}
 
 void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {
     LONG mine = InterlockedIncrement(&generation);

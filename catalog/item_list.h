@@ -15,4 +15,9 @@ namespace catalog {
 // thread. The category asked for last is the one listed: an older population stops.
 void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort = nullptr);
 
+// The picture of a multi-task row, read when the row is first shown: the item's
+// picture file, made from the default picture when missing, so a long list costs no
+// file work for the rows nobody looks at. The default picture when it cannot be read.
+controls::SharedBytes MultiTaskRowPicture(const std::wstring& title);
+
 }  // namespace catalog

@@ -23,7 +23,9 @@ struct PanelNotice {
 // One item as a list shows it. The single-download list shows picture, title,
 // description and kind; the multi-task list picture, title, time, size and describe.
 struct ItemListRow {
-    controls::SharedBytes picture;  // image file bytes, shared by the rows that show the same picture
+    // Image file bytes, shared by the rows that show the same picture. Multi-task rows
+    // carry none: the list asks MultiTaskRowPicture when a row is first shown.
+    controls::SharedBytes picture;
     std::wstring title;
     std::wstring description;
     controls::ButtonKind kind = controls::ButtonKind::NoButton;

@@ -110,6 +110,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     controls_.clear();
     pages_.clear();
     handlers_.clear();
+    rowPictures_.clear();
     pageFocus_.clear();
     focusToRestore_ = nullptr;
     uiThread_ = GetCurrentThreadId();
@@ -359,6 +360,18 @@ void Form::On(const std::wstring& name, Event event, Handler handler) {
     handlers_[{name, event}] = std::move(handler);
 }
 
+void Form::OnRowPicture(const std::wstring& name, std::function<int(int)> picture) {
+    rowPictures_[List(name).Handle()] = std::move(picture);
+}
+
+void Form::AnswerRowPicture(NMLVDISPINFOW* info) {
+    auto source = rowPictures_.find(info->hdr.hwndFrom);
+    // The picture belongs to the row's first column only.
+    if (source == rowPictures_.end() || !(info->item.mask & LVIF_IMAGE) || info->item.iSubItem != 0) return;
+    info->item.iImage = source->second(info->item.iItem);
+    info->item.mask |= LVIF_DI_SETITEM;  // asked once per row
+}
+
 void Form::Fire(const std::wstring& name, Event event, int arg) {
     auto it = handlers_.find({name, event});
     if (it == handlers_.end()) return;
@@ -424,6 +437,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 int action = (int)reinterpret_cast<NMTREEVIEWW*>(lp)->action;
                 Fire(NameOf(nm->hwndFrom), Event::TreeSelect, action);
             }
+            if (nm->code == LVN_GETDISPINFOW) AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
             return 0;
         }
         case kMsgChildMouseDown:

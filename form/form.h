@@ -101,6 +101,10 @@ public:
     void On(const std::wstring& name, Event event, Handler handler);
     void OnCloseQuery(std::function<bool()> handler) { closeQuery_ = std::move(handler); }
     void OnDestroy(std::function<void()> handler) { destroyed_ = std::move(handler); }
+    // A list view whose rows were added with ListView::kPictureWhenShown: picture
+    // answers a row's index among the list's small pictures when the row is first
+    // drawn, and the list keeps it.
+    void OnRowPicture(const std::wstring& name, std::function<int(int row)> picture);
     // Paints over the form's background, before its controls.
     void OnPaint(std::function<void(HDC)> painter) { painter_ = std::move(painter); }
 
@@ -130,6 +134,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     void Fire(const std::wstring& name, Event event, int arg);
+    void AnswerRowPicture(NMLVDISPINFOW* info);
     const Control* Find(const std::wstring& name) const;   // null when absent
     const Control& Named(const std::wstring& name) const;  // a programming error when absent
     Control& Named(const std::wstring& name);
@@ -142,6 +147,7 @@ private:
     std::vector<Control> controls_;
     std::map<std::wstring, std::vector<HWND>> pages_;  // tab name -> page windows
     std::map<std::pair<std::wstring, Event>, Handler> handlers_;
+    std::map<HWND, std::function<int(int)>> rowPictures_;
     std::function<bool()> closeQuery_;
     std::function<void()> destroyed_;
     std::function<void(HDC)> painter_;

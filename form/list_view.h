@@ -25,6 +25,9 @@ public:
     void SetSmallImages(HIMAGELIST images);
     // Adds a copy of the bitmap to the small pictures; answers its index, -1 on failure.
     int AddSmallImage(HBITMAP bitmap);
+    // The image of a row whose picture is looked up when the row is first drawn
+    // (Form::OnRowPicture).
+    static constexpr int kPictureWhenShown = I_IMAGECALLBACK;
     // Appends a row: texts[i] in column i. Answers its index, -1 when refused.
     int AddRow(int image, const std::vector<std::wstring>& texts);
     int RowCount() const;

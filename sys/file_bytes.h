@@ -15,5 +15,7 @@ std::string ReadFileBytes(const std::wstring& path, size_t maxBytes = 64u * 1024
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
 bool FileExists(const std::wstring& path);
+// A file that exists and holds at least one byte.
+bool FileHasBytes(const std::wstring& path);
 
 }  // namespace sys

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -116,6 +117,64 @@ TEST_F(LoaderTest, MultiTaskModeListsRowsWithoutInformationItems) {
     EXPECT_EQ(list.Text(0, 2), L"2026-12-01");
     EXPECT_EQ(list.Text(1, 3), L"600MB");
     EXPECT_EQ(list.Text(1, 4), L"类型名大小写不同");
+}
+
+// A multi-task row shows its picture file, read when the row is first drawn; a row
+// whose file is missing shows the default picture, which its file then holds. Rows
+// nobody has looked at cost no file work, so a long list fills at once.
+TEST_F(LoaderTest, MultiTaskRowsShowTheirPictureFilesOnceDrawn) {
+    std::wstring work = sys::WorkDirectory() + L"\\";
+    std::wstring text = L"[Config]\r\nstate=1\r\n[Type]\r\n1=长\r\n";
+    for (int i = 0; i < 80; ++i) {
+        std::wstring title = L"图片条目 " + std::to_wstring(i);
+        text += L"[" + title + L"]\r\nType=长\r\nSoftUrl=http://127.0.0.1:1/" + std::to_wstring(i) + L"\r\n";
+        DeleteFileW((work + title + L".ico").c_str());
+    }
+    std::string own = form::ResourceBytes(IDR_ICON_10);
+    ASSERT_TRUE(test::WriteFileBytes(work + L"图片条目 0.ico", own));
+    ASSERT_TRUE(test::WriteFileBytes(work + L"图片条目 2.ico", ""));  // a write that never finished
+    Open(text, 2);
+    HWND handle = Form().Get(app::kItemListView);
+    ASSERT_EQ(Form().List(app::kItemListView).RowCount(), 80);
+    RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW);
+
+    auto image = [&](int row) {
+        LVITEMW item = {LVIF_IMAGE};
+        item.iItem = row;
+        SendMessageW(handle, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return item.iImage;
+    };
+    EXPECT_GE(image(0), 0);
+    EXPECT_GE(image(1), 0);
+    EXPECT_NE(image(0), image(1));
+    EXPECT_EQ(image(1), image(2));  // every default picture is one image
+    EXPECT_EQ(ImageList_GetImageCount((HIMAGELIST)SendMessageW(handle, LVM_GETIMAGELIST, LVSIL_SMALL, 0)), 2);
+    EXPECT_EQ(test::ReadFileBytes(work + L"图片条目 0.ico"), own);
+    std::string standard = form::ResourceBytes(IDR_ICON_DEFAULT);
+    EXPECT_EQ(test::ReadFileBytes(work + L"图片条目 1.ico"), standard);
+    EXPECT_EQ(test::ReadFileBytes(work + L"图片条目 2.ico"), standard);
+    EXPECT_EQ(GetFileAttributesW((work + L"图片条目 79.ico").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // Pictures stand in the first column only: the other columns show text.
+    test::Capture shown = test::CaptureClient(handle);
+    for (int column = 0; column < 5; ++column) {
+        RECT cell = {LVIR_BOUNDS, column};
+        SendMessageW(handle, LVM_GETSUBITEMRECT, 1, reinterpret_cast<LPARAM>(&cell));
+        int blue = 0;
+        for (int y = cell.top; y < cell.bottom; ++y)
+            for (int x = std::max(0L, cell.left); x < std::min(cell.right, LONG(shown.width)); ++x)
+                blue += GetBValue(shown.at(x, y)) - GetRValue(shown.at(x, y)) > 100;
+        if (column == 0)
+            EXPECT_GT(blue, 50) << "the default picture is blue";
+        else
+            EXPECT_EQ(blue, 0) << "column " << column;
+    }
+
+    // Scrolled to the end, the last row is drawn with its picture too.
+    SendMessageW(handle, LVM_ENSUREVISIBLE, 79, FALSE);
+    RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW);
+    EXPECT_EQ(image(79), image(1));
+    EXPECT_EQ(test::ReadFileBytes(work + L"图片条目 79.ico"), standard);
 }
 
 TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {

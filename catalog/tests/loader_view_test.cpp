@@ -80,10 +80,8 @@ TEST_F(LoaderViewTest, MultiTaskRowsCarryTheirColumnsAndLeaveOutInformation) {
     EXPECT_EQ(view_.rows[0].time, L"2026-12-01");
     EXPECT_EQ(view_.rows[1].size, L"600MB");
     EXPECT_EQ(view_.rows[1].describe, L"类型名大小写不同");
-    ASSERT_TRUE(view_.rows[0].picture);
-    EXPECT_FALSE(view_.rows[0].picture->empty());
-    // Both rows show the default picture, as one shared copy.
-    EXPECT_EQ(view_.rows[0].picture, view_.rows[1].picture);
+    // Their pictures are read when the rows are drawn, not while the list fills.
+    EXPECT_FALSE(view_.rows[0].picture);
 }
 
 TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {

@@ -1,6 +1,8 @@
 // Times what the item list does to populate a category from a large catalog: the
 // section names once, then for each section the values a row needs. Once through our
-// reader and once through the Windows profile functions, on the same GBK file.
+// reader and once through the Windows profile functions, on the same GBK file; then
+// as the item list reads it, through one snapshot of the kept parse per population
+// (exits with 1 when that takes 30 ms or more).
 #include <windows.h>
 
 #include <cstdio>
@@ -52,6 +54,15 @@ size_t PopulateOurs(const std::wstring& file) {
     return chars;
 }
 
+// As the item list populates: one look at the file, then every value from that parse.
+size_t PopulateFromSnapshot(const std::wstring& file) {
+    catalog::IniSnapshot catalog(file);
+    size_t chars = 0;
+    for (auto& name : catalog.SectionNames())
+        for (const wchar_t* key : kKeys) chars += catalog.Value(name, key).size();
+    return chars;
+}
+
 size_t PopulateProfile(const std::wstring& file) {
     std::vector<wchar_t> block(1 << 20);
     DWORD n = GetPrivateProfileSectionNamesW(block.data(), (DWORD)block.size(), file.c_str());
@@ -86,6 +97,10 @@ int main() {
     t0 = Seconds();
     for (int i = 0; i < kRounds; ++i) PopulateOurs(file);
     double oursKept = (Seconds() - t0) / kRounds;
+    t0 = Seconds();
+    size_t snapshotChars = 0;
+    for (int i = 0; i < kRounds; ++i) snapshotChars = PopulateFromSnapshot(file);
+    double snapshot = (Seconds() - t0) / kRounds;
 
     t0 = Seconds();
     size_t profileChars = PopulateProfile(file);
@@ -116,6 +131,8 @@ int main() {
     printf("ours, first population (file read and parsed): %8.1f ms\n", oursFirst * 1000);
     printf("ours, population from the kept parse:           %8.1f ms (average of %d)\n", oursKept * 1000,
            kRounds);
+    printf("ours, one snapshot per population (kept parse): %8.1f ms (average of %d; goal < 30)\n",
+           snapshot * 1000, kRounds);
     printf("profile functions, first population:            %8.1f ms\n", profileFirst * 1000);
     printf("profile functions, second population:           %8.1f ms\n", profileAgain * 1000);
     printf("ratio profile/ours: first %.1fx, kept %.1fx\n", profileFirst / oursFirst,
@@ -128,6 +145,7 @@ int main() {
 
     DeleteFileW(file.c_str());
     RemoveDirectoryW(dir.c_str());
-    bool ok = oursChars == profileChars && oursFirst < profileFirst && oursKept < profileAgain;
+    bool ok = oursChars == profileChars && snapshotChars == oursChars && oursFirst < profileFirst &&
+              oursKept < profileAgain && snapshot < 0.030;
     return ok ? 0 : 1;
 }

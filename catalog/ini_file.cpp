@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <type_traits>
+
 #include <vector>
 
 #include "catalog/ini_freshness.h"
@@ -210,7 +212,21 @@ bool EditIni(const std::wstring& fullPath, const std::function<bool(const IniDoc
     return true;
 }
 
+namespace {
+
+// Plain ASCII reads and writes the same in both encodings: most names and values are,
+// and they skip the code page.
+template <typename Char>
+bool IsAscii(std::basic_string_view<Char> text) {
+    for (Char c : text)
+        if (static_cast<std::make_unsigned_t<Char>>(c) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
 std::wstring DecodeIni(std::string_view bytes, IniEncoding encoding) {
+    if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
     if (encoding == IniEncoding::Gbk) return sys::FromGbk(bytes);
     if (bytes.empty()) return {};
     int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
@@ -221,7 +237,10 @@ std::wstring DecodeIni(std::string_view bytes, IniEncoding encoding) {
 
 bool EncodeIni(std::wstring_view text, IniEncoding encoding, std::string& out) {
     out.clear();
-    if (text.empty()) return true;
+    if (IsAscii(text)) {
+        out.assign(text.begin(), text.end());
+        return true;
+    }
     UINT codePage = encoding == IniEncoding::Gbk ? 936 : CP_UTF8;
     int n = WideCharToMultiByte(codePage, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
     if (n <= 0) return false;

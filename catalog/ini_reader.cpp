@@ -79,16 +79,23 @@ std::vector<std::wstring> ReadSectionNames(const std::wstring& file, int size) {
     return names;
 }
 
-bool FindValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
-                 std::wstring& value) {
-    std::string s, k;
-    // An empty key finds a line "=value", as with the profile functions.
-    if (!EncodeIni(section, doc.encoding, s) || !EncodeIni(key, doc.encoding, k)) return false;
-    const IniSection* found = doc.FindSection(s);
-    const IniLine* line = found ? doc.FindKey(*found, k) : nullptr;
+const IniSection* SectionIn(const IniDoc& doc, const std::wstring& section) {
+    std::string name;
+    return EncodeIni(section, doc.encoding, name) ? doc.FindSection(name) : nullptr;
+}
+
+// An empty key finds a line "=value", as with the profile functions.
+bool FindValueIn(const IniDoc& doc, const IniSection* section, const std::wstring& key, std::wstring& value) {
+    std::string k;
+    const IniLine* line = section && EncodeIni(key, doc.encoding, k) ? doc.FindKey(*section, k) : nullptr;
     if (!line || !line->hasEquals) return false;
     value = DecodeIni(StripIniQuotes(doc.Text(line->value)), doc.encoding);
     return true;
+}
+
+bool FindValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
+                 std::wstring& value) {
+    return FindValueIn(doc, SectionIn(doc, section), key, value);
 }
 
 bool FindValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
@@ -104,12 +111,12 @@ std::wstring SkipBlanks(const std::wstring& text) {
 
 std::wstring ProfileDefault(const std::wstring& text);
 
-// ReadValue's rules over one parse. The skip of blanks decides only whether to read:
-// the names are looked up as given, with the blanks the profile functions trim, so
-// a section listed as "\x01名" reads.
-std::wstring ValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
+// ReadValue's rules over one parse, in the section found for its name. The skip of
+// blanks decides only whether to read: the names are looked up as given, with the
+// blanks the profile functions trim, so a section listed as "\x01名" reads.
+std::wstring ValueIn(const IniDoc& doc, const IniSection* section, const std::wstring& key,
                      const std::wstring& defaultText) {
-    if (SkipBlanks(section).empty() || SkipBlanks(key).empty()) return {};
+    if (SkipBlanks(key).empty()) return {};
     std::wstring value;
     if (!FindValueIn(doc, section, key, value)) value = ProfileDefault(defaultText);
     if (value.size() > kValueLimit) value.resize(kValueLimit);
@@ -368,7 +375,8 @@ std::wstring ReadValue(const std::wstring& file, const std::wstring& section, co
                        const std::wstring& defaultText) {
     std::wstring f = SkipBlanks(file);
     if (f.empty() || SkipBlanks(section).empty() || SkipBlanks(key).empty()) return {};
-    return ValueIn(*LoadIni(IniFullPath(f)), section, key, defaultText);
+    auto doc = LoadIni(IniFullPath(f));
+    return ValueIn(*doc, SectionIn(*doc, section), key, defaultText);
 }
 
 IniSnapshot::IniSnapshot(const std::wstring& file) : doc_(LoadIni(IniFullPath(SkipBlanks(file)))) {}
@@ -383,7 +391,11 @@ std::vector<std::wstring> IniSnapshot::SectionNames() const {
 }
 
 std::wstring IniSnapshot::Value(const std::wstring& section, const std::wstring& key) const {
-    return ValueIn(*doc_, section, key, std::wstring());
+    if (section != lastName_) {  // a row reads several values of one item in turn
+        lastName_ = section;
+        lastSection_ = SkipBlanks(section).empty() ? nullptr : SectionIn(*doc_, section);
+    }
+    return ValueIn(*doc_, lastSection_, key, std::wstring());
 }
 
 std::vector<std::wstring> SplitIniBlock(std::wstring_view block) {

@@ -68,7 +68,7 @@ std::wstring ReadValue(const std::wstring& file, const std::wstring& section, co
 
 // Many values of one file with one look at it: the file as it is now, read with the
 // rules of ReadValue (a population reads thousands of values; a file changed later is
-// seen by the next snapshot).
+// seen by the next snapshot). One thread's: it remembers the section it read last.
 class IniSnapshot {
 public:
     explicit IniSnapshot(const std::wstring& file);
@@ -78,6 +78,8 @@ public:
 
 private:
     std::shared_ptr<const IniDoc> doc_;
+    mutable std::wstring lastName_;  // the section looked up last, and what was found
+    mutable const IniSection* lastSection_ = nullptr;
 };
 
 // The lines of a block (zero-terminated lines); a zero at the end gives no empty line.

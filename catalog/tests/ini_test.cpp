@@ -403,6 +403,35 @@ TEST(IniReader, SeesEveryChangeOfTheFile) {
     EXPECT_EQ(L"", ReadValue(file, L"S", L"k"));
 }
 
+// A snapshot answers every read as ReadValue does, however the reads go from section
+// to section, and keeps the file as it was when taken.
+TEST(IniReader, ASnapshotReadsAsReadValueDoes) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"snapshot.ini";
+    ASSERT_TRUE(WriteGbk(file,
+                         L"[条目 甲]\nType=长\nURL=http://a/甲.iso\nq=\"引号\"\n"
+                         L"[ITEM b]\ntype=短\nurl=http://b/b.iso\n"
+                         L"[条目 甲]\nType=第二节\nextra=only here\n"
+                         L"[\x01控制]\nk=控制值\n"));
+    catalog::IniSnapshot snapshot(file);
+    const wchar_t* reads[][2] = {
+        {L"条目 甲", L"Type"},  {L"条目 甲", L"url"}, {L"条目 甲", L"q"},  {L"item B", L"TYPE"},
+        {L"条目 甲", L"extra"}, {L"ITEM b", L"url"},  {L"没有", L"Type"},  {L"", L"Type"},
+        {L" ", L"Type"},        {L"条目 甲", L""},    {L"\x01控制", L"k"}, {L"条目 甲", L"Type"},
+        {L"ITEM b", L"none"},
+    };
+    for (auto& read : reads)
+        EXPECT_EQ(snapshot.Value(read[0], read[1]), ReadValue(file, read[0], read[1]))
+            << read[0] << " / " << read[1];
+    EXPECT_EQ(snapshot.Value(L"条目 甲", L"URL"), L"http://a/甲.iso");
+    EXPECT_EQ(snapshot.Value(L"item b", L"TYPE"), L"短");
+    EXPECT_EQ(snapshot.SectionNames(), (Texts{L"条目 甲", L"ITEM b", L"条目 甲", L"\x01控制"}));
+
+    ASSERT_TRUE(WriteGbk(file, L"[ITEM b]\nurl=http://changed/\n"));
+    EXPECT_EQ(snapshot.Value(L"ITEM b", L"url"), L"http://b/b.iso");
+    EXPECT_EQ(catalog::IniSnapshot(file).Value(L"ITEM b", L"url"), L"http://changed/");
+}
+
 // The loader thread and the UI thread read at once while the file is rewritten.
 TEST(IniReader, ReadsFromSeveralThreadsWhileTheFileChanges) {
     test::ScratchDir dir;

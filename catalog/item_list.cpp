@@ -20,7 +20,7 @@ namespace catalog {
 
 namespace {
 
-using Pictures = std::map<std::wstring, std::string>;  // item title -> picture bytes
+using Pictures = std::map<std::wstring, controls::SharedBytes>;  // item title -> picture bytes
 
 // Counts populations from the moment each is asked for, so an older one that a
 // newer one overtook (while its pictures were still coming) never fills the list.
@@ -93,8 +93,8 @@ Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG&
         if (!file.empty() && sys::FileExists(file)) continue;
         std::string bytes = HttpGet(url, abort, kMaxPictureBytes);
         if (bytes.empty()) continue;
-        fetched[title] = bytes;
         if (!file.empty()) sys::WriteFileBytes(file, bytes);
+        fetched[title] = std::make_shared<const std::string>(std::move(bytes));
     }
     return fetched;
 }
@@ -105,11 +105,11 @@ controls::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file
     std::wstring icon = read(L"Icon");
     if (!sys::Trim(icon).empty()) return builtIn.Get(BuiltInPictureFor(icon));
     if (sys::Trim(read(L"ICONUrl")).empty()) return builtIn.Get(BuiltInPicture::Default);
-    if (!file.empty() && sys::FileExists(file))
-        return std::make_shared<const std::string>(sys::ReadFileBytes(file));
-    auto it = fetched.find(title);
-    if (it == fetched.end()) return builtIn.Get(BuiltInPicture::Default);
-    return std::make_shared<const std::string>(it->second);
+    auto it = fetched.find(title);  // just fetched: the bytes its file now holds
+    if (it != fetched.end()) return it->second;
+    std::string bytes = file.empty() ? std::string() : sys::ReadFileBytes(file, kMaxPictureBytes);
+    if (bytes.empty()) return builtIn.Get(BuiltInPicture::Default);  // none, or no picture of ours
+    return std::make_shared<const std::string>(std::move(bytes));
 }
 
 // Gives the window its input now and then while a long list is filled.

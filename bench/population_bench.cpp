@@ -2,9 +2,9 @@
 // catalogs of 500 and 5000 items in one category, in both modes. Each case runs in a
 // process of its own, which opens the main window as the program does, picks another
 // category and then the long one as a user would, and times that pick until the
-// last row is listed and the first screen of rows drawn; then it reports its peak
-// working set. A process that opens the
-// window on a missing catalog gives the floor of the same run.
+// last row is listed and until the first screen of rows is drawn (the goals hold for
+// the latter); then it reports its peak working set. A process that opens the window
+// on a missing catalog gives the floor of the same run.
 //
 //   population_bench.exe        all cases; exits with 1 above the goals
 #include <windows.h>
@@ -74,22 +74,24 @@ int RunCase(int mode, int items) {
     HWND window = app::OpenMainWindowOn(items ? CatalogFile(items) : Folder() + L"\\missing.ini");
     if (!window || !catalog::WaitForLoaderIdle(60000)) return 2;
     form::ProcessPendingEvents();
-    double seconds = 0;
+    double listed = 0, drawn = 0;
     if (items) {
         app::PickCategory(0);
         double start = Seconds();
         app::PickCategory(1);
+        listed = Seconds() - start;
         RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // the first screen of rows
-        seconds = Seconds() - start;
+        drawn = Seconds() - start;
     }
     form::ProcessPendingEvents();
-    printf("%.4f %d %.1f\n", seconds, app::ListedRowCount(), PeakMegabytes());
+    printf("%.4f %.4f %d %.1f\n", listed, drawn, app::ListedRowCount(), PeakMegabytes());
     DestroyWindow(window);
     return 0;
 }
 
 struct Result {
-    double seconds = -1;
+    double listed = -1;   // to the last row listed
+    double seconds = -1;  // to the first screen of rows drawn
     int rows = -1;
     double megabytes = -1;
 };
@@ -117,7 +119,7 @@ Result RunChild(const wchar_t* args) {
     CloseHandle(read);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    if (sscanf(out.c_str(), "%lf %d %lf", &r.seconds, &r.rows, &r.megabytes) != 3)
+    if (sscanf(out.c_str(), "%lf %lf %d %lf", &r.listed, &r.seconds, &r.rows, &r.megabytes) != 4)
         fprintf(stderr, "the case %ls answered: %s\n", args, out.c_str());
     return r;
 }
@@ -140,9 +142,9 @@ int wmain(int argc, wchar_t** argv) {
             bool memoryOk = items != 5000 || r.megabytes - floor.megabytes <= kMaxMegabytesAboveFloor;
             bool rowsOk = r.rows == items;
             printf(
-                "%s mode, %4d items: %7.3f s to the last row (goal < %.3f), %d rows, %.1f MB peak (floor + "
-                "%.1f)%s\n",
-                mode == 1 ? "single-download" : "multi-task     ", items, r.seconds, limit, r.rows,
+                "%s mode, %4d items: %7.3f s to the last row, %7.3f s drawn (goal < %.3f), %d rows, %.1f MB "
+                "peak (floor + %.1f)%s\n",
+                mode == 1 ? "single-download" : "multi-task     ", items, r.listed, r.seconds, limit, r.rows,
                 r.megabytes, r.megabytes - floor.megabytes,
                 timeOk && memoryOk && rowsOk ? "" : "  ABOVE THE GOAL");
             ok = ok && timeOk && memoryOk && rowsOk;

@@ -73,6 +73,8 @@ void OnMainWindowDestroyed() {
     // The loader gives up its fetch at once; its last window steps are skipped.
     catalog::StopLoader();
     catalog::WaitForLoaderIdle(2000);
+    // A message box open now would keep the program alive with no window.
+    form::EndMessageBoxes();
 }
 
 }  // namespace app

@@ -4,8 +4,10 @@
 // as the item list reads it, through one snapshot of the kept parse per population
 // (exits with 1 when that takes 30 ms or more).
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,35 @@ size_t PopulateProfile(const std::wstring& file) {
         for (const wchar_t* key : kKeys)
             chars += GetPrivateProfileStringW(name.c_str(), key, L"", value, 10240, file.c_str());
     return chars;
+}
+
+// Memory the process has committed now.
+size_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+// A hostile catalog: a valid one followed by 32 MiB of empty lines. Its parse should
+// cost little more than its bytes; prints the time and the memory the parse holds.
+// Answers false when the parse ran out of memory or lost the catalog.
+bool ParseNewlineCatalog() {
+    const size_t kNewlines = 32u << 20;
+    std::string bytes = "[Config]\r\nstate=1\r\n" + std::string(kNewlines, '\n') + "[Type]\r\n1=A\r\n";
+    size_t before = CommittedBytes();
+    double t0 = Seconds();
+    try {
+        catalog::IniDoc doc = catalog::ParseIni(bytes);  // a copy: the text is counted once more
+        double parse = Seconds() - t0;
+        size_t held = CommittedBytes() - before;
+        bool whole = doc.sections.size() == 2 && doc.FindSection("Type");
+        printf("32 MiB of empty lines: parsed in %.1f ms, holding %.1f MiB (%.1f MiB of it the text)%s\n",
+               parse * 1000, held / 1048576.0, doc.bytes.size() / 1048576.0, whole ? "" : "  CATALOG LOST");
+        return whole;
+    } catch (const std::bad_alloc&) {
+        printf("32 MiB of empty lines: out of memory after %.1f ms\n", (Seconds() - t0) * 1000);
+        return false;
+    }
 }
 
 }  // namespace
@@ -145,7 +176,8 @@ int main() {
 
     DeleteFileW(file.c_str());
     RemoveDirectoryW(dir.c_str());
-    bool ok = oursChars == profileChars && snapshotChars == oursChars && oursFirst < profileFirst &&
+    bool parsed = ParseNewlineCatalog();
+    bool ok = parsed && oursChars == profileChars && snapshotChars == oursChars && oursFirst < profileFirst &&
               oursKept < profileAgain && snapshot < 0.030;
     return ok ? 0 : 1;
 }

@@ -24,6 +24,7 @@ namespace {
 volatile LONG running = 0;
 volatile LONG reloadPending = 0;
 volatile LONG stopping = 0;
+volatile LONG uiStepRunning = 0;  // the window's thread is inside one of the loader's steps
 
 HttpAbort* currentAbort = new HttpAbort();
 
@@ -55,7 +56,12 @@ sys::Handle& LoaderThreadHandle() {
 // told to stop.
 void Ui(LoaderView& view, const std::function<void()>& step) {
     view.RunOnUiThread([&] {
-        if (!stopping) step();
+        if (stopping) return;
+        struct Running {
+            Running() { InterlockedExchange(&uiStepRunning, 1); }
+            ~Running() { InterlockedExchange(&uiStepRunning, 0); }
+        } running;
+        step();
     });
 }
 
@@ -190,6 +196,9 @@ bool LoaderRunning() {
 bool WaitForLoaderIdle(int timeoutMs) {
     DWORD end = GetTickCount() + (DWORD)timeoutMs;
     while (running) {
+        // Called from within a step (the password box open): the loader waits for that
+        // step to return, so it cannot become idle while this waits.
+        if (uiStepRunning) return false;
         int left = (int)(end - GetTickCount());
         if (left <= 0) return false;
         // Work the loader hands to this thread is sent, not posted: handle just that.

@@ -31,7 +31,8 @@ void StartLoader(LoadRequest request);
 void StopLoader();
 
 // Waits (up to timeoutMs) until no loader runs; true when none does. Handles the
-// window work a loader asks for meanwhile when called on the window's thread.
+// window work a loader asks for meanwhile when called on the window's thread; false at
+// once when called from within such work (the loader waits for it to return).
 bool WaitForLoaderIdle(int timeoutMs);
 
 bool LoaderRunning();

@@ -36,6 +36,14 @@ struct Fetch {
     sys::Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::string body;  // the thread's result, read once done is set
 
+    // Hands the result to the caller, once (the thread's own calls only).
+    void Finish(std::string result) {
+        if (finished) return;
+        finished = true;
+        body = std::move(result);
+        SetEvent(done.get());
+    }
+
     // False when the caller has left: the handle is closed then.
     bool Adopt(HINTERNET handle) {
         sys::Lock hold(lock);
@@ -69,6 +77,7 @@ private:
     sys::CriticalSection lock;
     std::vector<HINTERNET> handles;
     bool left = false;
+    bool finished = false;
 };
 
 // One handle of the fetch, closed once when it goes.
@@ -132,25 +141,27 @@ void ReadBody(Fetch& fetch, HINTERNET request, HttpBody& body) {
     }
 }
 
-std::string FetchBody(Fetch& fetch) {
+// The body is handed over before the handles close: Wine's WinINet reads the rest of
+// an announced body when its request closes, however large, and nobody waits for that.
+void FetchBody(Fetch& fetch) {
     FetchHandle internet(InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0), fetch);
-    if (!internet.Open()) return {};
+    if (!internet.Open()) return;
     SetTimeouts(internet.get());
     DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_NO_CACHE_WRITE |
                   INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
     FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, flags, 0), fetch);
-    if (!request.Open() || fetch.Left()) return {};
+    if (!request.Open() || fetch.Left()) return;
     DWORD announced = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
     HttpBody body(QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0),
                   announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
     ReadBody(fetch, request.get(), body);
-    return body.Take();
+    fetch.Finish(body.Take());
 }
 
 DWORD WINAPI FetchThread(void* param) {
     std::unique_ptr<std::shared_ptr<Fetch>> fetch(static_cast<std::shared_ptr<Fetch>*>(param));
-    (*fetch)->body = FetchBody(**fetch);
-    SetEvent((*fetch)->done.get());
+    FetchBody(**fetch);
+    (*fetch)->Finish({});  // when it ended without a body
     return 0;
 }
 

@@ -148,6 +148,7 @@ IniDoc ParseIni(std::string bytes) {
         }
         pos = line.next;
         ClassifyLine(doc, line);
+        if (line.kind == IniLineKind::Blank) continue;
         if (line.kind == IniLineKind::Header) {
             if (!doc.sections.empty()) doc.sections.back().end = (uint32_t)doc.lines.size();
             IniSection section;
@@ -156,6 +157,8 @@ IniDoc ParseIni(std::string bytes) {
             doc.firstByName.emplace(FoldIniName(doc.Text(line.name), doc.encoding),
                                     (uint32_t)doc.sections.size());
             doc.sections.push_back(section);
+        } else if (doc.sections.empty()) {
+            continue;  // before the first header: outside every section
         }
         doc.lines.push_back(line);
     }

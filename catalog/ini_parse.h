@@ -22,7 +22,10 @@ struct IniSpan {
 
 enum class IniLineKind : uint8_t { Blank, Comment, Header, Entry };
 
-// One physical line of the file.
+// One physical line of the file that carries something: a header, or an entry or
+// comment within a section. Blank lines and the lines before the first header are
+// not kept (no read or edit looks at them), so a file padded with millions of empty
+// lines costs no more memory than its bytes.
 struct IniLine {
     uint32_t begin = 0;  // first byte
     uint32_t end = 0;    // end of the text, before the line break
@@ -35,17 +38,17 @@ struct IniLine {
     IniSpan value;
 };
 
-// A [name] header and the lines up to the next header.
+// A [name] header and the kept lines up to the next header.
 struct IniSection {
     IniSpan name;
-    uint32_t header = 0;  // index of the header line
-    uint32_t end = 0;     // index of the first line after the section
+    uint32_t header = 0;  // index of the header line in IniDoc::lines
+    uint32_t end = 0;     // index of the next section's header, or the number of lines
 };
 
 struct IniDoc {
     std::string bytes;
     IniEncoding encoding = IniEncoding::Gbk;
-    std::vector<IniLine> lines;
+    std::vector<IniLine> lines;        // the kept lines, in file order
     std::vector<IniSection> sections;  // in file order, repeated names included
 
     std::string_view Text(IniSpan span) const {

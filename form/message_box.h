@@ -11,4 +11,8 @@ namespace form {
 // Answers the button pressed (IDOK, IDYES, IDNO, ...).
 int ShowMessage(const std::wstring& text, UINT flags, bool topMost = true);
 
+// Ends the message boxes this thread has open, as if cancelled: they have no owner,
+// so they outlive the window they speak for unless ended.
+void EndMessageBoxes();
+
 }  // namespace form

@@ -1,5 +1,6 @@
-// INI text: the parse covers its input line by line and never reads past it; names
-// match as they fold; an edit changes its own lines only and reads back as written.
+// INI text: the parse keeps every line that carries something and never reads past
+// its input; names match as they fold; an edit changes its own lines only and reads
+// back as written.
 #include <algorithm>
 
 #include "catalog/ini_edit.h"
@@ -14,20 +15,41 @@ bool Inside(IniSpan span, const IniLine& line) {
     return line.begin <= span.begin && span.begin <= span.end && span.end <= line.end;
 }
 
-void CheckParse(const IniDoc& doc) {
-    size_t pos = doc.encoding == IniEncoding::Utf8 ? 3 : 0;
-    for (const IniLine& line : doc.lines) {
-        FUZZ_CHECK(line.begin == pos && line.begin <= line.end && line.end <= line.next);
-        FUZZ_CHECK(line.next <= doc.bytes.size() && line.next > line.begin && line.next - line.end <= 2);
-        std::string_view text = std::string_view(doc.bytes).substr(line.begin, line.end - line.begin);
-        FUZZ_CHECK(text.find_first_of("\r\n") == std::string_view::npos);
-        if (line.kind != IniLineKind::Blank) FUZZ_CHECK(Inside(line.name, line));
-        if (line.hasEquals) FUZZ_CHECK(Inside(line.value, line));
-        if (line.kind == IniLineKind::Blank)
-            FUZZ_CHECK(TrimIni(text).find_first_not_of('\0') == std::string_view::npos);
-        pos = line.next;
+// The physical lines of the text, each as [begin, end) and the start of the next.
+struct PhysicalLine {
+    size_t begin, end, next;
+};
+std::vector<PhysicalLine> PhysicalLines(std::string_view bytes, size_t pos) {
+    std::vector<PhysicalLine> lines;
+    while (pos < bytes.size()) {
+        size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
+        size_t next = end == bytes.size() ? end : end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        lines.push_back({pos, end, next});
+        pos = next;
     }
-    FUZZ_CHECK(pos == doc.bytes.size() || (doc.lines.empty() && doc.bytes.empty()));
+    return lines;
+}
+
+// The kept lines are physical lines, in order; every line left out is blank or lies
+// before the first header.
+void CheckParse(const IniDoc& doc) {
+    std::vector<PhysicalLine> physical = PhysicalLines(doc.bytes, doc.encoding == IniEncoding::Utf8 ? 3 : 0);
+    size_t kept = 0;
+    for (const PhysicalLine& p : physical) {
+        std::string_view text = std::string_view(doc.bytes).substr(p.begin, p.end - p.begin);
+        if (kept < doc.lines.size() && doc.lines[kept].begin == p.begin) {
+            const IniLine& line = doc.lines[kept++];
+            FUZZ_CHECK(line.end == p.end && line.next == p.next && line.kind != IniLineKind::Blank);
+            FUZZ_CHECK(Inside(line.name, line));
+            if (line.hasEquals) FUZZ_CHECK(Inside(line.value, line));
+            continue;
+        }
+        bool blank = TrimIni(text).find_first_not_of('\0') == std::string_view::npos;
+        bool beforeSections = doc.sections.empty() || p.begin < doc.lines[doc.sections[0].header].begin;
+        FUZZ_CHECK(blank || beforeSections);
+    }
+    FUZZ_CHECK(kept == doc.lines.size());
+    FUZZ_CHECK(doc.sections.empty() || doc.sections[0].header == 0);
     for (size_t i = 0; i < doc.sections.size(); ++i) {
         const IniSection& s = doc.sections[i];
         FUZZ_CHECK(doc.lines[s.header].kind == IniLineKind::Header && s.end > s.header);
@@ -118,24 +140,31 @@ void CheckRemove(const IniDoc& doc, fuzz::Input& in) {
     FUZZ_CHECK(out == doc.bytes.substr(0, old->begin) + doc.bytes.substr(old->next));
 }
 
-// The lines outside every section of that name stay, in order, byte for byte.
+// The bytes outside every section of that name stay, in order, byte for byte, and so
+// do the other sections.
 void CheckRemoveSection(const IniDoc& doc, fuzz::Input& in) {
     std::string section = in.Bool() && !doc.sections.empty()
                               ? std::string(doc.Text(doc.sections[in.Byte() % doc.sections.size()].name))
                               : Name(in, false);
     std::string out = IniRemoveSection(doc, section);
     std::string kept;
-    size_t line = 0;
+    std::vector<std::string> others;
+    size_t from = 0;
     for (const IniSection& s : doc.sections) {
-        for (; line < s.header; ++line)
-            kept += doc.bytes.substr(doc.lines[line].begin, doc.lines[line].next - doc.lines[line].begin);
-        if (!SameIniName(doc.Text(s.name), TrimIni(section), doc.encoding)) continue;
-        line = s.end;
+        if (!SameIniName(doc.Text(s.name), TrimIni(section), doc.encoding)) {
+            others.emplace_back(doc.Text(s.name));
+            continue;
+        }
+        kept += doc.bytes.substr(from, doc.lines[s.header].begin - from);
+        from = s.end < doc.lines.size() ? doc.lines[s.end].begin : doc.bytes.size();
     }
-    for (; line < doc.lines.size(); ++line)
-        kept += doc.bytes.substr(doc.lines[line].begin, doc.lines[line].next - doc.lines[line].begin);
-    FUZZ_CHECK(out == doc.bytes.substr(0, doc.encoding == IniEncoding::Utf8 ? 3 : 0) + kept);
-    FUZZ_CHECK(!ParseIni(out).FindSection(section));
+    kept += doc.bytes.substr(from);
+    FUZZ_CHECK(out == kept);
+    IniDoc again = ParseIni(out);
+    FUZZ_CHECK(!again.FindSection(section));
+    std::vector<std::string> left;
+    for (const IniSection& s : again.sections) left.emplace_back(again.Text(s.name));
+    FUZZ_CHECK(left == others);
 }
 
 void CheckReplaceSection(const IniDoc& doc, fuzz::Input& in) {
@@ -162,9 +191,8 @@ void CheckReplaceSection(const IniDoc& doc, fuzz::Input& in) {
     FUZZ_CHECK(s);
     std::vector<std::string> found;
     for (uint32_t i = s->header + 1; i < s->end; ++i)
-        if (again.lines[i].kind != IniLineKind::Blank)
-            found.emplace_back(
-                again.bytes.substr(again.lines[i].begin, again.lines[i].end - again.lines[i].begin));
+        found.emplace_back(
+            again.bytes.substr(again.lines[i].begin, again.lines[i].end - again.lines[i].begin));
     FUZZ_CHECK(found == lines);
 }
 

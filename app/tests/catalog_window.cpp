@@ -19,10 +19,14 @@ void CatalogWindowTest::Open(const std::wstring& catalog, int uiMode) {
 }
 
 void CatalogWindowTest::OpenAddress(const std::wstring& address, int uiMode) {
+    StartOn(address, uiMode);
+    WaitForLoader();
+}
+
+void CatalogWindowTest::StartOn(const std::wstring& address, int uiMode) {
     ASSERT_TRUE(WriteFileBytes(sys::ProgramDirectory() + L"\\config.ini",
                                "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
     ASSERT_TRUE(app::OpenMainWindowOn(address));
-    WaitForLoader();
 }
 
 void CatalogWindowTest::WaitForLoader() {

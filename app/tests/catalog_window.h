@@ -19,6 +19,8 @@ protected:
     void Open(const std::wstring& catalog, int uiMode = 1);
     // Opens the window on a catalog address as it is (a file or URL).
     void OpenAddress(const std::wstring& address, int uiMode = 1);
+    // The same without waiting for the loader.
+    void StartOn(const std::wstring& address, int uiMode = 1);
     void WaitForLoader();
     void TearDown() override;
 

@@ -7,7 +7,11 @@
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
+#include "download/download_directory.h"
+#include "download/downloader_process.h"
 #include "download/messages.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
 #include "tests/support/gui_driver.h"
 
 namespace download {
@@ -84,6 +88,63 @@ TEST_F(MultiTaskTest, SelectAllAndTheMessagesWhenNothingCanBeDownloaded) {
     EXPECT_EQ(ok.Texts().back(), kNoDownloadInfoMessage);
     EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
     EXPECT_TRUE(app::State().flows.downloadQueue.empty());
+}
+
+// Chooses another download folder as the user does, once the first job's download
+// runs, and puts a file of each job's name there.
+void CALLBACK MoveFolderWhileDownloading(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!DownloaderRunning()) return;
+    KillTimer(nullptr, timer);
+    CreateDirectoryW(L"D:\\elsewhere", nullptr);
+    for (const wchar_t* decoy : {L"D:\\elsewhere\\run-a.exe", L"D:\\elsewhere\\run-b.exe"})
+        test::WriteFileBytes(decoy, "MZ not the download");
+    ApplyChosenDownloadDirectory(L"D:\\elsewhere", false, app::State().downloadDirectory);
+}
+
+// Each job's file is the one it fetched: a folder changed during the run sends no job
+// elsewhere, and a file of the same name in the new folder is never started.
+TEST_F(DownloadWindowTest, AFolderChangedDuringARunStartsNoDecoy) {
+    // Both items are copies of the downloader; started with their parameter, each
+    // fetches a file of its own, which shows it ran.
+    ASSERT_TRUE(test::WriteFileBytes(L"D:\\tool.exe", form::ResourceBytes(IDR_DOWNLOADER)));
+    const wchar_t* files[] = {L"run-a.exe", L"run-b.exe", L"started-a.bin", L"started-b.bin"};
+    for (const wchar_t* f : files) Remove(Target(f));
+    std::wstring item = L"Type=T\r\nSoftUrl={SERVER}/run/drive_d/tool.exe?rate=1500000\r\n";
+    Open(
+        L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[甲]\r\n" + item +
+            L"File=run-a.exe\r\nparameter=--dir=D:\\ZEZurarozu -ostarted-a.bin {SERVER}/gen/321\r\n[乙]\r\n" +
+            item + L"File=run-b.exe\r\nparameter=--dir=D:\\ZEZurarozu -ostarted-b.bin {SERVER}/gen/123\r\n",
+        2);
+    form::ListView list = Form().List(app::kItemListView);
+    ASSERT_EQ(list.RowCount(), 2);
+    list.SetChecked(0, true);
+    list.SetChecked(1, true);
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, true);
+    test::MessageBoxAnswerer ok(IDOK);
+    SetTimer(nullptr, 0, 50, MoveFolderWhileDownloading);
+    ClickControl(app::kDownloadTickedButton);
+
+    EXPECT_EQ(app::State().downloadDirectory, L"D:\\elsewhere") << "the folder was changed during the run";
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"")}) << "no decoy was tried";
+    std::string tool = form::ResourceBytes(IDR_DOWNLOADER);
+    EXPECT_TRUE(test::ReadFileBytes(Target(L"run-a.exe")) == tool);
+    EXPECT_TRUE(test::ReadFileBytes(Target(L"run-b.exe")) == tool);
+    EXPECT_TRUE(test::WaitUntil(
+        [] {
+            return test::ReadFileBytes(Target(L"started-a.bin")) == Generated(321) &&
+                   test::ReadFileBytes(Target(L"started-b.bin")) == Generated(123);
+        },
+        20000));
+    EXPECT_TRUE(test::ReadFileBytes(L"D:\\elsewhere\\run-a.exe") == "MZ not the download");
+    EXPECT_TRUE(test::ReadFileBytes(L"D:\\elsewhere\\run-b.exe") == "MZ not the download");
+
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
+    ApplyChosenDownloadDirectory(DownloadDirectory(), false, app::State().downloadDirectory);
+    for (const wchar_t* f : files) Remove(Target(f));
+    DeleteFileW(L"D:\\elsewhere\\run-a.exe");
+    DeleteFileW(L"D:\\elsewhere\\run-b.exe");
+    RemoveDirectoryW(L"D:\\elsewhere");
+    DeleteFileW(L"D:\\tool.exe");
 }
 
 }  // namespace

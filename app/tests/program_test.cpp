@@ -1,32 +1,13 @@
 // The program itself, started as a user starts it.
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include "app/tests/program_driver.h"
 #include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-struct Found {
-    DWORD pid;
-    HWND window;
-};
-
-BOOL CALLBACK FindMainWindow(HWND w, LPARAM p) {
-    auto* f = reinterpret_cast<Found*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == f->pid && IsWindowVisible(w) && test::WindowText(w) == L"KorvelQuillbox") {
-        f->window = w;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // Runs a command line and answers its exit code and what it printed.
 DWORD RunAndCapture(std::wstring commandLine, std::string& output) {
@@ -62,16 +43,12 @@ TEST(Program, OpensItsWindowWritesItsDownloaderAndEndsWithCodeZero) {
     PROCESS_INFORMATION pi = {};
     ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
 
-    Found found = {pi.dwProcessId, nullptr};
-    EXPECT_TRUE(test::WaitUntil(
-        [&] {
-            EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
-            return found.window != nullptr;
-        },
-        20000));
-    ASSERT_TRUE(found.window != nullptr);
+    HWND window = nullptr;
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return (window = test::FindMainWindow(pi.dwProcessId)) != nullptr; }, 20000));
+    ASSERT_TRUE(window != nullptr);
     RECT r;
-    GetWindowRect(found.window, &r);
+    GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, 810);
     EXPECT_EQ(r.bottom - r.top, 540);
 
@@ -84,7 +61,7 @@ TEST(Program, OpensItsWindowWritesItsDownloaderAndEndsWithCodeZero) {
         0u);
     EXPECT_NE(version.find("aria2 version 1.36.0"), std::string::npos) << version;
 
-    PostMessageW(found.window, WM_CLOSE, 0, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
     DWORD code = 1;
     GetExitCodeProcess(pi.hProcess, &code);
@@ -110,76 +87,6 @@ TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
     CloseHandle(pi.hThread);
 }
 
-BOOL CALLBACK FindListBox(HWND w, LPARAM p) {
-    wchar_t cls[32] = {};
-    GetClassNameW(w, cls, 32);
-    if (_wcsicmp(cls, L"ListBox") != 0 || !IsWindowVisible(w)) return TRUE;
-    *reinterpret_cast<HWND*>(p) = w;
-    return FALSE;
-}
-
-// The program started from app on a catalog of one item served over HTTP, its
-// window found and the item's download button clicked.
-class ProgramOnCatalog {
-public:
-    ~ProgramOnCatalog() {
-        if (pi_.hProcess) {
-            TerminateProcess(pi_.hProcess, 1);
-            CloseHandle(pi_.hProcess);
-            CloseHandle(pi_.hThread);
-        }
-        DeleteFileW(L"D:\\program-catalog.ini");
-    }
-    void Start(const std::wstring& app, const std::string& itemUrl, const std::string& file) {
-        std::wstring server = test::ServerUrl();
-        std::string base(server.begin(), server.end());  // ASCII
-        ASSERT_TRUE(test::WriteFileBytes(L"D:\\program-catalog.ini",
-                                         "[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[a]\r\nType=T\r\nSoftUrl=" +
-                                             base + itemUrl + "\r\nFile=" + file + "\r\n"));
-        // The catalog comes over HTTP, so WinINet is used too; the server serves D: of
-        // the prefix this test runs in.
-        std::wstring d = test::Env(L"WINEARCH") == L"win32" ? L"/run/win32/drive_d" : L"/run/drive_d";
-        std::wstring cmd = L"\"" + app + L"\" /catalog:" + server + d + L"/program-catalog.ini";
-        STARTUPINFOW si = {sizeof si};
-        ASSERT_TRUE(
-            CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_));
-        answerer_.reset(new test::MessageBoxAnswerer(IDOK, L"提示", pi_.dwProcessId));
-        Found found = {pi_.dwProcessId, nullptr};
-        ASSERT_TRUE(test::WaitUntil(
-            [&] {
-                EnumWindows(FindMainWindow, reinterpret_cast<LPARAM>(&found));
-                return found.window != nullptr;
-            },
-            20000));
-        window_ = found.window;
-    }
-    void ClickDownload() {
-        HWND list = nullptr;
-        ASSERT_TRUE(test::WaitUntil(
-            [&] {
-                EnumChildWindows(window_, FindListBox, reinterpret_cast<LPARAM>(&list));
-                return list && SendMessageW(list, LB_GETCOUNT, 0, 0) == 1;
-            },
-            20000));
-        Sleep(500);  // drawn, so the row's button has its place
-        RECT client;
-        GetClientRect(list, &client);
-        LPARAM button = MAKELPARAM(client.right - 70, 30);
-        PostMessageW(list, WM_MOUSEMOVE, 0, button);
-        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, button);
-        PostMessageW(list, WM_LBUTTONUP, 0, button);
-    }
-    HWND window() const { return window_; }
-    HANDLE process() const { return pi_.hProcess; }
-    DWORD id() const { return pi_.dwProcessId; }
-    test::MessageBoxAnswerer& answerer() { return *answerer_; }
-
-private:
-    PROCESS_INFORMATION pi_ = {};
-    HWND window_ = nullptr;
-    std::unique_ptr<test::MessageBoxAnswerer> answerer_;
-};
-
 // GDI+ and WinINet are no known DLLs: a DLL of their name beside the program, which
 // Wine then prefers as Windows does, must never be loaded, and the program still
 // loads its catalog and downloads.
@@ -192,7 +99,7 @@ TEST(Program, LoadsNoDllPlantedBesideIt) {
     std::wstring target = L"D:\\ZEZurarozu\\planted-check.bin";
     DeleteFileW(target.c_str());
 
-    ProgramOnCatalog program;
+    test::ProgramOnCatalog program;
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=;gdiplus,wininet=n,b");
     program.Start(app, "/gen/5000/a", "planted-check.bin");
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
@@ -209,27 +116,15 @@ TEST(Program, LoadsNoDllPlantedBesideIt) {
     RemoveDirectoryW(L"D:\\ZEZurarozu");  // made by the download: the next test program finds none
 }
 
-DWORD ChildNamed(DWORD parent, const wchar_t* name) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32W entry = {sizeof entry};
-    DWORD found = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found;
-         more = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == parent && _wcsicmp(entry.szExeFile, name) == 0)
-            found = entry.th32ProcessID;
-    CloseHandle(snapshot);
-    return found;
-}
-
 // However the program ends, even killed, the downloader it started ends with it.
 TEST(Program, TheDownloaderEndsWithTheProgram) {
-    ProgramOnCatalog program;
+    test::ProgramOnCatalog program;
     program.Start(test::Env(L"KQ_APP"), "/gen/30000000/slow?rate=200000", "ends-with-program.bin");
     ASSERT_TRUE(program.window());
     program.ClickDownload();
     DWORD downloader = 0;
     ASSERT_TRUE(test::WaitUntil(
-        [&] { return (downloader = ChildNamed(program.id(), L"VuoAria2c.exe")) != 0; }, 20000));
+        [&] { return (downloader = test::ChildNamed(program.id(), L"VuoAria2c.exe")) != 0; }, 20000));
     HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, downloader);
     ASSERT_TRUE(child);
     TerminateProcess(program.process(), 1);

@@ -113,7 +113,6 @@ void MainWindowView::BeginItemList() {
         form::ListView list = s.mainForm.List(kItemListView);
         list.Clear();
         list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 16));
-        s.mainForm.OnRowPicture(kItemListView, [this](int row) { return RowPicture(row); });
     } else {
         s.itemListBox.Clear();
     }

@@ -45,8 +45,10 @@ public:
     bool RunAfterDownload() override;
     std::vector<std::wstring> TickedTitles() override;
 
-private:
+    // The multi-task list's image for a row being drawn the first time.
     int RowPicture(int row);
+
+private:
     // The multi-task list's image of each distinct picture (by its digest) of the list shown.
     std::map<std::string, int> listImages_;
     int shownPercent_ = 0;  // the bar's share, for the taskbar button

@@ -90,6 +90,7 @@ void AttachCustomControls() {
     s.itemListBox.SetButtonClickHandler(OnRowDownloadButton);
     s.itemListBox.SetLabelClickHandler([](int) {});
     s.listTypeAhead.Attach(f.Get(kItemListView), kItemListViewTitleColumn);
+    f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
     f.On(kCategoryTree, form::Event::TreeSelect, OnCategorySelected);
     f.On(kDownloadTickedButton, form::Event::Click, [](int) {
         download::FlowContext flow = MainWindowFlow();

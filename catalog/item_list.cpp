@@ -174,18 +174,14 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
 }  // namespace
 
 controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
-    controls::SharedBytes standard = BuiltInPictures().Get(BuiltInPicture::Default);
     std::wstring file = IconFilePath(sys::WorkDirectory(), title);
-    if (file.empty()) return standard;
+    std::string bytes = file.empty() ? std::string() : sys::ReadFileBytes(file, kMaxPictureBytes);
+    if (!bytes.empty()) return std::make_shared<const std::string>(std::move(bytes));
     // Missing, or left empty by a write that never finished: the row shows the default
-    // picture, and the file holds it from now on.
-    if (!sys::FileHasBytes(file)) {
-        sys::WriteFileBytes(file, *standard);
-        return standard;
-    }
-    std::string bytes = sys::ReadFileBytes(file, kMaxPictureBytes);
-    if (bytes.empty()) return standard;
-    return std::make_shared<const std::string>(std::move(bytes));
+    // picture, and the file holds it from now on. One too large for a picture stays.
+    controls::SharedBytes standard = BuiltInPictures().Get(BuiltInPicture::Default);
+    if (!file.empty() && !sys::FileHasBytes(file)) sys::WriteFileBytes(file, *standard);
+    return standard;
 }
 
 void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {

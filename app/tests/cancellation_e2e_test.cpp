@@ -169,8 +169,10 @@ TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) 
     firstClick.answerer = &answerer;
     std::atomic<bool> done{false};
     std::thread watch([&] {
+        // A box the answerer saw (and closed) between two looks counts too, seen late.
         for (; !done && !firstClick.askedAt; Sleep(5))
-            if (firstClick.clickedAt && test::FindDialog(L"提示")) firstClick.askedAt = GetTickCount();
+            if (firstClick.clickedAt && (test::FindDialog(L"提示") || !answerer.Texts().empty()))
+                firstClick.askedAt = GetTickCount();
     });
     UINT_PTR timer = SetTimer(nullptr, 0, 50, ClickCloseOnce);
     test::RealClick(box.GetListWindow(), button.x + 50, button.y + 15);

@@ -10,22 +10,6 @@ namespace test {
 
 namespace {
 
-struct Found {
-    DWORD pid;
-    HWND window;
-};
-
-BOOL CALLBACK FindMainWindowProc(HWND w, LPARAM p) {
-    auto* f = reinterpret_cast<Found*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == f->pid && IsWindowVisible(w) && WindowText(w) == L"KorvelQuillbox") {
-        f->window = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 BOOL CALLBACK FindListBoxProc(HWND w, LPARAM p) {
     wchar_t cls[32] = {};
     GetClassNameW(w, cls, 32);
@@ -37,9 +21,7 @@ BOOL CALLBACK FindListBoxProc(HWND w, LPARAM p) {
 }  // namespace
 
 HWND FindMainWindow(DWORD processId) {
-    Found found = {processId, nullptr};
-    EnumWindows(FindMainWindowProc, reinterpret_cast<LPARAM>(&found));
-    return found.window;
+    return FindTopWindow(processId, [](HWND w) { return WindowText(w) == L"KorvelQuillbox"; });
 }
 
 DWORD ChildNamed(DWORD parent, const wchar_t* name) {

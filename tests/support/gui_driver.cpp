@@ -157,18 +157,16 @@ bool MessageBoxAnswerer::WaitForCount(size_t count, int timeoutMs) {
 }
 
 namespace {
-struct BoxSearch {
-    const std::wstring* caption;
+struct TopSearch {
     DWORD pid;
+    const std::function<bool(HWND)>* match;
     HWND found;
 };
-BOOL CALLBACK FindBoxProc(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<BoxSearch*>(p);
+BOOL CALLBACK FindTopProc(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<TopSearch*>(p);
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    wchar_t cls[64] = {};
-    GetClassNameW(w, cls, 64);
-    if (pid == s->pid && wcscmp(cls, L"#32770") == 0 && IsWindowVisible(w) && WindowText(w) == *s->caption) {
+    if (pid == s->pid && IsWindowVisible(w) && (*s->match)(w)) {
         s->found = w;
         return FALSE;
     }
@@ -185,10 +183,18 @@ BOOL CALLBACK CollectStaticText(HWND w, LPARAM p) {
 }
 }  // namespace
 
-HWND FindDialog(const std::wstring& caption, DWORD processId) {
-    BoxSearch s = {&caption, processId ? processId : GetCurrentProcessId(), nullptr};
-    EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&s));
+HWND FindTopWindow(DWORD processId, const std::function<bool(HWND)>& match) {
+    TopSearch s = {processId, &match, nullptr};
+    EnumWindows(FindTopProc, reinterpret_cast<LPARAM>(&s));
     return s.found;
+}
+
+HWND FindDialog(const std::wstring& caption, DWORD processId) {
+    return FindTopWindow(processId ? processId : GetCurrentProcessId(), [&](HWND w) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        return wcscmp(cls, L"#32770") == 0 && WindowText(w) == caption;
+    });
 }
 
 bool AnswerInputBox(const std::wstring& text, int button, DWORD processId, int timeoutMs) {
@@ -205,20 +211,19 @@ bool AnswerInputBox(const std::wstring& text, int button, DWORD processId, int t
 
 void MessageBoxAnswerer::Run() {
     while (!stop_) {
-        BoxSearch s = {&caption_, processId_, nullptr};
-        EnumWindows(FindBoxProc, reinterpret_cast<LPARAM>(&s));
-        if (s.found) {
+        HWND box = FindDialog(caption_, processId_);
+        if (box) {
             std::wstring text;
-            EnumChildWindows(s.found, CollectStaticText, reinterpret_cast<LPARAM>(&text));
-            HWND button = GetDlgItem(s.found, button_);
-            if (!button) button = GetDlgItem(s.found, IDOK);
+            EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            HWND button = GetDlgItem(box, button_);
+            if (!button) button = GetDlgItem(box, IDOK);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 texts_.push_back(text);
             }
-            PostMessageW(s.found, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
             // Wait for the box to go, so it is not counted twice.
-            for (int i = 0; i < 200 && IsWindow(s.found) && IsWindowVisible(s.found); ++i) Sleep(10);
+            for (int i = 0; i < 200 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(10);
         }
         Sleep(20);
     }

@@ -50,6 +50,9 @@ Capture CaptureClient(HWND window);
 HWND FindChildByText(HWND parent, const std::wstring& text);
 std::wstring WindowText(HWND window);
 
+// The first visible top-level window of a process that match accepts; 0 when none.
+HWND FindTopWindow(DWORD processId, const std::function<bool(HWND)>& match);
+
 // A visible dialog box (message box, input box) of a process (this one unless given)
 // with exactly that caption; 0 when there is none.
 HWND FindDialog(const std::wstring& caption, DWORD processId = 0);

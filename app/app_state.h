@@ -13,7 +13,6 @@
 #include "controls/tree_styler.h"
 #include "download/download_view.h"
 #include "form/form.h"
-#include "sys/win_handle.h"
 
 namespace app {
 
@@ -26,8 +25,7 @@ struct AppState {
     std::wstring listFontName;
     ULONG_PTR gdiplusToken = 0;
 
-    download::FlowState flows;        // downloadQueue, currentDownload, checksumPhaseSeen
-    sys::Handle abandonedDownloader;  // the downloader ended after the user chose to quit
+    download::FlowState flows;  // downloadQueue, currentDownload, checksumPhaseSeen
 
     controls::ItemListBox itemListBox;      // the rows of 选择列表框1
     controls::TreeStyler treeStyler;        // the look of 树型框1

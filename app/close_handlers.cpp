@@ -14,24 +14,6 @@ namespace app {
 
 namespace {
 
-bool StillRunning(HANDLE process) {
-    return process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-}
-
-// Ends the downloader this program started, through its own handle (never some
-// other process of the same name), and keeps a copy of that handle so the
-// window's destruction can make sure it is gone. The waiting flow then finds the
-// completion text missing and deletes the partial file.
-void AbandonDownload() {
-    HANDLE running = download::RunningDownloader();
-    HANDLE copy = nullptr;
-    if (!running || !DuplicateHandle(GetCurrentProcess(), running, GetCurrentProcess(), &copy, 0, FALSE,
-                                     DUPLICATE_SAME_ACCESS))
-        return;
-    State().abandonedDownloader.reset(copy);
-    TerminateProcess(copy, 0);
-}
-
 bool UserAbandons(const wchar_t* question) {
     return form::ShowMessage(question, MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
@@ -39,16 +21,15 @@ bool UserAbandons(const wchar_t* question) {
 }  // namespace
 
 void OnCancelDownload() {
-    HANDLE running = download::RunningDownloader();
     if (!download::DownloaderRunning()) return;
     State().flows.cancelRequested = true;
-    TerminateProcess(running, 1);  // its partial file and control file stay
+    download::EndDownloader(1);
 }
 
 void OnCloseButton() {
     if (download::DownloaderRunning()) {
         if (!UserAbandons(download::kCloseButtonQuestion)) return;
-        AbandonDownload();
+        download::EndDownloader(0);  // the waiting flow finds no completion text and deletes the partial file
     }
     State().mainForm.SetTimerPeriod(0);
     DestroyWindow(State().mainForm.Handle());
@@ -57,7 +38,7 @@ void OnCloseButton() {
 bool OnMainWindowClosing() {
     if (download::DownloaderRunning()) {
         if (!UserAbandons(download::kSystemCloseQuestion)) return false;
-        AbandonDownload();
+        download::EndDownloader(0);
     }
     State().mainForm.SetTimerPeriod(0);
     return true;  // the form destroys the window
@@ -66,10 +47,8 @@ bool OnMainWindowClosing() {
 void OnMainWindowDestroyed() {
     AppState& s = State();
     s.mainForm.SetTimerPeriod(0);
-    if (StillRunning(s.abandonedDownloader.get())) TerminateProcess(s.abandonedDownloader.get(), 0);
-    s.abandonedDownloader.reset();
     // A download cannot outlive its window: nobody would see how it ends.
-    if (download::DownloaderRunning()) TerminateProcess(download::RunningDownloader(), 0);
+    download::EndDownloader(0);
     // The loader gives up its fetch at once; its last window steps are skipped.
     catalog::StopLoader();
     catalog::WaitForLoaderIdle(2000);

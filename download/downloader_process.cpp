@@ -11,11 +11,18 @@ namespace download {
 
 namespace {
 
-// A process that inherited the pipe from the downloader could keep it open after
-// the downloader has ended; its output is not waited for longer than this.
+// A process that inherited the pipe from the downloader (under Wine, the console
+// host it starts for it) can keep it open after the downloader has ended; its
+// output is not waited for longer than this.
 const DWORD kOutputGraceMs = 5000;
 
-HANDLE runningDownloader = nullptr;
+// The run this program is waiting for; null when none. Runs nest (a run's wait
+// handles window messages), so each keeps the one it interrupted.
+struct Run {
+    HANDLE process = nullptr;
+    bool endedByProgram = false;  // what it still had to say is no longer wanted
+};
+Run* running = nullptr;
 
 // Reads the pipe on a thread of its own, so the user-interface thread can sleep
 // until there is something to do. Shared by both threads; the last one to let go
@@ -103,8 +110,10 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
     }
     CloseHandle(thread);
 
-    HANDLE previous = runningDownloader;
-    runningDownloader = process.get();
+    Run run;
+    run.process = process.get();
+    Run* previous = running;
+    running = &run;
     form::QuitRequest quit;
     bool processEnded = false;
     DWORD endedAt = 0;
@@ -120,7 +129,7 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
             }
         }
         chunks.clear();
-        if (stop || (pipeEnded && processEnded)) break;
+        if (stop || (processEnded && (pipeEnded || run.endedByProgram))) break;
         HANDLE waits[2] = {reader->ready, process.get()};
         DWORD count = processEnded ? 1 : 2;
         DWORD timeout = INFINITE;
@@ -138,7 +147,7 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
             break;
         }
     }
-    runningDownloader = previous;
+    running = previous;
     GetExitCodeProcess(process.get(), &result.exitCode);
     Release(reader);
     if (quit.seen) PostQuitMessage(quit.code);
@@ -146,11 +155,17 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
 }
 
 HANDLE RunningDownloader() {
-    return runningDownloader;
+    return running ? running->process : nullptr;
 }
 
 bool DownloaderRunning() {
-    return runningDownloader && WaitForSingleObject(runningDownloader, 0) == WAIT_TIMEOUT;
+    return running && WaitForSingleObject(running->process, 0) == WAIT_TIMEOUT;
+}
+
+void EndDownloader(UINT exitCode) {
+    if (!DownloaderRunning()) return;
+    running->endedByProgram = true;
+    TerminateProcess(running->process, exitCode);
 }
 
 }  // namespace download

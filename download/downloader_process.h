@@ -32,4 +32,9 @@ HANDLE RunningDownloader();
 // The downloader this program started is still running.
 bool DownloaderRunning();
 
+// Ends the running downloader, if any, through the program's own handle (never some
+// other process of the same name). Its wait answers as soon as it has ended, without
+// the rest of its output: its partial file and control file stay.
+void EndDownloader(UINT exitCode);
+
 }  // namespace download

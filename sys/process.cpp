@@ -1,5 +1,9 @@
 #include "sys/process.h"
 
+#include <vector>
+
+#include "sys/system_function.h"
+
 namespace sys {
 
 namespace {
@@ -19,6 +23,45 @@ HANDLE ChildrenJob() {
         return j;
     }();
     return job;
+}
+
+using InitializeAttributeList = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD, PSIZE_T);
+using UpdateAttribute = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD_PTR, PVOID, SIZE_T, PVOID,
+                                      PSIZE_T);
+using DeleteAttributeList = VOID(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST);
+
+const DWORD_PTR kJobListAttribute = 13 | 0x00020000;  // PROC_THREAD_ATTRIBUTE_JOB_LIST, Windows 10
+
+struct StartupInfoWithAttributes {  // STARTUPINFOEXW
+    STARTUPINFOW startup;
+    LPPROC_THREAD_ATTRIBUTE_LIST attributes;
+};
+
+// Creates the child already inside the job, so there is no moment at which this
+// program could end and leave it untied. False where the system cannot (before
+// Windows 10).
+BOOL CreateInJob(const std::wstring& application, wchar_t* line, BOOL inherit, DWORD flags,
+                 const STARTUPINFOW& si, HANDLE job, PROCESS_INFORMATION* pi) {
+    auto initialize =
+        SystemFunction<InitializeAttributeList>(L"kernel32.dll", "InitializeProcThreadAttributeList");
+    auto update = SystemFunction<UpdateAttribute>(L"kernel32.dll", "UpdateProcThreadAttribute");
+    auto release = SystemFunction<DeleteAttributeList>(L"kernel32.dll", "DeleteProcThreadAttributeList");
+    if (!initialize || !update || !release) return FALSE;
+    SIZE_T size = 0;
+    initialize(nullptr, 1, 0, &size);
+    std::vector<char> storage(size);
+    auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
+    if (storage.empty() || !initialize(attributes, 1, 0, &size)) return FALSE;
+    BOOL started = FALSE;
+    if (update(attributes, 0, kJobListAttribute, &job, sizeof job, nullptr, nullptr)) {
+        StartupInfoWithAttributes extended = {si, attributes};
+        extended.startup.cb = sizeof extended;
+        started =
+            CreateProcessW(application.c_str(), line, nullptr, nullptr, inherit,
+                           flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &extended.startup, pi);
+    }
+    release(attributes);
+    return started;
 }
 
 }  // namespace
@@ -43,11 +86,14 @@ Handle StartProcess(const ProcessStart& start, DWORD* error) {
     PROCESS_INFORMATION pi = {};
     DWORD flags = start.hidden ? CREATE_NO_WINDOW : 0;
     HANDLE job = start.endsWithProgram ? ChildrenJob() : nullptr;
-    // Started held, so it runs no instruction outside the job. A program that itself
-    // runs in a job needs the child to break away from it (before Windows 8 a process
-    // is in one job only); where that job forbids it, the child starts in it instead.
+    // Started held, so it runs no instruction outside the job. Before Windows 10 it is
+    // put into the job once created; a program that itself runs in a job then needs
+    // the child to break away from it (before Windows 8 a process is in one job only),
+    // and where that job forbids it, the child starts in it instead.
     BOOL started = FALSE;
     if (job)
+        started = CreateInJob(start.application, &line[0], inherit, flags | CREATE_SUSPENDED, si, job, &pi);
+    if (!started && job)
         started =
             CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit,
                            flags | CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &si, &pi);
@@ -62,7 +108,10 @@ Handle StartProcess(const ProcessStart& start, DWORD* error) {
         return {};
     }
     if (job) {
-        AssignProcessToJobObject(job, pi.hProcess);  // refused in a nested job before Windows 8: runs untied
+        BOOL inJob = FALSE;
+        if (!IsProcessInJob(pi.hProcess, job, &inJob) || !inJob)
+            AssignProcessToJobObject(job,
+                                     pi.hProcess);  // refused in a nested job before Windows 8: runs untied
         ResumeThread(pi.hThread);
     }
     CloseHandle(pi.hThread);

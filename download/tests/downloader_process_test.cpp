@@ -94,6 +94,31 @@ TEST_F(DownloaderProcessTest, WindowMessagesAreHandledWhileItWaits) {
     EXPECT_EQ(msg.wParam, 7u);
 }
 
+void CALLBACK EndTheDownloader(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    EndDownloader(1);
+}
+
+// Under Wine a console host started for the downloader holds its output pipe for a
+// while after the downloader has gone; a grandchild that inherits it does the same.
+TEST_F(DownloaderProcessTest, AnEndedDownloaderIsNotWaitedForPastItsEnd) {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
+    // The interpreter leaves a pinger behind, holding the pipe for about 20 s.
+    std::wstring line = L"cmd.exe /c \"start /b ping -n 20 127.0.0.1 & ping -n 20 127.0.0.1\"";
+    UINT_PTR timer = SetTimer(nullptr, 0, 1500, EndTheDownloader);
+    DWORD start = GetTickCount();
+    ProcessOutput run = RunDownloaderProcess(cmd, line, nullptr);
+    double seconds = (GetTickCount() - start) / 1000.0;
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_LT(seconds, 4.0);  // 1.5 s to the end, then no wait for the pinger
+    EXPECT_FALSE(DownloaderRunning());
+    EndDownloader(1);  // no run: nothing to end
+}
+
 TEST_F(DownloaderProcessTest, StopFlagAndMissingProgram) {
     std::string first;
     ProcessOutput run = RunDownloaderProcess(exe_, Line({L"--help=#all"}), [&](const std::string& chunk) {

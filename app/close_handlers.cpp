@@ -22,14 +22,14 @@ bool UserAbandons(const wchar_t* question) {
 
 void OnCancelDownload() {
     if (!download::DownloaderRunning()) return;
-    State().flows.cancelRequested = true;
+    State().flows.cancelRequested = true;  // its partial file and control file stay
     download::EndDownloader(1);
 }
 
 void OnCloseButton() {
     if (download::DownloaderRunning()) {
         if (!UserAbandons(download::kCloseButtonQuestion)) return;
-        download::EndDownloader(0);  // the waiting flow finds no completion text and deletes the partial file
+        download::EndDownloader(0);  // no completion text: the waiting flow deletes the partial file
     }
     State().mainForm.SetTimerPeriod(0);
     DestroyWindow(State().mainForm.Handle());
@@ -38,7 +38,7 @@ void OnCloseButton() {
 bool OnMainWindowClosing() {
     if (download::DownloaderRunning()) {
         if (!UserAbandons(download::kSystemCloseQuestion)) return false;
-        download::EndDownloader(0);
+        download::EndDownloader(0);  // no completion text: the waiting flow deletes the partial file
     }
     State().mainForm.SetTimerPeriod(0);
     return true;  // the form destroys the window

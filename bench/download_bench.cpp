@@ -25,7 +25,7 @@
 #include "sys/process.h"
 #include "sys/program_files.h"
 
-#include "bench/program_start.h"
+#include "tests/support/program_start.h"
 #include "bench/wall_clock.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "bench/program_start.h"
+#include "tests/support/program_start.h"
 #include "bench/wall_clock.h"
 #include "catalog/catalog_loader.h"
 #include "form/message_loop.h"

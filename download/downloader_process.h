@@ -34,7 +34,7 @@ bool DownloaderRunning();
 
 // Ends the running downloader, if any, through the program's own handle (never some
 // other process of the same name). Its wait answers as soon as it has ended, without
-// the rest of its output: its partial file and control file stay.
+// the rest of its output; the waiting flow decides what becomes of its partial file.
 void EndDownloader(UINT exitCode);
 
 }  // namespace download

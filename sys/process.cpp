@@ -37,32 +37,41 @@ struct StartupInfoWithAttributes {  // STARTUPINFOEXW
     LPPROC_THREAD_ATTRIBUTE_LIST attributes;
 };
 
-// Creates the child already inside the job, so there is no moment at which this
-// program could end and leave it untied. False where the system cannot (before
-// Windows 10).
-BOOL CreateInJob(const std::wstring& application, wchar_t* line, BOOL inherit, DWORD flags,
-                 const STARTUPINFOW& si, HANDLE job, PROCESS_INFORMATION* pi) {
-    auto initialize =
-        SystemFunction<InitializeAttributeList>(L"kernel32.dll", "InitializeProcThreadAttributeList");
-    auto update = SystemFunction<UpdateAttribute>(L"kernel32.dll", "UpdateProcThreadAttribute");
-    auto release = SystemFunction<DeleteAttributeList>(L"kernel32.dll", "DeleteProcThreadAttributeList");
-    if (!initialize || !update || !release) return FALSE;
-    SIZE_T size = 0;
-    initialize(nullptr, 1, 0, &size);
-    std::vector<char> storage(size);
-    auto attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
-    if (storage.empty() || !initialize(attributes, 1, 0, &size)) return FALSE;
-    BOOL started = FALSE;
-    if (update(attributes, 0, kJobListAttribute, &job, sizeof job, nullptr, nullptr)) {
-        StartupInfoWithAttributes extended = {si, attributes};
-        extended.startup.cb = sizeof extended;
-        started =
-            CreateProcessW(application.c_str(), line, nullptr, nullptr, inherit,
-                           flags | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &extended.startup, pi);
+// The attribute that creates a child already inside the job, so there is no moment
+// at which this program could end and leave it untied. Empty where the system
+// cannot (before Windows 10).
+class JobAttribute {
+public:
+    explicit JobAttribute(HANDLE job) : job_(job) {
+        auto initialize =
+            SystemFunction<InitializeAttributeList>(L"kernel32.dll", "InitializeProcThreadAttributeList");
+        auto update = SystemFunction<UpdateAttribute>(L"kernel32.dll", "UpdateProcThreadAttribute");
+        release_ = SystemFunction<DeleteAttributeList>(L"kernel32.dll", "DeleteProcThreadAttributeList");
+        if (!initialize || !update || !release_) return;
+        SIZE_T size = 0;
+        initialize(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (storage_.empty() || !initialize(list, 1, 0, &size)) return;
+        if (update(list, 0, kJobListAttribute, &job_, sizeof job_, nullptr, nullptr))
+            list_ = list;
+        else
+            release_(list);
     }
-    release(attributes);
-    return started;
-}
+    ~JobAttribute() {
+        if (list_) release_(list_);
+    }
+    JobAttribute(const JobAttribute&) = delete;
+    JobAttribute& operator=(const JobAttribute&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+    HANDLE job_;  // the list points at it
+    DeleteAttributeList release_ = nullptr;
+    std::vector<char> storage_;
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
 
 }  // namespace
 
@@ -86,32 +95,33 @@ Handle StartProcess(const ProcessStart& start, DWORD* error) {
     PROCESS_INFORMATION pi = {};
     DWORD flags = start.hidden ? CREATE_NO_WINDOW : 0;
     HANDLE job = start.endsWithProgram ? ChildrenJob() : nullptr;
-    // Started held, so it runs no instruction outside the job. Before Windows 10 it is
-    // put into the job once created; a program that itself runs in a job then needs
-    // the child to break away from it (before Windows 8 a process is in one job only),
-    // and where that job forbids it, the child starts in it instead.
+    auto create = [&](DWORD more, STARTUPINFOW* startup) {
+        return CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit, flags | more,
+                              nullptr, nullptr, startup, &pi);
+    };
     BOOL started = FALSE;
-    if (job)
-        started = CreateInJob(start.application, &line[0], inherit, flags | CREATE_SUSPENDED, si, job, &pi);
-    if (!started && job)
-        started =
-            CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit,
-                           flags | CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, nullptr, nullptr, &si, &pi);
-    if (!started && job)
-        started = CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit,
-                                 flags | CREATE_SUSPENDED, nullptr, nullptr, &si, &pi);
-    if (!started && !job)
-        started = CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit, flags,
-                                 nullptr, nullptr, &si, &pi);
+    if (!job) {
+        started = create(0, &si);
+    } else {
+        // Started held, so it runs no instruction outside the job. Before Windows 10 it
+        // is put into the job once created; a program that itself runs in a job then
+        // needs the child to break away from it (before Windows 8 a process is in one
+        // job only), and where that job forbids it, the child starts in it instead.
+        JobAttribute jobAttribute(job);
+        StartupInfoWithAttributes extended = {si, jobAttribute.get()};
+        extended.startup.cb = sizeof extended;
+        started = (jobAttribute.get() &&
+                   create(CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, &extended.startup)) ||
+                  create(CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, &si) || create(CREATE_SUSPENDED, &si);
+    }
     if (!started) {
         if (error) *error = GetLastError();
         return {};
     }
     if (job) {
         BOOL inJob = FALSE;
-        if (!IsProcessInJob(pi.hProcess, job, &inJob) || !inJob)
-            AssignProcessToJobObject(job,
-                                     pi.hProcess);  // refused in a nested job before Windows 8: runs untied
+        // Refused in a nested job before Windows 8: the child then runs untied.
+        if (!IsProcessInJob(pi.hProcess, job, &inJob) || !inJob) AssignProcessToJobObject(job, pi.hProcess);
         ResumeThread(pi.hThread);
     }
     CloseHandle(pi.hThread);

@@ -1,5 +1,5 @@
 // What the program starts before it opens its main window (GDI+, COM for the folder
-// browser, the common controls), for the benchmarks that open it too.
+// browser, the common controls), for the tests and benchmarks that open it too.
 #pragma once
 #include <windows.h>
 #include <objbase.h>

@@ -229,9 +229,8 @@ std::wstring DecodeIni(std::string_view bytes, IniEncoding encoding) {
     if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
     if (encoding == IniEncoding::Gbk) return sys::FromGbk(bytes);
     if (bytes.empty()) return {};
-    int n = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &out[0], n);
+    std::wstring out(bytes.size(), L'\0');  // a byte gives at most one character
+    out.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &out[0], (int)out.size()));
     return out;
 }
 
@@ -242,10 +241,11 @@ bool EncodeIni(std::wstring_view text, IniEncoding encoding, std::string& out) {
         return true;
     }
     UINT codePage = encoding == IniEncoding::Gbk ? 936 : CP_UTF8;
-    int n = WideCharToMultiByte(codePage, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    out.resize(3 * text.size());  // a character takes at most three bytes in either
+    int n = WideCharToMultiByte(codePage, 0, text.data(), (int)text.size(), &out[0], (int)out.size(), nullptr,
+                                nullptr);
     if (n <= 0) return false;
-    out.assign(n, '\0');
-    WideCharToMultiByte(codePage, 0, text.data(), (int)text.size(), &out[0], n, nullptr, nullptr);
+    out.resize(n);
     // A character without a form in the code page comes back as "?" or a look-alike.
     return DecodeIni(out, encoding) == text;
 }

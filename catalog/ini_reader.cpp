@@ -103,10 +103,20 @@ bool FindValue(const std::wstring& file, const std::wstring& section, const std:
     return FindValueIn(*LoadIni(IniFullPath(file)), section, key, value);
 }
 
-std::wstring SkipBlanks(const std::wstring& text) {
+size_t LeadingCodes(std::wstring_view text) {
     size_t i = 0;
     while (i < text.size() && text[i] >= 1 && text[i] <= 32) ++i;
-    return text.substr(i);
+    return i;
+}
+
+std::wstring SkipBlanks(const std::wstring& text) {
+    return text.substr(LeadingCodes(text));
+}
+
+// Nothing but codes 1 to 32: such a name reads nothing. Asked for every value read,
+// so it makes no copy.
+bool OnlyCodes(std::wstring_view text) {
+    return LeadingCodes(text) == text.size();
 }
 
 std::wstring ProfileDefault(const std::wstring& text);
@@ -116,7 +126,7 @@ std::wstring ProfileDefault(const std::wstring& text);
 // blanks the profile functions trim, so a section listed as "\x01名" reads.
 std::wstring ValueIn(const IniDoc& doc, const IniSection* section, const std::wstring& key,
                      const std::wstring& defaultText) {
-    if (SkipBlanks(key).empty()) return {};
+    if (OnlyCodes(key)) return {};
     std::wstring value;
     if (!FindValueIn(doc, section, key, value)) value = ProfileDefault(defaultText);
     if (value.size() > kValueLimit) value.resize(kValueLimit);
@@ -374,7 +384,7 @@ int IniReader::ReadWinIniInt(const std::wstring& section, const std::wstring& ke
 std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                        const std::wstring& defaultText) {
     std::wstring f = SkipBlanks(file);
-    if (f.empty() || SkipBlanks(section).empty() || SkipBlanks(key).empty()) return {};
+    if (f.empty() || OnlyCodes(section) || OnlyCodes(key)) return {};
     auto doc = LoadIni(IniFullPath(f));
     return ValueIn(*doc, SectionIn(*doc, section), key, defaultText);
 }
@@ -393,7 +403,7 @@ std::vector<std::wstring> IniSnapshot::SectionNames() const {
 std::wstring IniSnapshot::Value(const std::wstring& section, const std::wstring& key) const {
     if (section != lastName_) {  // a row reads several values of one item in turn
         lastName_ = section;
-        lastSection_ = SkipBlanks(section).empty() ? nullptr : SectionIn(*doc_, section);
+        lastSection_ = OnlyCodes(section) ? nullptr : SectionIn(*doc_, section);
     }
     return ValueIn(*doc_, lastSection_, key, std::wstring());
 }

@@ -14,9 +14,9 @@ std::wstring FromGbk(std::string_view bytes) {
     size_t whole = CompleteCharacterBytes(bytes, IsGbkLeadByte);
     std::wstring out;
     if (whole > 0) {
-        int n = MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, nullptr, 0);
-        out.assign(n, L'\0');
-        MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, &out[0], n);
+        // A byte gives at most one character: one call, into room for all of them.
+        out.resize(whole);
+        out.resize(MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, &out[0], (int)whole));
     }
     if (whole < bytes.size()) out += L'?';
     return out;

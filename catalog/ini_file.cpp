@@ -225,12 +225,19 @@ bool IsAscii(std::basic_string_view<Char> text) {
 
 }  // namespace
 
+size_t DecodeIni(std::string_view bytes, IniEncoding encoding, wchar_t* out) {
+    if (IsAscii(bytes)) {
+        for (size_t i = 0; i < bytes.size(); ++i) out[i] = (wchar_t)bytes[i];
+        return bytes.size();
+    }
+    if (encoding == IniEncoding::Gbk) return sys::FromGbk(bytes, out);
+    // A byte gives at most one character.
+    return MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), out, (int)bytes.size());
+}
+
 std::wstring DecodeIni(std::string_view bytes, IniEncoding encoding) {
-    if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
-    if (encoding == IniEncoding::Gbk) return sys::FromGbk(bytes);
-    if (bytes.empty()) return {};
-    std::wstring out(bytes.size(), L'\0');  // a byte gives at most one character
-    out.resize(MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), &out[0], (int)out.size()));
+    std::wstring out(bytes.size(), L'\0');
+    out.resize(DecodeIni(bytes, encoding, &out[0]));
     return out;
 }
 

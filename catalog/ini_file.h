@@ -26,6 +26,9 @@ std::shared_ptr<const IniDoc> LoadIni(const std::wstring& fullPath);
 bool EditIni(const std::wstring& fullPath, const std::function<bool(const IniDoc&, std::string& out)>& edit);
 
 std::wstring DecodeIni(std::string_view bytes, IniEncoding encoding);
+// The same into out, which has room for bytes.size() characters; answers the
+// characters written.
+size_t DecodeIni(std::string_view bytes, IniEncoding encoding, wchar_t* out);
 // False when a character has no form in the file's encoding (so nothing is written
 // as "?").
 bool EncodeIni(std::wstring_view text, IniEncoding encoding, std::string& out);

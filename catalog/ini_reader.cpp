@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "sys/gbk.h"
 #include "catalog/ini_edit.h"
 #include "catalog/ini_file.h"
@@ -84,13 +86,22 @@ const IniSection* SectionIn(const IniDoc& doc, const std::wstring& section) {
     return EncodeIni(section, doc.encoding, name) ? doc.FindSection(name) : nullptr;
 }
 
-// An empty key finds a line "=value", as with the profile functions.
-bool FindValueIn(const IniDoc& doc, const IniSection* section, const std::wstring& key, std::wstring& value) {
+// The line of a key's value, or null. An empty key finds a line "=value", as with the
+// profile functions.
+const IniLine* ValueLine(const IniDoc& doc, const IniSection* section, std::wstring_view key) {
     std::string k;
     const IniLine* line = section && EncodeIni(key, doc.encoding, k) ? doc.FindKey(*section, k) : nullptr;
-    if (!line || !line->hasEquals) return false;
-    value = DecodeIni(StripIniQuotes(doc.Text(line->value)), doc.encoding);
-    return true;
+    return line && line->hasEquals ? line : nullptr;
+}
+
+std::string_view ValueBytes(const IniDoc& doc, const IniLine& line) {
+    return StripIniQuotes(doc.Text(line.value));
+}
+
+bool FindValueIn(const IniDoc& doc, const IniSection* section, const std::wstring& key, std::wstring& value) {
+    const IniLine* line = ValueLine(doc, section, key);
+    if (line) value = DecodeIni(ValueBytes(doc, *line), doc.encoding);
+    return line != nullptr;
 }
 
 bool FindValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key,
@@ -400,12 +411,31 @@ std::vector<std::wstring> IniSnapshot::SectionNames() const {
     return names;
 }
 
-std::wstring IniSnapshot::Value(const std::wstring& section, const std::wstring& key) const {
+std::wstring_view IniSnapshot::Value(const std::wstring& section, std::wstring_view key) const {
     if (section != lastName_) {  // a row reads several values of one item in turn
         lastName_ = section;
         lastSection_ = OnlyCodes(section) ? nullptr : SectionIn(*doc_, section);
     }
-    return ValueIn(*doc_, lastSection_, key, std::wstring());
+    // As ValueIn with an empty default: a missing value and an empty one read alike.
+    const IniLine* line = OnlyCodes(key) ? nullptr : ValueLine(*doc_, lastSection_, key);
+    if (!line) return {};
+    std::string_view bytes = ValueBytes(*doc_, *line);
+    wchar_t* text = Room(bytes.size());
+    size_t length = DecodeIni(bytes, doc_->encoding, text);
+    blockUsed_ += length;
+    return std::wstring_view(text, std::min(length, kValueLimit));
+}
+
+// Room for that many characters at the end of the last block, in a new block when it
+// has too little; the caller adds what it wrote to blockUsed_.
+wchar_t* IniSnapshot::Room(size_t characters) const {
+    const size_t kBlock = 64 * 1024;
+    if (blocks_.empty() || blockSize_ - blockUsed_ < characters) {
+        blockSize_ = std::max(kBlock, characters);
+        blocks_.push_back(std::make_unique<wchar_t[]>(blockSize_));
+        blockUsed_ = 0;
+    }
+    return blocks_.back().get() + blockUsed_;
 }
 
 std::vector<std::wstring> SplitIniBlock(std::wstring_view block) {

@@ -74,12 +74,19 @@ public:
     explicit IniSnapshot(const std::wstring& file);
     // Section names in file order, as GetSectionNames lists them.
     std::vector<std::wstring> SectionNames() const;
-    std::wstring Value(const std::wstring& section, const std::wstring& key) const;
+    // The text stays valid while the snapshot lives: a read copies nothing but the
+    // value's characters, which the caller copies only if it keeps them.
+    std::wstring_view Value(const std::wstring& section, std::wstring_view key) const;
 
 private:
+    wchar_t* Room(size_t characters) const;
+
     std::shared_ptr<const IniDoc> doc_;
     mutable std::wstring lastName_;  // the section looked up last, and what was found
     mutable const IniSection* lastSection_ = nullptr;
+    // The values read, in blocks that never move.
+    mutable std::vector<std::unique_ptr<wchar_t[]>> blocks_;
+    mutable size_t blockSize_ = 0, blockUsed_ = 0;
 };
 
 // The lines of a block (zero-terminated lines); a zero at the end gives no empty line.

@@ -38,7 +38,7 @@ bool IsItemSection(const std::wstring& name) {
 }
 
 KeyReader ItemReader(const IniSnapshot& catalog, const std::wstring& title) {
-    return [&catalog, title](const wchar_t* key) { return catalog.Value(title, key); };
+    return [&catalog, title](const wchar_t* key) { return std::wstring(catalog.Value(title, key)); };
 }
 
 bool InCategory(const KeyReader& read, const std::wstring& category) {

@@ -8,17 +8,18 @@ namespace sys {
 
 static const UINT kGbk = 936;
 
-std::wstring FromGbk(std::string_view bytes) {
+size_t FromGbk(std::string_view bytes, wchar_t* out) {
     // Whole characters through the code page; a lead byte cut off at the end is "?"
     // on every Windows, as a broken pair within the text is.
     size_t whole = CompleteCharacterBytes(bytes, IsGbkLeadByte);
-    std::wstring out;
-    if (whole > 0) {
-        // A byte gives at most one character: one call, into room for all of them.
-        out.resize(whole);
-        out.resize(MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, &out[0], (int)whole));
-    }
-    if (whole < bytes.size()) out += L'?';
+    size_t n = whole > 0 ? MultiByteToWideChar(kGbk, 0, bytes.data(), (int)whole, out, (int)whole) : 0;
+    if (whole < bytes.size()) out[n++] = L'?';
+    return n;
+}
+
+std::wstring FromGbk(std::string_view bytes) {
+    std::wstring out(bytes.size(), L'\0');
+    out.resize(FromGbk(bytes, &out[0]));
     return out;
 }
 

@@ -412,20 +412,27 @@ TEST(IniReader, ASnapshotReadsAsReadValueDoes) {
                          L"[条目 甲]\nType=长\nURL=http://a/甲.iso\nq=\"引号\"\n"
                          L"[ITEM b]\ntype=短\nurl=http://b/b.iso\n"
                          L"[条目 甲]\nType=第二节\nextra=only here\n"
-                         L"[\x01控制]\nk=控制值\n"));
+                         L"[\x01控制]\nk=控制值\n"
+                         L"[长]\nlong=" +
+                             std::wstring(70000, L'长') + L"\n"));
     catalog::IniSnapshot snapshot(file);
     const wchar_t* reads[][2] = {
-        {L"条目 甲", L"Type"},  {L"条目 甲", L"url"}, {L"条目 甲", L"q"},  {L"item B", L"TYPE"},
-        {L"条目 甲", L"extra"}, {L"ITEM b", L"url"},  {L"没有", L"Type"},  {L"", L"Type"},
-        {L" ", L"Type"},        {L"条目 甲", L""},    {L"\x01控制", L"k"}, {L"条目 甲", L"Type"},
-        {L"ITEM b", L"none"},
+        {L"条目 甲", L"Type"},  {L"条目 甲", L"url"}, {L"条目 甲", L"q"},   {L"item B", L"TYPE"},
+        {L"条目 甲", L"extra"}, {L"ITEM b", L"url"},  {L"没有", L"Type"},   {L"", L"Type"},
+        {L" ", L"Type"},        {L"条目 甲", L""},    {L"\x01控制", L"k"},  {L"条目 甲", L"Type"},
+        {L"ITEM b", L"none"},   {L"长", L"long"},     {L"条目 甲", L"url"},
     };
-    for (auto& read : reads)
-        EXPECT_EQ(snapshot.Value(read[0], read[1]), ReadValue(file, read[0], read[1]))
-            << read[0] << " / " << read[1];
+    // Every answer stays as it was while later reads fill the snapshot's room.
+    std::vector<std::wstring_view> answers;
+    for (int round = 0; round < 3; ++round)
+        for (auto& read : reads) answers.push_back(snapshot.Value(read[0], read[1]));
+    for (size_t i = 0; i < answers.size(); ++i) {
+        const wchar_t* const* read = reads[i % (sizeof reads / sizeof *reads)];
+        EXPECT_EQ(answers[i], ReadValue(file, read[0], read[1])) << read[0] << " / " << read[1];
+    }
     EXPECT_EQ(snapshot.Value(L"条目 甲", L"URL"), L"http://a/甲.iso");
     EXPECT_EQ(snapshot.Value(L"item b", L"TYPE"), L"短");
-    EXPECT_EQ(snapshot.SectionNames(), (Texts{L"条目 甲", L"ITEM b", L"条目 甲", L"\x01控制"}));
+    EXPECT_EQ(snapshot.SectionNames(), (Texts{L"条目 甲", L"ITEM b", L"条目 甲", L"\x01控制", L"长"}));
 
     ASSERT_TRUE(WriteGbk(file, L"[ITEM b]\nurl=http://changed/\n"));
     EXPECT_EQ(snapshot.Value(L"ITEM b", L"url"), L"http://b/b.iso");

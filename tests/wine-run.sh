@@ -19,7 +19,9 @@ fi
 name=$(basename "$exe" .exe)
 dest="$WINEPREFIX/drive_c/kq/$name"
 mkdir -p "$dest"
-cp -f "$exe" "$dest/"
+# Copied beside, then renamed into place: the same program's English run may be running
+# from there, and must not see its file rewritten.
+cp -f "$exe" "$dest/$name.exe.$$" && mv -f "$dest/$name.exe.$$" "$dest/$name.exe"
 cd "$dest"
 log=$(mktemp "${TMPDIR:-/tmp}/kq-$name.XXXXXX")
 wine "C:\\kq\\$name\\$name.exe" "$@" >"$log" 2>&1 </dev/null

@@ -24,6 +24,9 @@ void OnCategorySelected(int cause);
 // The item list box's button-click handler (also Enter and Space on a row):
 // downloads the row's item once the click or key has been handled.
 void OnRowDownloadButton(int rowIndex);
+// "下载选中软件" (图形按钮1), clicked or pressed: downloads the ticked rows once the
+// click or key has been handled.
+void OnDownloadTickedButton();
 // "全选" (选择框1): ticks or clears every row of the multi-task list.
 void OnSelectAll();
 

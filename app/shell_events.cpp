@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 
 #include "app/app_events.h"
@@ -51,6 +52,19 @@ void ListSelectedCategory() {
     catalog::PopulateItemList(s.mainView, s.mainForm.Tree(kCategoryTree).SelectedText());
 }
 
+// Every download starts here, whatever started it (a click, Enter or Space on a row
+// or on "下载选中软件"): posted, so it runs once the click or key has been handled
+// completely. A flow waits for its downloader while handling the window's messages;
+// nested inside an input message's handling, that wait would run under the input's
+// own processing (a key's still inside the dialog navigation), and the list box
+// would still hold the mouse.
+void PostDownload(std::function<void(download::FlowContext&)> run) {
+    State().mainForm.Post([run] {
+        download::FlowContext flow = MainWindowFlow();
+        run(flow);
+    });
+}
+
 }  // namespace
 
 void OnCategorySelected(int cause) {
@@ -63,14 +77,13 @@ void OnCategorySelected(int cause) {
     }
 }
 
-// The download starts once the click is over: the list box has let go of the mouse,
-// so the window answers the next click (the close button's) at once.
 void OnRowDownloadButton(int rowIndex) {
     std::wstring title = State().itemListBox.GetItem(rowIndex).title;
-    State().mainForm.Post([title] {
-        download::FlowContext flow = MainWindowFlow();
-        download::DownloadSingleItem(flow, title);
-    });
+    PostDownload([title](download::FlowContext& flow) { download::DownloadSingleItem(flow, title); });
+}
+
+void OnDownloadTickedButton() {
+    PostDownload([](download::FlowContext& flow) { download::OnDownloadButton(flow); });
 }
 
 void OnSelectAll() {
@@ -92,10 +105,7 @@ void AttachCustomControls() {
     s.listTypeAhead.Attach(f.Get(kItemListView), kItemListViewTitleColumn);
     f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
     f.On(kCategoryTree, form::Event::TreeSelect, OnCategorySelected);
-    f.On(kDownloadTickedButton, form::Event::Click, [](int) {
-        download::FlowContext flow = MainWindowFlow();
-        download::OnDownloadButton(flow);
-    });
+    f.On(kDownloadTickedButton, form::Event::Click, [](int) { OnDownloadTickedButton(); });
     f.On(kSelectAllCheckBox, form::Event::Click, [](int) { OnSelectAll(); });
     f.On(L"", form::Event::Tick, [](int) { download::ProgressTimerTick(State().mainView, State().flows); });
 }

@@ -5,9 +5,12 @@ namespace form {
 namespace {
 
 // Keys go through the window's dialog-style navigation first: Tab and Shift+Tab move
-// between the controls, Enter and Esc reach the window as IDOK and IDCANCEL.
+// between the controls, Enter and Esc reach the window as IDOK and IDCANCEL. A key
+// meant for a control that has been hidden meanwhile (its page gave way to another)
+// skips it: the navigation's search for a mnemonic looks only through what is shown,
+// and under Wine it never stops looking for a control it cannot find again.
 void Dispatch(MSG& msg) {
-    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd && IsWindowVisible(msg.hwnd)) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
         if (root && IsDialogMessageW(root, &msg)) return;
     }

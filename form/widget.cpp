@@ -68,8 +68,16 @@ bool ShowsFocus(HWND w) {
     return !(SendMessageW(w, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
 }
 
+// A click with the mouse reports at once, as a push button's does. A press with a key
+// reports once the key's own messages (the character it makes, still queued) have been
+// handled, so whatever the button opens (a menu, a message box, a download with a wait
+// of its own) runs outside the key's handling.
 void Click(HWND w) {
     SendMessageW(GetAncestor(w, GA_ROOT), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
+}
+
+void PressWithKey(HWND w) {
+    PostMessageW(GetAncestor(w, GA_ROOT), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(w), BN_CLICKED), (LPARAM)w);
 }
 
 bool IsKeyDown(const MSG* msg, WPARAM key) {
@@ -163,7 +171,7 @@ LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_KEYDOWN:
             if (s->kind == WidgetKind::PictureButton && (wp == VK_SPACE || wp == VK_RETURN) &&
                 !(lp & (1 << 30)))
-                Click(w);
+                PressWithKey(w);
             return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:

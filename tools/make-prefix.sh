@@ -17,6 +17,11 @@ if [ ! -f "$prefix/system.reg" ]; then
   # strokes in GDI at 12 pixels. The program's own "simsun" stays missing, as designed.
   WINEPREFIX="$prefix" WINEARCH="$arch" wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
     /v 'MS Shell Dlg' /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+  # No window manager runs on the test display: without one, Wine would wait up to 2 s
+  # for one each time a top-level window (a message box) goes away, holding up the
+  # window's thread as no Windows desktop does.
+  WINEPREFIX="$prefix" WINEARCH="$arch" wine reg add 'HKCU\Software\Wine\X11 Driver' \
+    /v Managed /d N /f >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w
 fi
 mkdir -p "$drives/drive_z" "$drives/drive_d"

@@ -56,6 +56,7 @@ void DownloadWindowTest::ClickControl(const wchar_t* name) {
         SendMessageW(w, BM_CLICK, 0, 0);  // a check box toggles and reports as on a click
     else
         test::Click(w, 5, 5);
+    form::ProcessPendingEvents();  // a download the click started runs to its end here
 }
 
 bool DownloadWindowTest::Exists(const std::wstring& path) {

@@ -21,7 +21,8 @@ protected:
     // Presses and releases the download button of the row of the item list box, and
     // handles what the click set going: returns when the download's flow has unwound.
     void ClickRowButton(int row);
-    // Clicks a control of the form (a picture button or check box).
+    // Clicks a control of the form (a picture button or check box), and handles what
+    // the click set going.
     void ClickControl(const wchar_t* name);
 
     static std::wstring Server();

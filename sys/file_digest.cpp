@@ -9,14 +9,17 @@ namespace sys {
 bool DigestFile(const std::wstring& path, FileDigests& out, const volatile LONG* stop) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) return false;
+    return file && DigestOpenFile(file.get(), out, stop);
+}
+
+bool DigestOpenFile(HANDLE file, FileDigests& out, const volatile LONG* stop) {
     Sha256 sha256;
     Md5 md5;
     std::vector<char> buffer(1 << 20);
     for (;;) {
         if (stop && *stop) return false;
         DWORD got = 0;
-        if (!ReadFile(file.get(), buffer.data(), DWORD(buffer.size()), &got, nullptr)) return false;
+        if (!ReadFile(file, buffer.data(), DWORD(buffer.size()), &got, nullptr)) return false;
         if (got == 0) break;
         sha256.Add(buffer.data(), got);
         md5.Add(buffer.data(), got);

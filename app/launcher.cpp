@@ -12,6 +12,7 @@
 #include "catalog/ini_reader.h"
 #include "form/message_loop.h"
 #include "sys/os_identity.h"
+#include "sys/system_dlls.h"
 
 namespace app {
 
@@ -82,6 +83,7 @@ BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory) {
 }
 
 int RunProgram(const std::wstring& commandLine) {
+    sys::LoadDllsFromSystemDirectoryOnly();
     State();
     std::atexit(ExitRoutine);
     StartGdiplus();

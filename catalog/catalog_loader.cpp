@@ -143,7 +143,7 @@ void LoadCatalog() {
         sys::FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
     if (stopping) return;
     std::wstring copy = CatalogCopyPath();
-    sys::EnsureDirectory(sys::WorkDirectory());
+    sys::EnsureDirectory(sys::WorkDirectory(), sys::FolderRights::OwnerOnly);
     // A copy that cannot be replaced is never read instead: it is not this catalog.
     std::wstring state =
         sys::WriteFileBytes(copy, bytes) ? ReadValue(copy, L"Config", L"state") : std::wstring();

@@ -68,17 +68,20 @@ std::wstring RandomSuffix() {
 
 }  // namespace
 
+bool PrivateFolderUsable(unsigned long attributes, const std::wstring& owner, const std::wstring& user) {
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    return !user.empty() && owner == user;
+}
+
 bool ClaimPrivateFolder(const std::wstring& path) {
     FolderSecurity security(FolderRights::OwnerOnly);
     if (!security.Attributes()) return false;
     if (CreateDirectoryW(path.c_str(), security.Attributes())) return true;
     if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    std::wstring user = CurrentUserSid();
-    return !user.empty() && FolderOwnerSid(path) == user && MakeOwnerOnly(path);
+    return PrivateFolderUsable(GetFileAttributesW(path.c_str()), FolderOwnerSid(path), CurrentUserSid()) &&
+           MakeOwnerOnly(path);
 }
 
 std::wstring ChooseWorkDirectory(const std::wstring& base,

@@ -22,6 +22,10 @@ std::wstring WorkDirectory();
 std::wstring ChooseWorkDirectory(const std::wstring& base,
                                  const std::function<bool(const std::wstring&)>& claim);
 
+// Whether a folder that is there already may serve as the user's own: a plain folder
+// (no link to elsewhere) that the user (SID user) owns (SID owner).
+bool PrivateFolderUsable(unsigned long attributes, const std::wstring& owner, const std::wstring& user);
+
 // Makes the folder the user's alone: created new with the user-only access list, or,
 // when it exists, a plain folder (no link elsewhere) the user owns, given that list.
 // False for a folder someone else owns or that cannot be made private.

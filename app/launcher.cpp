@@ -7,11 +7,15 @@
 #include <cstdlib>
 
 #include "app/app_state.h"
+#include "app/branding.h"
 #include "app/main_window.h"
 #include "sys/program_files.h"
-#include "catalog/ini_reader.h"
+#include "form/message_box.h"
 #include "form/message_loop.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
 #include "sys/os_identity.h"
+#include "sys/system_dlls.h"
 
 namespace app {
 
@@ -37,7 +41,7 @@ void StartGdiplus() {
 // gone; then the process ends.
 void OnLauncherCreated(HWND launcher, const std::wstring& commandLine) {
     AppState& s = State();
-    s.branding = ReadBrandingRecord(sys::ProgramDirectory());
+    s.branding = ReadBrandingRecord(sys::ProgramDirectory(), form::ResourceBytes(IDR_BRANDING));
     s.catalogAddress = s.branding.catalogAddress;
     std::wstring address = CatalogAddressArgument(commandLine);
     if (!address.empty()) s.catalogAddress = address;  // for this run only
@@ -71,17 +75,15 @@ LRESULT CALLBACK LauncherProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory) {
-    BrandingRecord record;
-    std::wstring file = programDirectory + L"\\branding.ini";
-    if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return record;
-    record.present = true;
-    record.caption = catalog::ReadValue(file, L"Branding", L"Caption");
-    record.catalogAddress = catalog::ReadValue(file, L"Branding", L"CatalogAddress");
-    return record;
-}
-
 int RunProgram(const std::wstring& commandLine) {
+    sys::LoadDllsFromSystemDirectoryOnly();
+    std::wstring record, out;
+    if (BrandArguments(commandLine, record, out)) {
+        std::wstring problem = WriteBrandedCopy(record, out);
+        if (problem.empty()) return 0;
+        form::ShowMessage(problem, MB_OK | MB_ICONERROR);
+        return 1;
+    }
     State();
     std::atexit(ExitRoutine);
     StartGdiplus();

@@ -9,11 +9,8 @@
 
 namespace app {
 
-// The branding record: present when "branding.ini" lies beside the program; its
-// [Branding] section gives Caption and CatalogAddress (GBK text).
-BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory);
-
-// Runs the whole program; answers the process exit code.
+// Runs the whole program, or with /brand: writes a branded copy of it; answers the
+// process exit code.
 int RunProgram(const std::wstring& commandLine);
 
 }  // namespace app

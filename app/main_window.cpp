@@ -319,7 +319,7 @@ bool CreateMainWindow(HWND owner) {
     SetWindowTextW(f.Handle(), s.caption.c_str());
     f.SetText(kTitleLabel, s.caption);
 
-    sys::EnsureDirectory(sys::WorkDirectory());
+    sys::EnsureDirectory(sys::WorkDirectory(), sys::FolderRights::OwnerOnly);
     WriteDownloaderExecutable();
 
     f.OnPaint(PaintTitleBar);

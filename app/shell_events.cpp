@@ -15,6 +15,7 @@
 #include "download/download_directory.h"
 #include "download/download_flow.h"
 #include "download/progress_monitor.h"
+#include "res/catalog_key.h"
 
 namespace app {
 
@@ -24,6 +25,7 @@ void SetUpLoader() {
     setup.view = &s.mainView;
     setup.catalogAddress = s.catalogAddress;
     setup.branded = s.branding.present;
+    setup.catalogKey = CatalogKeyFor(s.branding, KQ_BUILD_CATALOG_KEY);
     // The drives and the registry are looked at on the loader's thread.
     setup.settleDownloadDirectory = [] {
         std::wstring directory = download::DetermineDownloadDirectory();

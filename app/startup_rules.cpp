@@ -15,15 +15,41 @@ UiMode UiModeFromSetting(const std::wstring& uiType) {
     return (!uiType.empty() && uiType[0] == L'2') ? kUiModeMulti : kUiModeSingle;
 }
 
-std::wstring CatalogAddressArgument(const std::wstring& commandLine) {
-    static const std::wstring kOption = L"/CATALOG:";
+namespace {
+
+// The value of the first "/NAME:value" among the program's arguments; false when none
+// carries one.
+bool OptionValue(const std::wstring& commandLine, const std::wstring& option, std::wstring& value) {
     std::vector<std::wstring> args = sys::SplitArguments(commandLine);
     for (size_t i = 1; i < args.size(); ++i) {
         const std::wstring& arg = args[i];
-        if (arg.size() > kOption.size() && sys::EqualsNoCase(arg.substr(0, kOption.size()), kOption))
-            return arg.substr(kOption.size());
+        if (arg.size() > option.size() && sys::EqualsNoCase(arg.substr(0, option.size()), option)) {
+            value = arg.substr(option.size());
+            return true;
+        }
     }
-    return {};
+    return false;
+}
+
+}  // namespace
+
+std::wstring CatalogAddressArgument(const std::wstring& commandLine) {
+    std::wstring address;
+    OptionValue(commandLine, L"/CATALOG:", address);
+    return address;
+}
+
+std::wstring CatalogKeyFor(const BrandingRecord& branding, const std::wstring& buildKey) {
+    if (branding.embedded && !sys::Trim(branding.catalogKey).empty()) return sys::Trim(branding.catalogKey);
+    if (!sys::Trim(buildKey).empty()) return sys::Trim(buildKey);
+    return branding.present ? sys::Trim(branding.catalogKey) : std::wstring();
+}
+
+bool BrandArguments(const std::wstring& commandLine, std::wstring& record, std::wstring& out) {
+    out.clear();
+    if (!OptionValue(commandLine, L"/BRAND:", record)) return false;
+    OptionValue(commandLine, L"/OUT:", out);
+    return true;
 }
 
 }  // namespace app

@@ -7,11 +7,14 @@
 
 namespace app {
 
-// A distributor's branding: present or not, its caption and catalog address.
+// A distributor's branding: present or not, its caption and catalog address, and the
+// public key its catalogs are signed with (one line of base64; may be empty).
 struct BrandingRecord {
     bool present = false;
     std::wstring caption;
     std::wstring catalogAddress;
+    std::wstring catalogKey;
+    bool embedded = false;  // carried inside the program, not a loose branding.ini
 };
 
 using catalog::kUiModeMulti;
@@ -30,5 +33,15 @@ UiMode UiModeFromSetting(const std::wstring& uiType);
 // The address after "/catalog:" among the program's arguments (quotes removed);
 // empty when it is not given.
 std::wstring CatalogAddressArgument(const std::wstring& commandLine);
+
+// The key catalogs must be signed with; empty when they need no signature. A record
+// carried inside the program may name its own; otherwise the build's key holds, which
+// a loose branding.ini beside the program cannot take away or replace; a loose
+// record's key serves a build that carries none.
+std::wstring CatalogKeyFor(const BrandingRecord& branding, const std::wstring& buildKey);
+
+// "/brand:<branding.ini> /out:<new program>": true when /brand: is given (out may
+// then be empty); the paths without their quotes.
+bool BrandArguments(const std::wstring& commandLine, std::wstring& record, std::wstring& out);
 
 }  // namespace app

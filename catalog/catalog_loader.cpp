@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalog/catalog_rules.h"
+#include "catalog/catalog_signature.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
 #include "catalog/item_list.h"
@@ -84,6 +85,14 @@ std::wstring ChooseCatalogAddress(const LoaderSetup& setup) {
     return address;
 }
 
+// A catalog or its signature, from the disk when the catalog's address names a file.
+std::string FetchCatalogBytes(const std::wstring& address, bool local, size_t bound) {
+    return local ? sys::ReadFileBytes(address, bound) : HttpGet(address, &Abort(), bound);
+}
+
+// Signatures are as long as the key; no key anyone uses comes near this.
+const size_t kMaxSignatureBytes = 64 * 1024;
+
 // No exception (memory running out on a hostile catalog) leaves the thread: the
 // load ends in the failed state instead.
 void LoadCatalogGuarded() {
@@ -121,6 +130,12 @@ PanelNotice ServiceStateNotice(const std::wstring& state) {
     return {IDR_NOTICE, L"获取系统列表失败,请检查网络或关闭安全软件、防火墙", true};
 }
 
+PanelNotice FetchFailedNotice(const std::wstring& reason) {
+    PanelNotice notice = ServiceStateNotice(L"");
+    notice.text += L"\n" + reason;
+    return notice;
+}
+
 PanelNotice EmptyListNotice() {
     return {IDR_NOTICE, L"当前列表没有内容", false};
 }
@@ -139,16 +154,23 @@ void LoadCatalog() {
     }
     Ui(view, [&] { view.ClearCategoryTree(); });
 
-    std::string bytes =
-        sys::FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
+    bool local = sys::FileExists(address);
+    std::string bytes = FetchCatalogBytes(address, local, kMaxBodyBytes);
+    std::wstring refusal;
+    if (!setup.catalogKey.empty() && !bytes.empty()) {
+        std::string signature = FetchCatalogBytes(address + L".sig", local, kMaxSignatureBytes);
+        refusal = CatalogSignatureProblem(setup.catalogKey, bytes, signature);
+        if (!refusal.empty()) bytes.clear();  // an unsigned catalog is no catalog
+    }
     if (stopping) return;
     std::wstring copy = CatalogCopyPath();
-    sys::EnsureDirectory(sys::WorkDirectory());
+    sys::EnsureDirectory(sys::WorkDirectory(), sys::FolderRights::OwnerOnly);
     // A copy that cannot be replaced is never read instead: it is not this catalog.
     std::wstring state =
         sys::WriteFileBytes(copy, bytes) ? ReadValue(copy, L"Config", L"state") : std::wstring();
     if (state != L"1") {
-        Ui(view, [&] { view.ShowPanel(ServiceStateNotice(state)); });
+        Ui(view,
+           [&] { view.ShowPanel(refusal.empty() ? ServiceStateNotice(state) : FetchFailedNotice(refusal)); });
         return;
     }
     std::wstring password = ReadValue(copy, L"Config", L"PASS");

@@ -16,6 +16,9 @@ struct LoaderSetup {
     LoaderView* view = nullptr;
     std::wstring catalogAddress;  // from the command line or the branding record; may be blank
     bool branded = false;         // a branding record is present: Soft.html may serve
+    // A public key (one line of base64): the catalog is taken only with a valid
+    // signature at its address + ".sig". Empty: catalogs need none.
+    std::wstring catalogKey;
     std::function<void()> settleDownloadDirectory;  // runs on the loader's thread
 };
 
@@ -46,5 +49,7 @@ std::wstring CatalogCopyPath();
 // The texts of the loading panel.
 PanelNotice ServiceStateNotice(const std::wstring& state);  // for a state other than "1"
 PanelNotice EmptyListNotice();
+// The fetch-failed notice, saying why.
+PanelNotice FetchFailedNotice(const std::wstring& reason);
 
 }  // namespace catalog

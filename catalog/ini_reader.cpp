@@ -400,6 +400,11 @@ std::wstring ReadValue(const std::wstring& file, const std::wstring& section, co
     return ValueIn(*doc, SectionIn(*doc, section), key, defaultText);
 }
 
+std::wstring ReadValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key) {
+    if (OnlyCodes(section) || OnlyCodes(key)) return {};
+    return ValueIn(doc, SectionIn(doc, section), key, std::wstring());
+}
+
 IniSnapshot::IniSnapshot(const std::wstring& file) : doc_(LoadIni(IniFullPath(SkipBlanks(file)))) {}
 
 std::vector<std::wstring> IniSnapshot::SectionNames() const {

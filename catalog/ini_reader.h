@@ -66,6 +66,9 @@ public:
 std::wstring ReadValue(const std::wstring& file, const std::wstring& section, const std::wstring& key,
                        const std::wstring& defaultText = std::wstring());
 
+// ReadValue's rules over text already parsed (a record the program carries, say).
+std::wstring ReadValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key);
+
 // Many values of one file with one look at it: the file as it is now, read with the
 // rules of ReadValue (a population reads thousands of values; a file changed later is
 // seen by the next snapshot). One thread's: it remembers the section it read last.

@@ -73,8 +73,11 @@ JobOutcome RunJob(FlowContext& flow, const DownloadJob& job) {
         if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
         if (verdict == Verdict::Matches) return JobOutcome::Downloaded;
     }
-    sys::EnsureDirectory(flow.downloadDirectory);
-    if (job.file.find_first_of(L"\\/") != std::wstring::npos) sys::EnsureDirectory(DirectoryOfPath(target));
+    // Folders made here are the user's, Administrators' and SYSTEM's only: no other
+    // account may change a download between its check and its start.
+    sys::EnsureDirectory(flow.downloadDirectory, sys::FolderRights::UserAdministratorsSystem);
+    if (job.file.find_first_of(L"\\/") != std::wstring::npos)
+        sys::EnsureDirectory(DirectoryOfPath(target), sys::FolderRights::UserAdministratorsSystem);
     std::wstring refusal;
     RunOutcome outcome = RunDownloader(flow, target, job.address, job.checksum,
                                        flow.state.currentDownload.mode, expected, &refusal);

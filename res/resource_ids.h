@@ -3,6 +3,8 @@
 #pragma once
 
 #define IDR_DOWNLOADER 100
+// A branded copy's record (branding.ini's bytes), added to a copy by /brand:.
+#define IDR_BRANDING 110
 
 #define IDR_BUTTON_A 201
 #define IDR_BUTTON_B 202

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include "sys/folder_rights.h"
+
 namespace sys {
 
 namespace {
@@ -31,12 +33,12 @@ bool IsDirectory(const std::wstring& path) {
 }
 
 // Creates the path level by level, as far as it can.
-void CreateLevels(const std::wstring& path) {
+void CreateLevels(const std::wstring& path, SECURITY_ATTRIBUTES* security) {
     for (size_t i = path.find(L'\\'); i != std::wstring::npos; i = path.find(L'\\', i + 1)) {
         if (i == path.find(L'\\')) continue;  // nothing to create before the first backslash
-        CreateDirectoryW(path.substr(0, i).c_str(), nullptr);
+        CreateDirectoryW(path.substr(0, i).c_str(), security);
     }
-    CreateDirectoryW(path.c_str(), nullptr);
+    CreateDirectoryW(path.c_str(), security);
 }
 
 }  // namespace
@@ -55,10 +57,12 @@ std::vector<std::wstring> DirectoryLevels(const std::wstring& original) {
     return levels;
 }
 
-bool EnsureDirectory(const std::wstring& path) {
+bool EnsureDirectory(const std::wstring& path, FolderRights rights) {
+    FolderSecurity security(rights);
+    if (rights != FolderRights::Inherited && !security.Attributes()) return false;  // never looser than asked
     for (const std::wstring& level : DirectoryLevels(path)) {
         if (IsDirectory(level)) continue;
-        CreateLevels(level);
+        CreateLevels(level, security.Attributes());
         if (!IsDirectory(level)) return false;
     }
     return true;

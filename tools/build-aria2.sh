@@ -9,12 +9,17 @@
 # nothing optional: no BitTorrent, no Metalink, no NLS, no WebSocket/RPC, no
 # gnutls/openssl/nettle/gcrypt/gmp, no libxml2/expat, no sqlite3, no libssh2,
 # no c-ares, no zlib. Message digests and the rest come from aria2's own code.
+# The DLLs it needs that are no known DLLs of Windows (IPHLPAPI, CRYPT32,
+# Secur32) load at their first call from the system directory, never from
+# aria2c's own folder.
 #
 # The source comes from `apt-get source aria2` (deb-src entries that
 # tools/setup.sh derives from the machine's own apt sources; run that first).
 #
 # The result is cached outside the clone, in
-#   ${KQ_CACHE:-$HOME/.cache/korvelquillbox}/aria2-1.36.0/aria2c.exe
+#   ${KQ_CACHE:-$HOME/.cache/korvelquillbox}/aria2-1.36.0-<recipe>/aria2c.exe
+# where <recipe> is taken from this script's own text: a changed recipe builds
+# into a folder of its own and never disturbs a build made by an older one.
 # When that file exists the script prints its path and exits at once. The build
 # runs in a temporary folder under the cache folder and the exe is installed
 # atomically (temporary name, then mv), so an interrupted build leaves no half
@@ -26,7 +31,8 @@ set -euo pipefail
 version=1.36.0
 host=i686-w64-mingw32
 cache=${KQ_CACHE:-$HOME/.cache/korvelquillbox}
-dest=$cache/aria2-$version
+recipe=$(sha256sum "${BASH_SOURCE[0]}" | cut -c1-12)
+dest=$cache/aria2-$version-$recipe
 exe=$dest/aria2c.exe
 
 if [ -f "$exe" ]; then
@@ -56,7 +62,8 @@ fi
 # Holding the lock, anything a killed earlier build left is stale.
 rm -rf "$dest"/build.* "$dest"/aria2c.exe.tmp.*
 
-for tool in apt-get dpkg-source make "$host-gcc-posix" "$host-g++-posix" "$host-strip" "$host-objdump"; do
+for tool in apt-get dpkg-source make "$host-gcc-posix" "$host-g++-posix" "$host-strip" "$host-objdump" \
+            "$host-dlltool" "$host-nm"; do
   command -v "$tool" >/dev/null 2>&1 || fail "missing tool '$tool' (run tools/setup.sh)"
 done
 
@@ -134,6 +141,73 @@ EOF_C
 "$host-gcc-posix" -O2 -Wall -Wextra -D_WIN32_WINNT=0x0501 -c -o "$xpcompat" "$work/xp-gettickcount64.c" >&3 2>&3 \
   || fail "compiling the XP GetTickCount64 shim failed"
 
+# --- DLLs from the system directory ------------------------------------------
+# Windows looks for a DLL that is no known DLL in the executable's own folder
+# first, so a planted IPHLPAPI.dll beside aria2c.exe would be loaded. These DLLs
+# are linked to load at their first call instead (delay-loading import libraries
+# found before the tool chain's own, under the same names), and this hook loads
+# each by its full path in the system directory, with its own dependencies taken
+# from there too. Where Windows has SetDefaultDllDirectories, every later load
+# by name searches the system directory alone.
+delaylibs=$work/delaylibs
+mkdir -p "$delaylibs"
+for name in iphlpapi crypt32 secur32; do
+  lib=$("$host-gcc-posix" -print-file-name="lib$name.a")
+  dll=$("$host-dlltool" --identify "$lib" | head -n 1)
+  {
+    echo "LIBRARY $dll"
+    echo "EXPORTS"
+    "$host-nm" "$lib" | sed -n 's/^[0-9a-f]* T _//p' | sort -u
+  } >"$delaylibs/$name.def"
+  "$host-dlltool" --kill-at --input-def "$delaylibs/$name.def" --output-delaylib "$delaylibs/lib$name.a" >&3 2>&3 \
+    || fail "making the delay-loading import library of $name failed"
+done
+systemdlls=$work/system-dlls.o
+cat >"$work/system-dlls.c" <<'EOF_C'
+#include <windows.h>
+#include <delayimp.h>
+
+#ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
+#endif
+
+typedef BOOL (WINAPI *set_default_dirs_fn)(DWORD);
+
+static FARPROC WINAPI load_from_system_directory(unsigned notification, PDelayLoadInfo info)
+{
+    static int dirs_set = -1;
+    wchar_t path[MAX_PATH + 64];
+    UINT n;
+    const char *c;
+    HMODULE module;
+    if (notification != dliNotePreLoadLibrary)
+        return NULL;
+    if (dirs_set < 0) {
+        set_default_dirs_fn set_dirs = (set_default_dirs_fn)(void (*)(void))GetProcAddress(
+            GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
+        dirs_set = set_dirs && set_dirs(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    }
+    n = GetSystemDirectoryW(path, MAX_PATH);
+    if (n > 0 && n < MAX_PATH && lstrlenA(info->szDll) < 60) {
+        path[n++] = L'\\';
+        for (c = info->szDll; *c; ++c)
+            path[n++] = (wchar_t)(unsigned char)*c;
+        path[n] = 0;
+        /* Its dependencies from the system directory too, not from aria2c's folder. */
+        module = LoadLibraryExW(path, NULL, dirs_set ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (module)
+            return (FARPROC)module;
+    }
+    /* A system DLL that is not in the system directory: never search by bare name. */
+    ExitProcess(ERROR_MOD_NOT_FOUND);
+    return NULL;
+}
+
+PfnDliHook __pfnDliNotifyHook2 = load_from_system_directory;
+EOF_C
+"$host-gcc-posix" -O2 -Wall -Wextra -D_WIN32_WINNT=0x0501 -c -o "$systemdlls" "$work/system-dlls.c" >&3 2>&3 \
+  || fail "compiling the system-directory DLL hook failed"
+
 # --- configure --------------------------------------------------------------
 # _WIN32_WINNT=0x0501: the headers offer only what Windows XP has.
 # HAVE_WINTLS=1: configure.ac of 1.36.0 builds the WinTLS code but never
@@ -170,7 +244,7 @@ conf_rc=0
     CPPFLAGS="-D_WIN32_WINNT=0x0501 -DHAVE_WINTLS=1" \
     CFLAGS="-O2" \
     CXXFLAGS="-O2 -include array" \
-    LDFLAGS="-static -static-libgcc -static-libstdc++ -Wl,$xpcompat" \
+    LDFLAGS="-L$delaylibs -static -static-libgcc -static-libstdc++ -Wl,$xpcompat -Wl,$systemdlls -Wl,-u,___pfnDliNotifyHook2" \
     PKG_CONFIG="pkg-config" PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH=""
 ) >"$conf_out" 2>&3 || conf_rc=$?
 cat "$conf_out" >&3
@@ -210,15 +284,16 @@ built=$src/src/aria2c.exe
 tmp=$exe.tmp.$$
 "$host-strip" -o "$tmp" "$built" >&3 2>&3 || fail "strip failed"
 
-# Only DLLs that every Windows has.
-system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ws2_32|wsock32|winmm|iphlpapi|psapi|crypt32|secur32|msvcrt|ole32|oleaut32|shlwapi|comctl32|comdlg32|version|mswsock|rpcrt4|userenv|ntdll)\.dll$'
+# Loaded at start: only Windows' known DLLs, which the system always takes from its
+# own directory (the others are delay-loaded from there, above).
+system_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ws2_32|msvcrt|ole32|oleaut32|shlwapi|comdlg32)\.dll$'
 step "imported DLLs"
 dlls=$("$host-objdump" -p "$tmp" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "$dlls" >&3
 while read -r dll; do
   [ -n "$dll" ] || continue
   echo "$dll" | grep -Eiq "$system_dlls" \
-    || fail "aria2c.exe imports $dll, which is not a system DLL"
+    || fail "aria2c.exe loads $dll at start, which is no known DLL of Windows"
 done <<<"$dlls"
 
 # Nothing that Windows XP lacks (the usual offenders of this tool chain).

@@ -87,33 +87,165 @@ TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
     CloseHandle(pi.hThread);
 }
 
-// GDI+ and WinINet are no known DLLs: a DLL of their name beside the program, which
+// GDI+ and WinINet are no known DLLs, nor are aria2c's IPHLPAPI, CRYPT32 and Secur32:
+// a DLL of their name beside the program or beside aria2c in the work folder, which
 // Wine then prefers as Windows does, must never be loaded, and the program still
 // loads its catalog and downloads.
-TEST(Program, LoadsNoDllPlantedBesideIt) {
+TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     test::ScratchDir dir;
+    // Wine takes its preference from the environment the test run started with (the
+    // test's CMake settings), for this process and all it starts: a planted copy is
+    // preferred here, so the program's and aria2c's not loading theirs means something.
+    std::wstring control = dir / L"iphlpapi.dll";
+    ASSERT_TRUE(CopyFileW(test::Env(L"KQ_PLANTED").c_str(), control.c_str(), FALSE));
+    ASSERT_FALSE(GetModuleHandleW(L"iphlpapi.dll"));
+    FreeLibrary(LoadLibraryW(control.c_str()));
+    ASSERT_NE(GetFileAttributesW((control + L".loaded").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "Wine does not prefer planted DLLs in this run";
+
     std::wstring app = dir / L"KorvelQuillbox.exe";
     ASSERT_TRUE(CopyFileW(test::Env(L"KQ_APP").c_str(), app.c_str(), FALSE));
-    for (const wchar_t* name : {L"gdiplus.dll", L"wininet.dll"})
-        ASSERT_TRUE(CopyFileW(test::Env(L"KQ_PLANTED").c_str(), (dir / name).c_str(), FALSE));
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring work = std::wstring(temp) + L"KorvelQuillbox";
+    CreateDirectoryW(work.c_str(), nullptr);  // the user's own from before: the program takes it
+    std::vector<std::wstring> planted = {dir / L"gdiplus.dll", dir / L"wininet.dll", work + L"\\IPHLPAPI.dll",
+                                         work + L"\\CRYPT32.dll", work + L"\\Secur32.dll"};
+    for (const std::wstring& path : planted)
+        ASSERT_TRUE(CopyFileW(test::Env(L"KQ_PLANTED").c_str(), path.c_str(), FALSE)) << path;
     std::wstring target = L"D:\\ZEZurarozu\\planted-check.bin";
     DeleteFileW(target.c_str());
 
     test::ProgramOnCatalog program;
-    SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=;gdiplus,wininet=n,b");
+    SetEnvironmentVariableW(L"WINEDLLOVERRIDES",
+                            L"mscoree,mshtml=;gdiplus,wininet,iphlpapi,crypt32,secur32=n,b");
     program.Start(app, "/gen/5000/a", "planted-check.bin");
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
     ASSERT_TRUE(program.window());
     program.ClickDownload();
     EXPECT_TRUE(test::WaitUntil([&] { return program.answerer().Texts().size() == 1; }, 30000));
-    EXPECT_EQ(test::ReadFileBytes(target), test::GeneratedBytes(5000));
+    EXPECT_TRUE(test::ReadFileBytes(target) == test::GeneratedBytes(5000));
 
     PostMessageW(program.window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(program.process(), 20000), WAIT_OBJECT_0);
-    for (const wchar_t* name : {L"gdiplus.dll.loaded", L"wininet.dll.loaded"})
-        EXPECT_EQ(GetFileAttributesW((dir / name).c_str()), INVALID_FILE_ATTRIBUTES) << name;
+    for (const std::wstring& path : planted) {
+        EXPECT_EQ(GetFileAttributesW((path + L".loaded").c_str()), INVALID_FILE_ATTRIBUTES) << path;
+        DeleteFileW((path + L".loaded").c_str());
+        DeleteFileW(path.c_str());
+    }
     DeleteFileW(target.c_str());
     RemoveDirectoryW(L"D:\\ZEZurarozu");  // made by the download: the next test program finds none
+}
+
+// Writes a branded copy of the program (its record inside it) and answers the exit
+// code, with the texts of the message boxes it showed.
+DWORD Brand(const std::wstring& record, const std::wstring& out, std::vector<std::wstring>& said) {
+    std::wstring cmd = L"\"" + test::Env(L"KQ_APP") + L"\" \"/brand:" + record + L"\" \"/out:" + out + L"\"";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return DWORD(-1);
+    DWORD code = DWORD(-1);
+    {
+        test::MessageBoxAnswerer answerer(IDOK, L"提示", pi.dwProcessId);
+        if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+        said = answerer.Texts();
+    }
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return code;
+}
+
+BOOL CALLBACK CountVisibleListBoxRows(HWND w, LPARAM rows) {
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (_wcsicmp(cls, L"ListBox") != 0 || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<LRESULT*>(rows) = SendMessageW(w, LB_GETCOUNT, 0, 0);
+    return FALSE;
+}
+
+LRESULT VisibleListBoxRows(HWND window) {
+    LRESULT rows = -1;
+    EnumChildWindows(window, CountVisibleListBoxRows, reinterpret_cast<LPARAM>(&rows));
+    return rows;
+}
+
+// A distributor's copy carries its record inside: a branding.ini dropped beside it
+// changes neither its caption nor its catalog nor the key that catalog is checked with.
+TEST(Program, ABrandedCopysOwnRecordWinsOverABrandingFileBesideIt) {
+    test::ScratchDir dir;
+    std::wstring served = L"D:\\branded-catalogs";
+    CreateDirectoryW(served.c_str(), nullptr);
+    for (const wchar_t* name : {L"signed.ini", L"signed.ini.sig", L"changed.ini"})
+        ASSERT_TRUE(CopyFileW(test::FixturePath(std::wstring(L"catalog\\signed\\") + name).c_str(),
+                              (served + L"\\" + name).c_str(), FALSE));
+    std::wstring base = test::ServerUrl() +
+                        (test::Env(L"WINEARCH") == L"win32" ? L"/run/win32/drive_d" : L"/run/drive_d") +
+                        L"/branded-catalogs/";
+    std::string url(base.begin(), base.end());  // ASCII
+    std::string key = test::ReadFileBytes(test::FixturePath(L"catalog\\signed\\catalog.pub"));
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"brand.ini",
+                                     "[Branding]\r\nCaption=Inside Brand\r\nCatalogAddress=" + url +
+                                         "signed.ini\r\nCatalogKey=" + key + "\r\n"));
+    std::wstring copy = dir / L"branded.exe";
+    std::vector<std::wstring> said;
+    ASSERT_EQ(Brand(dir / L"brand.ini", copy, said), 0u);
+    EXPECT_TRUE(said.empty());
+    // The loose file would bring an unsigned, changed catalog and no key.
+    ASSERT_TRUE(test::WriteFileBytes(
+        dir / L"branding.ini",
+        "[Branding]\r\nCaption=Loose Brand\r\nCatalogAddress=" + url + "changed.ini\r\n"));
+
+    std::wstring cmd = L"\"" + copy + L"\"";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    HWND window = nullptr;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            window = test::FindTopWindow(pi.dwProcessId, [](HWND w) { return IsWindowVisible(w) != FALSE; });
+            return window != nullptr;
+        },
+        20000));
+    if (window) {
+        EXPECT_EQ(test::WindowText(window), L"Inside Brand");
+        // The signed catalog's first category lists its three rows.
+        EXPECT_TRUE(test::WaitUntil([&] { return VisibleListBoxRows(window) == 3; }, 20000));
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20000), WAIT_OBJECT_0);
+    TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    for (const wchar_t* name : {L"signed.ini", L"signed.ini.sig", L"changed.ini"})
+        DeleteFileW((served + L"\\" + name).c_str());
+    RemoveDirectoryW(served.c_str());
+}
+
+// A branded copy is made only from a record that can serve; otherwise nothing is written
+// and the distributor is told why.
+TEST(Program, BrandingRefusesARecordThatCannotServe) {
+    test::ScratchDir dir;
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"bad-key.ini", "[Branding]\r\nCaption=X\r\nCatalogKey=MIIB\r\n"));
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"no-section.ini", "Caption=X\r\n"));
+    struct Case {
+        std::wstring record, out, said;
+    } cases[] = {
+        {dir / L"bad-key.ini", dir / L"a.exe", L"目录公钥不是 RSA 公钥"},
+        {dir / L"no-section.ini", dir / L"b.exe", L"品牌文件里没有 [Branding] 一节"},
+        {dir / L"missing.ini", dir / L"c.exe",
+         L"读不到品牌文件(或它是空的、大于 64 KB):" + dir / L"missing.ini"},
+        {dir / L"bad-key.ini", L"", L"请用 /out:<新程序的路径> 指出品牌版写到哪里"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::wstring> said;
+        EXPECT_EQ(Brand(c.record, c.out, said), 1u) << c.record;
+        EXPECT_EQ(said, std::vector<std::wstring>{c.said}) << c.record;
+        if (!c.out.empty()) {
+            EXPECT_EQ(GetFileAttributesW(c.out.c_str()), INVALID_FILE_ATTRIBUTES) << c.out;
+        }
+    }
 }
 
 // However the program ends, even killed, the downloader it started ends with it.

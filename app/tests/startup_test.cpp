@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/launcher.h"
+#include "app/branding.h"
 #include "app/startup_rules.h"
 #include "sys/gbk.h"
 #include "sys/text.h"
@@ -56,20 +56,64 @@ TEST(Startup, CatalogAddressComesFromTheCatalogOption) {
 
 TEST(Startup, BrandingRecordIsTheFileBesideTheProgram) {
     test::ScratchDir dir;
-    EXPECT_FALSE(ReadBrandingRecord(dir.path()).present);
+    EXPECT_FALSE(ReadBrandingRecord(dir.path(), "").present);
 
     std::string ini =
         sys::ToGbk(L"[Branding]\r\nCaption=某某装机站\r\nCatalogAddress=D:\\cat\\Soft.html\r\n");
     ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ini));
-    BrandingRecord b = ReadBrandingRecord(dir.path());
+    BrandingRecord b = ReadBrandingRecord(dir.path(), "");
     EXPECT_TRUE(b.present);
     EXPECT_EQ(b.caption, L"某某装机站");
     EXPECT_EQ(b.catalogAddress, L"D:\\cat\\Soft.html");
 
     ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ""));  // a blank record still brands
-    b = ReadBrandingRecord(dir.path());
+    b = ReadBrandingRecord(dir.path(), "");
     EXPECT_TRUE(b.present);
     EXPECT_EQ(CaptionFor(b), L"Quillbox");
+}
+
+// A record carried inside the program is the record: a branding.ini beside it changes nothing.
+TEST(Startup, AnEmbeddedRecordWinsOverTheFileBesideTheProgram) {
+    test::ScratchDir dir;
+    ASSERT_TRUE(test::WriteFileBytes(
+        dir / L"branding.ini",
+        "[Branding]\r\nCaption=Loose\r\nCatalogAddress=http://loose/\r\nCatalogKey=LOOSE\r\n"));
+    BrandingRecord b =
+        ReadBrandingRecord(dir.path(), sys::ToGbk(L"[Branding]\r\nCaption=内置品牌\r\nCatalogKey= KEY \r\n"));
+    EXPECT_TRUE(b.present);
+    EXPECT_TRUE(b.embedded);
+    EXPECT_EQ(b.caption, L"内置品牌");
+    EXPECT_EQ(b.catalogAddress, L"");
+    EXPECT_EQ(b.catalogKey, L"KEY");
+}
+
+// A loose branding.ini can add a key to a build without one, never take the build's away.
+TEST(Startup, TheCatalogKeyInForce) {
+    struct Case {
+        bool present, embedded;
+        const wchar_t* recordKey;
+        const wchar_t* buildKey;
+        const wchar_t* expected;
+    } cases[] = {
+        {false, false, L"", L"", L""},          {false, false, L"", L"BUILD", L"BUILD"},
+        {true, false, L"LOOSE", L"", L"LOOSE"}, {true, false, L"LOOSE", L"BUILD", L"BUILD"},
+        {true, false, L"", L"BUILD", L"BUILD"}, {true, true, L"INSIDE", L"BUILD", L"INSIDE"},
+        {true, true, L" ", L"BUILD", L"BUILD"},
+    };
+    for (const Case& c : cases) {
+        BrandingRecord b{c.present, L"", L"", c.recordKey, c.embedded};
+        EXPECT_EQ(CatalogKeyFor(b, c.buildKey), c.expected) << c.recordKey << L" / " << c.buildKey;
+    }
+}
+
+TEST(Startup, BrandArgumentsNameTheRecordAndTheCopy) {
+    std::wstring record, out;
+    EXPECT_FALSE(BrandArguments(L"KorvelQuillbox.exe /catalog:x", record, out));
+    ASSERT_TRUE(BrandArguments(L"K.exe \"/brand:C:\\a b\\branding.ini\" /OUT:D:\\k.exe", record, out));
+    EXPECT_EQ(record, L"C:\\a b\\branding.ini");
+    EXPECT_EQ(out, L"D:\\k.exe");
+    ASSERT_TRUE(BrandArguments(L"K.exe /BRAND:b.ini", record, out));
+    EXPECT_EQ(out, L"");
 }
 
 }  // namespace

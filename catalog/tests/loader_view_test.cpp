@@ -50,16 +50,25 @@ public:
 
 class LoaderViewTest : public testing::Test {
 protected:
-    void Load(const std::wstring& fixture) {
+    void Load(const std::wstring& fixture, const std::wstring& key = L"") {
+        LoadAddress(test::FixturePath(L"catalog\\" + fixture), key);
+    }
+    void LoadAddress(const std::wstring& address, const std::wstring& key) {
         LoaderSetup setup;
         setup.view = &view_;
-        setup.catalogAddress = test::FixturePath(L"catalog\\" + fixture);
+        setup.catalogAddress = address;
+        setup.catalogKey = key;
         setup.settleDownloadDirectory = [this] { view_.calls.push_back(L"settle directory"); };
         SetUpLoader(setup);
         LoadCatalog();
     }
     RecordingView view_;
 };
+
+std::wstring FixtureKey(const wchar_t* name) {
+    std::string text = test::ReadFileBytes(test::FixturePath(std::wstring(L"catalog\\signed\\") + name));
+    return std::wstring(text.begin(), text.end());
+}
 
 TEST_F(LoaderViewTest, StepsInOrderThenTheFirstCategorysRows) {
     Load(L"basic.ini");
@@ -91,6 +100,50 @@ TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
     view_.calls.clear();
     Load(L"no-such-catalog.ini");
     EXPECT_EQ(view_.calls.back(), L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry");
+}
+
+// With a key, a catalog counts only with its distributor's signature at its address +
+// ".sig", on the disk or from a server; without one, signatures are not looked at.
+TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
+    const std::wstring failed = L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙\n";
+    const std::wstring listed = L"end list";
+    std::wstring key = FixtureKey(L"catalog.pub");
+    ASSERT_EQ(key.size(), 392u);
+    // The same files from the test server.
+    std::wstring served = L"D:\\signed-catalogs";
+    CreateDirectoryW(served.c_str(), nullptr);
+    for (const wchar_t* name :
+         {L"signed.ini", L"signed.ini.sig", L"changed.ini", L"changed.ini.sig", L"unsigned.ini"})
+        ASSERT_TRUE(CopyFileW(test::FixturePath(std::wstring(L"catalog\\signed\\") + name).c_str(),
+                              (served + L"\\" + name).c_str(), FALSE));
+    std::wstring url = test::ServerUrl() + L"/run/drive_d/signed-catalogs/";
+    std::wstring local = test::FixturePath(L"catalog\\signed\\");
+    struct Case {
+        std::wstring address, key, last;
+    } cases[] = {
+        {local + L"signed.ini", key, listed},
+        {url + L"signed.ini", L"  " + key + L"  ", listed},
+        {local + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过 retry"},
+        {url + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过 retry"},
+        {local + L"short.ini", key, failed + L"目录签名的长度不对 retry"},
+        {local + L"unsigned.ini", key, failed + L"目录没有签名文件 retry"},
+        {url + L"unsigned.ini", key, failed + L"目录没有签名文件 retry"},
+        {local + L"signed.ini", FixtureKey(L"small.pub"), failed + L"目录公钥太短(至少 2048 位) retry"},
+        {local + L"signed.ini", L"not a key", failed + L"目录公钥不是有效的 base64 文本 retry"},
+        // No key: the changed catalog is read as it is (its state says withdrawn).
+        {local + L"changed.ini", L"", L"panel 当前内容已下架,内容正在来的路上"},
+        {local + L"unsigned.ini", L"", listed},
+    };
+    for (const Case& c : cases) {
+        view_.calls.clear();
+        LoadAddress(c.address, c.key);
+        ASSERT_FALSE(view_.calls.empty());
+        EXPECT_EQ(view_.calls.back(), c.last) << c.address;
+        // A refused catalog leaves no copy that later reads could take for it.
+        if (c.last != listed && !c.key.empty()) {
+            EXPECT_EQ(test::ReadFileBytes(CatalogCopyPath()), "") << c.address;
+        }
+    }
 }
 
 TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {

@@ -1,0 +1,126 @@
+#include "catalog/catalog_key.h"
+
+#include <cstdint>
+
+namespace catalog {
+
+namespace {
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// A DER reader over a byte range: one element at a time, definite lengths only.
+struct Der {
+    std::string_view rest;
+
+    // Takes the next element of that tag; its contents go to body.
+    bool Take(unsigned char tag, std::string_view& body) {
+        if (rest.size() < 2 || (unsigned char)rest[0] != tag) return false;
+        size_t length = (unsigned char)rest[1];
+        size_t header = 2;
+        if (length & 0x80) {
+            size_t count = length & 0x7f;
+            if (count == 0 || count > 4 || rest.size() < 2 + count) return false;
+            length = 0;
+            for (size_t i = 0; i < count; ++i) length = (length << 8) | (unsigned char)rest[2 + i];
+            header += count;
+        }
+        if (length > rest.size() - header) return false;
+        body = rest.substr(header, length);
+        rest.remove_prefix(header + length);
+        return true;
+    }
+};
+
+const unsigned char kSequence = 0x30, kInteger = 0x02, kBitString = 0x03, kOid = 0x06, kNull = 0x05;
+// 1.2.840.113549.1.1.1, rsaEncryption
+const char kRsaEncryption[] = "\x2a\x86\x48\x86\xf7\x0d\x01\x01\x01";
+
+// A positive INTEGER's magnitude, without its leading zero bytes.
+bool PositiveInteger(std::string_view body, std::string& magnitude) {
+    if (body.empty() || ((unsigned char)body[0] & 0x80)) return false;
+    while (!body.empty() && body[0] == 0) body.remove_prefix(1);
+    if (body.empty()) return false;
+    magnitude.assign(body);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeBase64(std::string_view text, std::string& bytes) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    size_t padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+    if (text.size() % 4 != 0) return false;
+    bytes.clear();
+    uint32_t group = 0;
+    size_t digits = text.size() - padding;
+    for (size_t i = 0; i < digits; ++i) {
+        int v = Base64Value(text[i]);
+        if (v < 0) return false;
+        group = (group << 6) | (uint32_t)v;
+        if (i % 4 == 3) {
+            bytes += char(group >> 16);
+            bytes += char(group >> 8);
+            bytes += char(group);
+            group = 0;
+        }
+    }
+    if (padding == 2) {
+        bytes += char(group >> 4);
+    } else if (padding == 1) {
+        bytes += char(group >> 10);
+        bytes += char(group >> 2);
+    }
+    return true;
+}
+
+std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
+    std::string der;
+    if (!DecodeBase64(base64, der)) return L"目录公钥不是有效的 base64 文本";
+    const std::wstring notRsa = L"目录公钥不是 RSA 公钥";
+    Der outer{der};
+    std::string_view info, algorithm, oid, parameters, bits;
+    if (!outer.Take(kSequence, info) || !outer.rest.empty()) return notRsa;
+    Der fields{info};
+    if (!fields.Take(kSequence, algorithm) || !fields.Take(kBitString, bits) || !fields.rest.empty())
+        return notRsa;
+    Der algorithmFields{algorithm};
+    if (!algorithmFields.Take(kOid, oid) ||
+        oid != std::string_view(kRsaEncryption, sizeof kRsaEncryption - 1))
+        return notRsa;
+    // The parameters are NULL, or left out.
+    if (!algorithmFields.rest.empty() && (!algorithmFields.Take(kNull, parameters) || !parameters.empty()))
+        return notRsa;
+    if (!algorithmFields.rest.empty()) return notRsa;
+    if (bits.empty() || bits[0] != 0) return notRsa;  // no unused bits
+    Der keyDer{bits.substr(1)};
+    std::string_view rsa, modulus, exponent;
+    if (!keyDer.Take(kSequence, rsa) || !keyDer.rest.empty()) return notRsa;
+    Der numbers{rsa};
+    if (!numbers.Take(kInteger, modulus) || !numbers.Take(kInteger, exponent) || !numbers.rest.empty())
+        return notRsa;
+    RsaPublicKey parsed;
+    std::string exponentBytes;
+    if (!PositiveInteger(modulus, parsed.modulus) || !PositiveInteger(exponent, exponentBytes)) return notRsa;
+    size_t topBits = 0;
+    for (unsigned char top = (unsigned char)parsed.modulus[0]; top; top >>= 1) ++topBits;
+    if ((parsed.modulus.size() - 1) * 8 + topBits < kMinCatalogKeyBits) return L"目录公钥太短(至少 2048 位)";
+    if (exponentBytes.size() > 4) return L"目录公钥的指数太大";
+    for (unsigned char b : exponentBytes) parsed.exponent = (parsed.exponent << 8) | b;
+    key = parsed;
+    return {};
+}
+
+}  // namespace catalog

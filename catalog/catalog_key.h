@@ -1,0 +1,28 @@
+// The public key that vouches for a catalog: the one line of base64 a distributor
+// copies from between the BEGIN and END PUBLIC KEY lines of a PEM file. No windows.h
+// here: reading the key is plain byte work; checking a signature is in
+// catalog_signature.h.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace catalog {
+
+// Smaller keys no longer protect anything.
+const size_t kMinCatalogKeyBits = 2048;
+
+struct RsaPublicKey {
+    std::string modulus;  // big-endian, without leading zero bytes
+    uint32_t exponent = 0;
+};
+
+// Decodes standard base64 (blanks at the ends ignored, "=" padding only at the end);
+// false on any other character or a broken length.
+bool DecodeBase64(std::string_view text, std::string& bytes);
+
+// Reads an RSA SubjectPublicKeyInfo. Answers an empty text and fills key when it is
+// one of at least kMinCatalogKeyBits bits with an exponent that fits 32 bits; else
+// says what is wrong with it.
+std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key);
+
+}  // namespace catalog

@@ -1,0 +1,37 @@
+// Access lists of the folders the program makes: a download folder that only the
+// user, Administrators and SYSTEM may use, and a work folder of the user's alone.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "sys/ensure_directory.h"
+
+namespace sys {
+
+// Security attributes that give a new folder the rights asked for; null attributes
+// (the parent's rights) for Inherited, or when they cannot be built.
+class FolderSecurity {
+public:
+    explicit FolderSecurity(FolderRights rights);
+    ~FolderSecurity();
+    FolderSecurity(const FolderSecurity&) = delete;
+    FolderSecurity& operator=(const FolderSecurity&) = delete;
+    SECURITY_ATTRIBUTES* Attributes() { return descriptor_ ? &attributes_ : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_ = {};
+};
+
+// The SID of the user this process runs as, in its "S-1-..." form; empty when unknown.
+std::wstring CurrentUserSid();
+
+// The folder's owner in its "S-1-..." form; empty when it cannot be read.
+std::wstring FolderOwnerSid(const std::wstring& path);
+
+// Gives a folder the user already owns the user-only access list, for it and what
+// it holds. False when that cannot be done.
+bool MakeOwnerOnly(const std::wstring& path);
+
+}  // namespace sys

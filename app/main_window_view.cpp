@@ -68,7 +68,8 @@ void MainWindowView::ShowPanel(const catalog::PanelNotice& notice) {
     form::Form& f = Window();
     f.SetVisible(kPanel, true);
     f.SetPicture(kPanelPicture, form::ResourceBytes(notice.picture));
-    f.SetText(kPanelText, notice.text);
+    f.SetHeight(kPanelText, notice.reason.empty() ? kPanelTextHeight : kPanelTextHeightWithReason);
+    f.SetText(kPanelText, notice.reason.empty() ? notice.text : notice.text + L"\r\n" + notice.reason);
     if (notice.retry) f.SetVisible(kRetryButton, true);
 }
 

@@ -139,16 +139,23 @@ void LoadCatalog() {
     }
     Ui(view, [&] { view.ClearCategoryTree(); });
 
-    std::string bytes =
-        sys::FileExists(address) ? sys::ReadFileBytes(address, kMaxBodyBytes) : HttpGet(address, &Abort());
+    FetchResult fetched;
+    if (sys::FileExists(address))
+        fetched.body = sys::ReadFileBytes(address, kMaxBodyBytes);
+    else
+        fetched = HttpFetch(address, &Abort());
     if (stopping) return;
     std::wstring copy = CatalogCopyPath();
     sys::EnsureDirectory(sys::WorkDirectory());
     // A copy that cannot be replaced is never read instead: it is not this catalog.
-    std::wstring state =
-        sys::WriteFileBytes(copy, bytes) ? ReadValue(copy, L"Config", L"state") : std::wstring();
+    bool written = sys::WriteFileBytes(copy, fetched.body);
+    std::wstring state = written ? ReadValue(copy, L"Config", L"state") : std::wstring();
     if (state != L"1") {
-        Ui(view, [&] { view.ShowPanel(ServiceStateNotice(state)); });
+        PanelNotice notice = ServiceStateNotice(state);
+        if (notice.retry)
+            notice.reason = written ? FetchFailureText(fetched.failure, fetched.status, fetched.error)
+                                    : kCopyNotWrittenText;
+        Ui(view, [&] { view.ShowPanel(notice); });
         return;
     }
     std::wstring password = ReadValue(copy, L"Config", L"PASS");

@@ -23,7 +23,8 @@ public:
     bool WindowOpen() override { return true; }
     void ShowLoadingPanel() override { calls.push_back(L"loading"); }
     void ShowPanel(const PanelNotice& n) override {
-        calls.push_back(L"panel " + n.text + (n.retry ? L" retry" : L""));
+        calls.push_back(L"panel " + n.text + (n.retry ? L" retry" : L"") +
+                        (n.reason.empty() ? L"" : L" (" + n.reason + L")"));
     }
     void HidePanel() override { calls.push_back(L"hide panel"); }
     void ClearCategoryTree() override { calls.push_back(L"clear tree"); }
@@ -50,10 +51,11 @@ public:
 
 class LoaderViewTest : public testing::Test {
 protected:
-    void Load(const std::wstring& fixture) {
+    void Load(const std::wstring& fixture) { LoadFrom(test::FixturePath(L"catalog\\" + fixture)); }
+    void LoadFrom(const std::wstring& address) {
         LoaderSetup setup;
         setup.view = &view_;
-        setup.catalogAddress = test::FixturePath(L"catalog\\" + fixture);
+        setup.catalogAddress = address;
         setup.settleDownloadDirectory = [this] { view_.calls.push_back(L"settle directory"); };
         SetUpLoader(setup);
         LoadCatalog();
@@ -88,9 +90,31 @@ TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
     Load(L"maintenance.ini");
     EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"loading", L"settle directory", L"clear tree",
                                                       L"panel 服务器正在维护中"}));
-    view_.calls.clear();
-    Load(L"no-such-catalog.ini");
-    EXPECT_EQ(view_.calls.back(), L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry");
+}
+
+// A failed load says why under its text, so a dead server, a refusing one and a
+// wrong address look different.
+TEST_F(LoaderViewTest, AFailedLoadSaysWhy) {
+    std::wstring server = test::ServerUrl();
+    struct Case {
+        std::wstring address;
+        const wchar_t* reason;
+    } cases[] = {
+        {test::FixturePath(L"catalog\\no-such-catalog.ini"), L"找不到列表文件"},
+        {server + L"/gen/100?status=404", L"服务器返回状态码 404"},
+        {L"http://127.0.0.1:1/Softv2.html", L"无法连接到服务器"},
+        {server + L"/gen/100", L"服务器返回的内容不是系统列表"},
+        {server + L"/gen/5000?length=9000", L"连接中断"},
+        {server + L"/gen/10?length=70000000", L"列表文件过大"},
+    };
+    for (const Case& c : cases) {
+        view_.calls.clear();
+        LoadFrom(c.address);
+        EXPECT_EQ(view_.calls.back(),
+                  std::wstring(L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry (") +
+                      c.reason + L")")
+            << c.address;
+    }
 }
 
 TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {

@@ -236,6 +236,10 @@ bool MainWindowView::RunAfterDownload() {
     return Window().IsChecked(kRunAfterDownloadCheckBox);
 }
 
+HWND MainWindowView::OwnerWindow() {
+    return Window().Handle();
+}
+
 std::vector<std::wstring> MainWindowView::TickedTitles() {
     form::ListView list = Window().List(kItemListView);
     std::vector<std::wstring> titles;

@@ -120,20 +120,24 @@ TEST_F(UserSettingsTest, TheSystemProxyCarriesEveryRequest) {
     ASSERT_TRUE(test::WriteFileBytes(L"D:\\proxy.pac",
                                      "function FindProxyForURL(url, host) { return \"PROXY " +
                                          std::string(proxy.begin(), proxy.end()) + "; DIRECT\"; }\r\n"));
+    // How each request goes: through the proxy, direct, or as WinINet takes a script
+    // (Wine's does not), not looked at.
+    enum Way { kProxy, kDirect, kUnchecked };
     struct Case {
-        const wchar_t* tag;
+        const char* tag;
         InternetOptions options;
-        bool catalogViaProxy, downloadViaProxy;
+        Way catalogAndPicture, download;
     } cases[] = {
-        {L"proxied", {proxy, L"", L""}, true, true},
-        {L"bypassed", {proxy, L"localhost;127.0.0.1", L""}, false, false},
-        {L"scripted", {L"", L"", Server() + L"/run/drive_d/proxy.pac"}, false, true},
+        {"proxied", {proxy, L"", L""}, kProxy, kProxy},
+        {"bypassed", {proxy, L"localhost;127.0.0.1", L""}, kDirect, kDirect},
+        {"scripted", {L"", L"", Server() + L"/run/drive_d/proxy.pac"}, kUnchecked, kProxy},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
+        std::wstring tag(c.tag, c.tag + strlen(c.tag));
         SetInternetOptions(c.options);
-        std::wstring title = std::wstring(L"经代理 ") + c.tag;
-        OpenServedCatalog(title, c.tag, L"127.0.0.1");
+        std::wstring title = L"经代理 " + tag;
+        OpenServedCatalog(title, tag, L"127.0.0.1");
         ASSERT_EQ(app::State().downloadDirectory, DownloadDirectory());
         Remove(Target(L"proxied.bin"));
         test::MessageBoxAnswerer ok(IDOK);
@@ -143,23 +147,21 @@ TEST_F(UserSettingsTest, TheSystemProxyCarriesEveryRequest) {
         SetInternetOptions({});
 
         std::string log = ProxyLog();
-        std::string tag(c.tag, c.tag + wcslen(c.tag));
         const struct {
             const char* what;
-            bool viaProxy;
-        } requests[] = {{"-catalog", c.catalogViaProxy},
-                        {"-picture", c.catalogViaProxy},
-                        {"-download", c.downloadViaProxy}};
+            Way way;
+        } requests[] = {
+            {"-catalog", c.catalogAndPicture}, {"-picture", c.catalogAndPicture}, {"-download", c.download}};
         for (auto r : requests) {
-            if (!c.downloadViaProxy || c.catalogViaProxy || std::string(r.what) == "-download") {
-                long long count = 0, via = 0;
-                Count(std::wstring(tag.begin(), tag.end()) + std::wstring(r.what, r.what + strlen(r.what)),
-                      count, via);
-                EXPECT_GE(count, 1) << r.what;
-                EXPECT_EQ(via, r.viaProxy ? count : 0) << r.what;
-                EXPECT_EQ(log.find("tag=" + tag + r.what) != std::string::npos, r.viaProxy) << r.what << "\n"
-                                                                                            << log;
-            }
+            if (r.way == kUnchecked) continue;
+            long long count = 0, via = 0;
+            Count(tag + std::wstring(r.what, r.what + strlen(r.what)), count, via);
+            std::printf("%s%s: %lld requests, %lld through the proxy\n", c.tag, r.what, count, via);
+            EXPECT_GE(count, 1) << r.what;
+            EXPECT_EQ(via, r.way == kProxy ? count : 0) << r.what;
+            EXPECT_EQ(log.find(std::string("tag=") + c.tag + r.what) != std::string::npos, r.way == kProxy)
+                << r.what << "\n"
+                << log;
         }
         TearDown();
     }

@@ -239,7 +239,7 @@ std::vector<ControlSpec> MainWindowControls() {
         {kBottomFrame, Kind::PictureBox, nullptr, -1, 0, 539, 810, 1, L"", true, frame},
         {kPanel, Kind::PictureBox, nullptr, -1, 0, 584, 808, 483, L"", true, ColourLook(RGB(255, 255, 255))},
         {kPanelPicture, Kind::PictureBox, kPanel, -1, 0, 96, 808, 168, L"", true, {}},
-        Label(kPanelText, kPanel, -1, 0, 263, 808, 32, kLoadingText, PanelTextLook()),
+        Label(kPanelText, kPanel, -1, 0, 263, 808, kPanelTextHeight, kLoadingText, PanelTextLook()),
         {kRetryButton, Kind::PictureButton, kPanel, -1, 336, 312, 137, 32, L"重新获取", false, {}},
     };
 }

@@ -43,6 +43,10 @@ struct PanelPlace {
 const PanelPlace kPanelOverWindow = {1, 808, 336};
 const PanelPlace kPanelOverList = {201, 608, 236};
 void PlaceLoadingPanel(const PanelPlace& place);
+// The panel's text 透明标签6 is one line high as designed; two with the reason a
+// failed load gives, ending above the retry button.
+const int kPanelTextHeight = 32;
+const int kPanelTextHeightWithReason = 48;
 
 // Texts of the menu items in order ("-" for separators).
 std::vector<std::wstring> MenuCaptions();

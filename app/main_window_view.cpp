@@ -68,7 +68,8 @@ void MainWindowView::ShowPanel(const catalog::PanelNotice& notice) {
     form::Form& f = Window();
     f.SetVisible(kPanel, true);
     f.SetPicture(kPanelPicture, form::ResourceBytes(notice.picture));
-    f.SetText(kPanelText, notice.text);
+    f.SetHeight(kPanelText, notice.reason.empty() ? kPanelTextHeight : kPanelTextHeightWithReason);
+    f.SetText(kPanelText, notice.reason.empty() ? notice.text : notice.text + L"\r\n" + notice.reason);
     if (notice.retry) f.SetVisible(kRetryButton, true);
 }
 
@@ -233,6 +234,10 @@ void MainWindowView::SetProgressTimer(int periodMs) {
 
 bool MainWindowView::RunAfterDownload() {
     return Window().IsChecked(kRunAfterDownloadCheckBox);
+}
+
+HWND MainWindowView::OwnerWindow() {
+    return Window().Handle();
 }
 
 std::vector<std::wstring> MainWindowView::TickedTitles() {

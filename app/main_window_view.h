@@ -14,7 +14,7 @@ public:
     // Both views.
     bool WindowOpen() override;
 
-    // The loader and the item lists.
+    // Both views: the loader and the item lists, and the starts in turn.
     void RunOnUiThread(const std::function<void()>& step) override;
     bool OnUiThread() override;
     void ShowLoadingPanel() override;
@@ -43,6 +43,7 @@ public:
     void ProgressEnded(bool failed) override;
     void SetProgressTimer(int periodMs) override;
     bool RunAfterDownload() override;
+    HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
 
     // The multi-task list's image for a row being drawn the first time.

@@ -86,8 +86,11 @@ std::wstring ChooseCatalogAddress(const LoaderSetup& setup) {
 }
 
 // A catalog or its signature, from the disk when the catalog's address names a file.
-std::string FetchCatalogBytes(const std::wstring& address, bool local, size_t bound) {
-    return local ? sys::ReadFileBytes(address, bound) : HttpGet(address, &Abort(), bound);
+FetchResult FetchCatalogBytes(const std::wstring& address, bool local, size_t bound) {
+    if (!local) return HttpFetch(address, &Abort(), bound);
+    FetchResult read;
+    read.body = sys::ReadFileBytes(address, bound);
+    return read;
 }
 
 // Signatures are as long as the key; no key anyone uses comes near this.
@@ -130,12 +133,6 @@ PanelNotice ServiceStateNotice(const std::wstring& state) {
     return {IDR_NOTICE, L"获取系统列表失败,请检查网络或关闭安全软件、防火墙", true};
 }
 
-PanelNotice FetchFailedNotice(const std::wstring& reason) {
-    PanelNotice notice = ServiceStateNotice(L"");
-    notice.text += L"\n" + reason;
-    return notice;
-}
-
 PanelNotice EmptyListNotice() {
     return {IDR_NOTICE, L"当前列表没有内容", false};
 }
@@ -155,22 +152,26 @@ void LoadCatalog() {
     Ui(view, [&] { view.ClearCategoryTree(); });
 
     bool local = sys::FileExists(address);
-    std::string bytes = FetchCatalogBytes(address, local, kMaxBodyBytes);
+    FetchResult fetched = FetchCatalogBytes(address, local, kMaxBodyBytes);
     std::wstring refusal;
-    if (!setup.catalogKey.empty() && !bytes.empty()) {
-        std::string signature = FetchCatalogBytes(address + L".sig", local, kMaxSignatureBytes);
-        refusal = CatalogSignatureProblem(setup.catalogKey, bytes, signature);
-        if (!refusal.empty()) bytes.clear();  // an unsigned catalog is no catalog
+    if (!setup.catalogKey.empty() && !fetched.body.empty()) {
+        std::string signature = FetchCatalogBytes(address + L".sig", local, kMaxSignatureBytes).body;
+        refusal = CatalogSignatureProblem(setup.catalogKey, fetched.body, signature);
+        if (!refusal.empty()) fetched.body.clear();  // an unsigned catalog is no catalog
     }
     if (stopping) return;
     std::wstring copy = CatalogCopyPath();
     sys::EnsureDirectory(sys::WorkDirectory(), sys::FolderRights::OwnerOnly);
     // A copy that cannot be replaced is never read instead: it is not this catalog.
-    std::wstring state =
-        sys::WriteFileBytes(copy, bytes) ? ReadValue(copy, L"Config", L"state") : std::wstring();
+    bool written = sys::WriteFileBytes(copy, fetched.body);
+    std::wstring state = written ? ReadValue(copy, L"Config", L"state") : std::wstring();
     if (state != L"1") {
-        Ui(view,
-           [&] { view.ShowPanel(refusal.empty() ? ServiceStateNotice(state) : FetchFailedNotice(refusal)); });
+        PanelNotice notice = ServiceStateNotice(state);
+        if (notice.retry)
+            notice.reason = !refusal.empty() ? refusal
+                            : written        ? FetchFailureText(fetched.failure, fetched.status, fetched.error)
+                                             : kCopyNotWrittenText;
+        Ui(view, [&] { view.ShowPanel(notice); });
         return;
     }
     std::wstring password = ReadValue(copy, L"Config", L"PASS");

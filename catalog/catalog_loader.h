@@ -49,7 +49,5 @@ std::wstring CatalogCopyPath();
 // The texts of the loading panel.
 PanelNotice ServiceStateNotice(const std::wstring& state);  // for a state other than "1"
 PanelNotice EmptyListNotice();
-// The fetch-failed notice, saying why.
-PanelNotice FetchFailedNotice(const std::wstring& reason);
 
 }  // namespace catalog

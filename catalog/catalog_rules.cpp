@@ -51,4 +51,33 @@ std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring&
     return workDirectory + L"\\" + name;
 }
 
+const wchar_t kCopyNotWrittenText[] = L"无法写入列表副本 dir.dll";
+
+std::wstring FetchFailureText(FetchFailure failure, unsigned status, unsigned long error) {
+    switch (failure) {
+        case FetchFailure::None:
+            return L"服务器返回的内容不是系统列表";
+        case FetchFailure::NotAnAddress:
+            return L"找不到列表文件";
+        case FetchFailure::Status:
+            return L"服务器返回状态码 " + std::to_wstring(status);
+        case FetchFailure::CannotConnect:
+            return L"无法连接到服务器";
+        case FetchFailure::ProxyRefused:
+            return L"代理服务器拒绝连接";
+        case FetchFailure::TimedOut:
+            return L"连接超时";
+        case FetchFailure::Certificate:
+            return L"服务器证书无效";
+        case FetchFailure::Broken:
+            return L"连接中断";
+        case FetchFailure::TooLarge:
+            return L"列表文件过大";
+        case FetchFailure::Other:
+        case FetchFailure::Aborted:
+            break;
+    }
+    return error ? L"网络错误 " + std::to_wstring(error) : L"网络错误";
+}
+
 }  // namespace catalog

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "catalog/http_body.h"
+
 namespace catalog {
 
 // The address used when neither a branding record nor the command line gives one.
@@ -29,5 +31,12 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 // would name a file elsewhere (a path, a drive, ".."), a device ("NUL", "LPT1") or no
 // valid file name at all.
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title);
+
+// Why the catalog did not load, as the loading panel says it under the fetch-failed
+// text: the fetch's failure (status is the answer's, error the system's), or, when
+// the fetch brought a body (None), that it is no catalog.
+std::wstring FetchFailureText(FetchFailure failure, unsigned status, unsigned long error);
+// The catalog copy dir.dll could not be written.
+extern const wchar_t kCopyNotWrittenText[];
 
 }  // namespace catalog

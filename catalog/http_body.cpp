@@ -3,14 +3,17 @@
 namespace catalog {
 
 HttpBody::HttpBody(unsigned status, uint64_t announced, size_t bound) : announced_(announced), bound_(bound) {
-    failed_ = status < 200 || status > 299 || (announced != kNoLength && announced > bound);
+    if (status < 200 || status > 299)
+        failure_ = FetchFailure::Status;
+    else if (announced != kNoLength && announced > bound)
+        failure_ = FetchFailure::TooLarge;
 }
 
 void HttpBody::Add(std::string_view piece) {
     if (!Reading()) return;
     uint64_t size = bytes_.size() + (uint64_t)piece.size();
     if (size > bound_ || (announced_ != kNoLength && size > announced_)) {
-        Fail();
+        Fail(size > bound_ ? FetchFailure::TooLarge : FetchFailure::Broken);
         return;
     }
     bytes_.append(piece);
@@ -22,8 +25,12 @@ void HttpBody::End() {
     if (announced_ != kNoLength && bytes_.size() != announced_) Fail();  // cut off on the way
 }
 
+void HttpBody::Fail(FetchFailure why) {
+    if (failure_ == FetchFailure::None) failure_ = why;
+}
+
 std::string HttpBody::Take() {
-    if (failed_ || !ended_) return {};
+    if (failure_ != FetchFailure::None || !ended_) return {};
     return std::move(bytes_);
 }
 

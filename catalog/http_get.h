@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "catalog/http_body.h"
 #include "sys/win_handle.h"
 
 namespace catalog {
@@ -12,6 +13,9 @@ namespace catalog {
 const size_t kMaxBodyBytes = 64u * 1024 * 1024;
 // The most a fetch may take, however steadily its body trickles.
 const DWORD kFetchTimeMs = 60 * 1000;
+// The longest a fetch waits without a byte: a server that took the connection and
+// says nothing is given up long before the whole time is out.
+const DWORD kSilenceMs = 20 * 1000;
 
 // Lets another thread abandon fetches in progress (closing the window does): they
 // return at once, with nothing.
@@ -29,9 +33,22 @@ private:
     sys::Handle event_;  // manual reset: set once, for good
 };
 
-// The whole body of a successful (2xx) answer. Empty when the address cannot be
+struct FetchResult {
+    std::string body;
+    FetchFailure failure = FetchFailure::None;
+    unsigned status = 0;      // the answer's status, when one came
+    unsigned long error = 0;  // the system's error code, for FetchFailure::Other
+};
+
+// A GET through the proxy of the user's Internet Options. The whole body of a
+// successful (2xx) answer; nothing, with the reason, when the address cannot be
 // reached, the status is not 2xx, the body ends before its announced length, it is
-// larger than bodyBound, the fetch takes longer than timeMs, or it was abandoned.
+// larger than bodyBound, nothing comes for silenceMs, the fetch takes longer than
+// timeMs, or it was abandoned.
+FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,
+                      DWORD timeMs = kFetchTimeMs, DWORD silenceMs = kSilenceMs);
+
+// HttpFetch's body alone.
 std::string HttpGet(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,
                     DWORD timeMs = kFetchTimeMs);
 

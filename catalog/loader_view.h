@@ -13,11 +13,13 @@ namespace catalog {
 enum UiMode { kUiModeNone = 0, kUiModeSingle = 1, kUiModeMulti = 2 };
 
 // The loading panel: one of the program's pictures (res/resource_ids.h), a text,
-// and whether the retry button shows.
+// whether the retry button shows, and why the catalog did not load (shown under
+// the text; empty for none).
 struct PanelNotice {
     int picture;
     std::wstring text;
     bool retry;
+    std::wstring reason;
 };
 
 // One item as a list shows it. The single-download list shows picture, title,

@@ -52,9 +52,30 @@ private:
     UINT previous_;
 };
 
-// A failed write is ignored: the directory still holds for this run.
+bool WriteMachineSetting(const std::wstring& directory) {
+    return sys::WriteRegistryText(sys::kLocalMachine, kKey, kValue, directory);
+}
+
+MachineSettingWriter machineWriter = WriteMachineSetting;
+
+std::wstring UserSetting() {
+    return sys::ReadRegistryText(sys::kCurrentUser, std::wstring(kKey) + L"\\" + kValue);
+}
+
+// The user's value first (where the directory is kept when the machine's settings are
+// closed to the user), then the machine's, which a distributor may have set.
+std::wstring StoredDirectory() {
+    std::wstring user = UserSetting();
+    return sys::IsBlank(user) ? sys::ReadRegistryText(sys::kLocalMachine, std::wstring(kKey) + L"\\" + kValue)
+                              : user;
+}
+
+// The machine's value, and the user's when the machine's is refused or the user has
+// one already (it is read first, so it must follow every choice). A write that fails
+// is ignored: the directory still holds for this run.
 void Remember(const std::wstring& directory) {
-    sys::WriteRegistryText(sys::kLocalMachine, kKey, kValue, directory);
+    if (!machineWriter(directory) || !sys::IsBlank(UserSetting()))
+        sys::WriteRegistryText(sys::kCurrentUser, kKey, kValue, directory);
 }
 
 int CALLBACK SelectNothingAtStart(HWND dialog, UINT message, LPARAM, LPARAM) {
@@ -66,7 +87,7 @@ int CALLBACK SelectNothingAtStart(HWND dialog, UINT message, LPARAM, LPARAM) {
 
 std::wstring DetermineDownloadDirectory() {
     QuietDriveErrors quiet;
-    std::wstring stored = sys::ReadRegistryText(sys::kLocalMachine, std::wstring(kKey) + L"\\" + kValue);
+    std::wstring stored = StoredDirectory();
     std::wstring directory;
     if (IsUsableStoredDirectory(stored)) {
         directory = QualifyPath(stored);
@@ -188,6 +209,12 @@ bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDriv
     downloadDirectory = path;
     Remember(path);
     return true;
+}
+
+MachineSettingWriter SetMachineSettingWriter(MachineSettingWriter writer) {
+    MachineSettingWriter previous = machineWriter;
+    machineWriter = writer ? writer : WriteMachineSetting;
+    return previous;
 }
 
 bool IsOnRemovableDrive(const std::wstring& path) {

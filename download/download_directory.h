@@ -1,6 +1,7 @@
 // The one directory every item is saved into: settled at each catalog load from the
 // remembered value or the best drive, changeable from the menu, remembered in the
-// registry (HKLM SOFTWARE\ZovVuo, ZovPath).
+// registry (ZovPath of SOFTWARE\ZovVuo: the machine's, or the user's own where the
+// machine's is closed to the user).
 #pragma once
 #include <windows.h>
 
@@ -8,8 +9,10 @@
 
 namespace download {
 
-// The remembered directory when its drive is fit, else "<best drive>\ZEZurarozu",
-// else empty; written back to the registry every time.
+// The remembered directory (the user's value, else the machine's) when its drive is
+// fit, else "<best drive>\ZEZurarozu", else empty; written back to the registry every
+// time: to HKEY_LOCAL_MACHINE, and to HKEY_CURRENT_USER when that is refused or the
+// user has a value already.
 std::wstring DetermineDownloadDirectory();
 
 // Only the drive of the path is judged, never the directory itself: it exists,
@@ -47,6 +50,12 @@ void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory);
 // given and is remembered; answers whether it was taken.
 bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDrive,
                                   std::wstring& downloadDirectory);
+
+// Writes the machine's ZovPath; false when refused. Tests put a writer in its place
+// that refuses, as Windows does for a user without administrator rights. Answers the
+// writer replaced; null puts the program's own back.
+using MachineSettingWriter = bool (*)(const std::wstring& directory);
+MachineSettingWriter SetMachineSettingWriter(MachineSettingWriter writer);
 
 // The drive named by the path's first two characters is removable.
 bool IsOnRemovableDrive(const std::wstring& path);

@@ -2,6 +2,9 @@
 // them. The main window implements it (app/main_window_view.cpp); tests may record
 // the calls. Every operation runs on the window's thread.
 #pragma once
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,11 @@ public:
 
     // "下载后运行软件" is ticked.
     virtual bool RunAfterDownload() = 0;
+    // The window that owns what Windows shows for a started file.
+    virtual HWND OwnerWindow() = 0;
+    // Any thread: runs step on the window's thread and waits for it; nothing once the
+    // window is gone.
+    virtual void RunOnUiThread(const std::function<void()>& step) = 0;
     // The titles of the ticked rows of the multi-task list, in row order.
     virtual std::vector<std::wstring> TickedTitles() = 0;
 };

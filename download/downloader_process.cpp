@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "download/downloader_environment.h"
 #include "form/message_loop.h"
 #include "sys/lock.h"
 #include "sys/process.h"
@@ -88,7 +89,8 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
-    sys::Handle process = sys::StartProcess({application, commandLine, true, writeEnd, true});
+    sys::Handle process = sys::StartProcess(
+        {application, commandLine, true, writeEnd, true, DownloaderEnvironment(sys::ProgramEnvironment())});
     CloseHandle(writeEnd);  // the child's copy is now the only writer
     if (!process) {
         CloseHandle(readEnd);

@@ -52,4 +52,21 @@ std::wstring UnsafeAddressMessage(const std::wstring& address) {
     return L"下载地址无效,已拒绝下载：\r\n" + address;
 }
 
+std::wstring FilledSystemText(const std::wstring& text, const std::wstring& fileName) {
+    std::wstring filled;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'%' && i + 1 < text.size() && text[i + 1] >= L'1' && text[i + 1] <= L'9') {
+            ++i;
+            if (i + 1 < text.size() && text[i + 1] >= L'0' && text[i + 1] <= L'9') ++i;
+            filled += fileName;
+        } else if (text[i] == L'\r' || text[i] == L'\n') {
+            if (!filled.empty() && filled.back() != L' ') filled += L' ';
+        } else {
+            filled += text[i];
+        }
+    }
+    while (!filled.empty() && filled.back() == L' ') filled.pop_back();
+    return filled;
+}
+
 }  // namespace download

@@ -28,6 +28,10 @@ std::wstring UnsafeAddressMessage(const std::wstring& address);
 std::wstring BatchSummaryMessage(int done, const std::vector<std::wstring>& failedTitles);
 // A downloaded file that could not be started, with the system's reason.
 std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& reason);
+// The system's words for an error as it keeps them ("%1 的 EXE 格式无效。"), its
+// inserts ("%1" to "%99") filled with the file's name, its line breaks and closing
+// blanks removed.
+std::wstring FilledSystemText(const std::wstring& text, const std::wstring& fileName);
 
 // A downloaded file whose digest is not the one the catalog gives: it was deleted.
 std::wstring HashMismatchMessage(const std::wstring& title);

@@ -49,7 +49,9 @@ void OnDownloadButton(FlowContext& flow) {
             continue;
         }
         ++done;
-        StartDownloadedFile(flow.view, JobTarget(flow, jobs[i]), ReadItemValue(jobs[i].title, L"parameter"));
+        if (flow.view.RunAfterDownload())
+            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), ReadItemValue(jobs[i].title, L"parameter"),
+                                    flow.downloadDirectory, flow.view.OwnerWindow()});
     }
     flow.view.ShowListPage();
     if (failed.empty())

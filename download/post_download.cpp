@@ -2,10 +2,13 @@
 
 #include <windows.h>
 
+#include <deque>
+#include <memory>
+
+#include "download/download_paths.h"
 #include "download/messages.h"
+#include "download/shell_open.h"
 #include "form/message_box.h"
-#include "sys/arguments.h"
-#include "sys/process.h"
 
 namespace download {
 
@@ -18,7 +21,7 @@ int64_t FreeKiBOfDrive(const std::wstring& driveLetter) {
     return int64_t(available.QuadPart / 1024);
 }
 
-// The system's own words for an error code, without the line break it ends with.
+// The system's own words for an error code, as it keeps them.
 std::wstring SystemErrorText(DWORD error) {
     wchar_t* text = nullptr;
     DWORD n = FormatMessageW(
@@ -26,8 +29,6 @@ std::wstring SystemErrorText(DWORD error) {
         error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::wstring said = n ? std::wstring(text, n) : L"错误 " + std::to_wstring(error);
     if (text) LocalFree(text);
-    while (!said.empty() && (said.back() == L'\n' || said.back() == L'\r' || said.back() == L' '))
-        said.pop_back();
     return said;
 }
 
@@ -39,19 +40,89 @@ void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job) {
     form::ShowMessage(text, MB_OK | MB_ICONWARNING);
 }
 
-bool StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter) {
-    if (!view.RunAfterDownload()) return true;
-    // The path quoted, so a blank in it cannot split it into program and arguments;
-    // the catalog's parameter follows as the catalog wrote it.
-    DWORD error = 0;
-    sys::Handle process =
-        sys::StartProcess({runPath, sys::QuoteArgument(runPath) + L" " + parameter}, &error);
-    if (!process) {
-        form::ShowMessage(StartFailureMessage(runPath, SystemErrorText(error)), MB_OK | MB_ICONWARNING);
-        return false;
+sys::Handle StartDownloadedFile(const FileToStart& file) {
+    ShellOpened opened = OpenThroughShell({L"open", file.path, file.parameter, file.directory, file.owner});
+    if (opened.error == ERROR_CANCELLED) return {};  // the user said no to Windows' question
+    if (opened.error) {
+        std::wstring reason =
+            FilledSystemText(SystemErrorText(opened.error), FileNameOfPath(file.path, true));
+        form::ShowMessage(StartFailureMessage(file.path, reason), MB_OK | MB_ICONWARNING);
+        return {};
     }
-    WaitForInputIdle(process.get(), 1000);
-    return true;
+    if (opened.process) WaitForInputIdle(opened.process.get(), 1000);
+    return std::move(opened.process);
+}
+
+namespace {
+
+// The files of multi-task runs that wait for their turn, on the window's thread.
+struct Turns {
+    std::deque<FileToStart> waiting;
+    sys::Handle running;  // the file started last
+    bool starting = false;
+};
+
+Turns& TheTurns() {
+    static Turns* turns = new Turns();
+    return *turns;
+}
+
+bool StillRunning(const sys::Handle& process) {
+    return process && WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+void StartWaiting(DownloadView& view);
+
+struct EndWatch {
+    HANDLE process;
+    DownloadView* view;
+};
+
+// Waits, off the window's thread, for a started file to end, then gives the next its turn.
+DWORD WINAPI WatchForEnd(void* param) {
+    std::unique_ptr<EndWatch> watch(static_cast<EndWatch*>(param));
+    WaitForSingleObject(watch->process, INFINITE);
+    CloseHandle(watch->process);
+    DownloadView* view = watch->view;
+    view->RunOnUiThread([view] { StartWaiting(*view); });
+    return 0;
+}
+
+void Watch(DownloadView& view, HANDLE process) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), process, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
+        return;
+    auto* watch = new EndWatch{copy, &view};
+    HANDLE thread = CreateThread(nullptr, 0, WatchForEnd, watch, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+    } else {
+        CloseHandle(copy);
+        delete watch;
+    }
+}
+
+// Starts the waiting files in order while none of them runs. A failed start's message
+// lets window messages in, a watch's call among them: that one leaves it to this loop.
+void StartWaiting(DownloadView& view) {
+    Turns& t = TheTurns();
+    if (t.starting) return;
+    t.starting = true;
+    while (!StillRunning(t.running) && !t.waiting.empty()) {
+        FileToStart file = t.waiting.front();
+        t.waiting.pop_front();
+        if (!IsWindow(file.owner)) continue;
+        t.running = StartDownloadedFile(file);
+        if (StillRunning(t.running)) Watch(view, t.running.get());
+    }
+    t.starting = false;
+}
+
+}  // namespace
+
+void StartInTurn(DownloadView& view, const FileToStart& file) {
+    TheTurns().waiting.push_back(file);
+    StartWaiting(view);
 }
 
 void ShowCompletionMessage(const std::wstring& title) {

@@ -5,6 +5,7 @@
 
 #include "download/download_job.h"
 #include "download/download_view.h"
+#include "sys/win_handle.h"
 
 namespace download {
 
@@ -12,10 +13,28 @@ namespace download {
 // file, or the link, in that order.
 void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job);
 
-// Only with "下载后运行软件" ticked: starts runPath with the catalog's parameter
-// after it, shown normally, without waiting for it. A file that cannot be started
-// is said so, with the reason; then the answer is false.
-bool StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter);
+// A downloaded file to start: its path, the catalog's parameter, the folder it
+// starts in (the download directory) and the window that owns what Windows shows
+// for it (the question for administrator rights, Windows Installer).
+struct FileToStart {
+    std::wstring path;
+    std::wstring parameter;
+    std::wstring directory;
+    HWND owner;
+};
+
+// Opens the file through the shell ("open"), shown normally, without waiting for it
+// to end (at most 1000 ms for it to be ready for input). A file that cannot be
+// started is said so, with the reason; a user who declined Windows' question for
+// administrator rights has decided, and is not told. Answers the started process
+// when Windows names one.
+sys::Handle StartDownloadedFile(const FileToStart& file);
+
+// In a multi-task run: starts the file once the one started before it in turn has
+// ended (two installers at once fail: Windows Installer refuses the second), at once
+// when none runs. The run goes on meanwhile; a file whose window has closed by its
+// turn is not started.
+void StartInTurn(DownloadView& view, const FileToStart& file);
 
 // title + " 下载完成！"; "下载完成！" for an empty title (the multi-task flow).
 void ShowCompletionMessage(const std::wstring& title);

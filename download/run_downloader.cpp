@@ -6,18 +6,21 @@
 #include "download/download_directory.h"
 #include "download/download_paths.h"
 #include "download/downloader_executable.h"
+#include "download/downloader_options.h"
 #include "download/downloader_process.h"
 #include "download/file_size.h"
 #include "download/messages.h"
 #include "download/progress_monitor.h"
 #include "download/run_rules.h"
 #include "download/verify_file.h"
+#include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/arguments.h"
 #include "sys/file_bytes.h"
 #include "sys/multibyte.h"
 #include "sys/program_files.h"
+#include "sys/system_proxy.h"
 
 namespace download {
 
@@ -70,7 +73,12 @@ RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const st
     command.allocation = AllocationMethod(DriveFileSystemName(target));
     command.checksum = checksum;
     command.directory = DirectoryOfPath(QualifyPath(partial));
-    std::wstring line = sys::JoinArguments(DownloaderArguments(command));
+    // Windows' proxy for the address, which an automatic configuration may take a
+    // moment to give.
+    sys::ProxyRoute proxy;
+    form::RunKeepingWindowsAlive([&](const volatile LONG&) { proxy = sys::ProxyRouteFor(command.url); });
+    if (!view.WindowOpen()) return RunOutcome::Cancelled;
+    std::wstring line = sys::JoinArguments(WithOwnOptions(DownloaderArguments(command), proxy));
     // Refused runs leave everything as it was.
     if (!IsAcceptableAddress(url)) {
         if (refusal) *refusal = UnsafeAddressMessage(url);

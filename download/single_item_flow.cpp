@@ -34,7 +34,9 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     }
     flow.view.ShowListPage();
     if (!done) return;
-    if (StartDownloadedFile(flow.view, runPath, parameter)) ShowCompletionMessage(title);
+    if (flow.view.RunAfterDownload())
+        StartDownloadedFile({runPath, parameter, flow.downloadDirectory, flow.view.OwnerWindow()});
+    ShowCompletionMessage(title);
 }
 
 }  // namespace download

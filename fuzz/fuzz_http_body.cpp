@@ -1,5 +1,6 @@
 // HttpGet's body: a body comes back only from a 2xx answer that ended as announced
-// within the bound, and then it is every byte read, in order.
+// within the bound, and then it is every byte read, in order; otherwise the failure
+// is named.
 #include "catalog/http_body.h"
 #include "fuzz/fuzz_input.h"
 
@@ -28,9 +29,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             read += piece;
         }
     }
+    catalog::FetchFailure why = body.Failure();
     std::string result = body.Take();
     bool good = status >= 200 && status <= 299 && ended && !failed && read.size() <= bound &&
                 (announced == catalog::HttpBody::kNoLength || read.size() == announced);
     FUZZ_CHECK(result == (good ? read : std::string()));
+    // A failure is said for what it is: the status first, then a body above the bound.
+    bool statusBad = status < 200 || status > 299;
+    bool noLength = announced == catalog::HttpBody::kNoLength;
+    if (good || (!ended && !failed && !statusBad && read.size() <= bound &&
+                 (noLength || (announced <= bound && read.size() <= announced))))
+        FUZZ_CHECK(why == catalog::FetchFailure::None);
+    else if (statusBad)
+        FUZZ_CHECK(why == catalog::FetchFailure::Status);
+    else
+        FUZZ_CHECK(why != catalog::FetchFailure::None);
     return 0;
 }

@@ -30,47 +30,59 @@ using UpdateAttribute = BOOL(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST, DWORD, DWORD
                                       PSIZE_T);
 using DeleteAttributeList = VOID(WINAPI*)(LPPROC_THREAD_ATTRIBUTE_LIST);
 
-const DWORD_PTR kJobListAttribute = 13 | 0x00020000;  // PROC_THREAD_ATTRIBUTE_JOB_LIST, Windows 10
+const DWORD_PTR kHandleListAttribute = 2 | 0x00020000;  // PROC_THREAD_ATTRIBUTE_HANDLE_LIST, Vista
+const DWORD_PTR kJobListAttribute = 13 | 0x00020000;    // PROC_THREAD_ATTRIBUTE_JOB_LIST, Windows 10
 
 struct StartupInfoWithAttributes {  // STARTUPINFOEXW
     STARTUPINFOW startup;
     LPPROC_THREAD_ATTRIBUTE_LIST attributes;
 };
 
-// The attribute that creates a child already inside the job, so there is no moment
-// at which this program could end and leave it untied. Empty where the system
-// cannot (before Windows 10).
-class JobAttribute {
+// What the child is created with, as far as the running Windows can: only the handles
+// it is meant to have are inherited (from Vista), and it is created already inside the
+// job, so there is no moment at which this program could end and leave it untied
+// (from Windows 10). Empty before Vista.
+class ChildAttributes {
 public:
-    explicit JobAttribute(HANDLE job) : job_(job) {
+    ChildAttributes(const std::vector<HANDLE>& inherited, HANDLE job) : inherited_(inherited), job_(job) {
         auto initialize =
             SystemFunction<InitializeAttributeList>(L"kernel32.dll", "InitializeProcThreadAttributeList");
-        auto update = SystemFunction<UpdateAttribute>(L"kernel32.dll", "UpdateProcThreadAttribute");
+        update_ = SystemFunction<UpdateAttribute>(L"kernel32.dll", "UpdateProcThreadAttribute");
         release_ = SystemFunction<DeleteAttributeList>(L"kernel32.dll", "DeleteProcThreadAttributeList");
-        if (!initialize || !update || !release_) return;
+        if (!initialize || !update_ || !release_) return;
         SIZE_T size = 0;
-        initialize(nullptr, 1, 0, &size);
+        initialize(nullptr, 2, 0, &size);
         storage_.resize(size);
         auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-        if (storage_.empty() || !initialize(list, 1, 0, &size)) return;
-        if (update(list, 0, kJobListAttribute, &job_, sizeof job_, nullptr, nullptr))
-            list_ = list;
-        else
-            release_(list);
+        if (storage_.empty() || !initialize(list, 2, 0, &size)) return;
+        list_ = list;
+        handles_ = !inherited_.empty() &&
+                   Add(kHandleListAttribute, inherited_.data(), inherited_.size() * sizeof(HANDLE));
+        inJob_ = job_ && Add(kJobListAttribute, &job_, sizeof job_);
     }
-    ~JobAttribute() {
+    ~ChildAttributes() {
         if (list_) release_(list_);
     }
-    JobAttribute(const JobAttribute&) = delete;
-    JobAttribute& operator=(const JobAttribute&) = delete;
+    ChildAttributes(const ChildAttributes&) = delete;
+    ChildAttributes& operator=(const ChildAttributes&) = delete;
 
-    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+    // Null when the child gets none of them.
+    LPPROC_THREAD_ATTRIBUTE_LIST get() const { return handles_ || inJob_ ? list_ : nullptr; }
+    bool CreatesInJob() const { return inJob_; }
 
 private:
-    HANDLE job_;  // the list points at it
+    bool Add(DWORD_PTR attribute, void* value, SIZE_T size) {
+        return update_(list_, 0, attribute, value, size, nullptr, nullptr) != FALSE;
+    }
+
+    std::vector<HANDLE> inherited_;  // the list points at them
+    HANDLE job_;
+    UpdateAttribute update_ = nullptr;
     DeleteAttributeList release_ = nullptr;
     std::vector<char> storage_;
     LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    bool handles_ = false;
+    bool inJob_ = false;
 };
 
 }  // namespace
@@ -90,30 +102,41 @@ Handle StartProcess(const ProcessStart& start, DWORD* error) {
         si.hStdOutput = start.output;
         si.hStdError = start.output;
     }
+    std::vector<HANDLE> inherited;
+    if (inherit) inherited = {nul.get(), start.output};
     std::wstring line = start.commandLine;
     line.push_back(L'\0');  // CreateProcessW may write to the line
     PROCESS_INFORMATION pi = {};
     DWORD flags = start.hidden ? CREATE_NO_WINDOW : 0;
-    HANDLE job = start.endsWithProgram ? ChildrenJob() : nullptr;
-    auto create = [&](DWORD more, STARTUPINFOW* startup) {
-        return CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit, flags | more,
-                              nullptr, nullptr, startup, &pi);
-    };
-    BOOL started = FALSE;
-    if (!job) {
-        started = create(0, &si);
-    } else {
-        // Started held, so it runs no instruction outside the job. Before Windows 10 it
-        // is put into the job once created; a program that itself runs in a job then
-        // needs the child to break away from it (before Windows 8 a process is in one
-        // job only), and where that job forbids it, the child starts in it instead.
-        JobAttribute jobAttribute(job);
-        StartupInfoWithAttributes extended = {si, jobAttribute.get()};
-        extended.startup.cb = sizeof extended;
-        started = (jobAttribute.get() &&
-                   create(CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, &extended.startup)) ||
-                  create(CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, &si) || create(CREATE_SUSPENDED, &si);
+    void* environment = nullptr;
+    if (!start.environment.empty()) {
+        flags |= CREATE_UNICODE_ENVIRONMENT;
+        environment = const_cast<wchar_t*>(start.environment.c_str());  // its zero ends the block
     }
+    // createdInJob: the child is to be created inside that job; false when the
+    // system cannot.
+    auto create = [&](HANDLE createdInJob, DWORD more) {
+        ChildAttributes attributes(inherited, createdInJob);
+        if (createdInJob && !attributes.CreatesInJob()) return FALSE;
+        StartupInfoWithAttributes extended = {si, attributes.get()};
+        extended.startup.cb = sizeof extended;
+        STARTUPINFOW* startup = &si;
+        if (attributes.get()) {
+            more |= EXTENDED_STARTUPINFO_PRESENT;
+            startup = &extended.startup;
+        }
+        return CreateProcessW(start.application.c_str(), &line[0], nullptr, nullptr, inherit, flags | more,
+                              environment, nullptr, startup, &pi);
+    };
+    HANDLE job = start.endsWithProgram ? ChildrenJob() : nullptr;
+    // Started held, so it runs no instruction outside the job. Before Windows 10 it is
+    // put into the job once created; a program that itself runs in a job then needs
+    // the child to break away from it (before Windows 8 a process is in one job only),
+    // and where that job forbids it, the child starts in it instead.
+    BOOL started = job ? create(job, CREATE_SUSPENDED) ||
+                             create(nullptr, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB) ||
+                             create(nullptr, CREATE_SUSPENDED)
+                       : create(nullptr, 0);
     if (!started) {
         if (error) *error = GetLastError();
         return {};
@@ -127,6 +150,16 @@ Handle StartProcess(const ProcessStart& start, DWORD* error) {
     CloseHandle(pi.hThread);
     if (error) *error = 0;
     return Handle(pi.hProcess);
+}
+
+std::wstring ProgramEnvironment() {
+    wchar_t* block = GetEnvironmentStringsW();
+    if (!block) return {};
+    const wchar_t* end = block;
+    while (*end) end += wcslen(end) + 1;
+    std::wstring entries(block, size_t(end - block));
+    FreeEnvironmentStringsW(block);
+    return entries;
 }
 
 }  // namespace sys

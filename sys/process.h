@@ -1,4 +1,4 @@
-// The one way this program starts another: the downloader and a downloaded file.
+// The one way this program starts a program of its own: the downloader.
 #pragma once
 #include <windows.h>
 
@@ -14,10 +14,17 @@ struct ProcessStart {
     bool hidden = false;           // no window: a console program whose output is read
     HANDLE output = nullptr;       // standard output and error (inherited); with hidden only
     bool endsWithProgram = false;  // ended by the system when this program ends, however it ends
+    // NAME=value entries, each ending with a zero; empty: this program's own.
+    std::wstring environment;
 };
 
+// With output, the child inherits that handle and standard input (NUL), and where
+// Windows can say so (from Vista), no other handle of this program.
 // The started process's handle; empty when it could not be started, with the
 // system's error code in *error.
 Handle StartProcess(const ProcessStart& start, DWORD* error = nullptr);
+
+// This program's environment: NAME=value entries, each ending with a zero.
+std::wstring ProgramEnvironment();
 
 }  // namespace sys

@@ -33,6 +33,13 @@ std::wstring AsciiUpper(std::wstring_view text) {
     return out;
 }
 
+std::wstring AsciiLower(std::wstring_view text) {
+    std::wstring out(text);
+    for (auto& c : out)
+        if (c >= L'A' && c <= L'Z') c = wchar_t(c - L'A' + L'a');
+    return out;
+}
+
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

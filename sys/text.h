@@ -13,6 +13,7 @@ std::wstring Trim(std::wstring_view text);
 
 // Upper-cases ASCII letters only, as names in the catalog are compared.
 std::wstring AsciiUpper(std::wstring_view text);
+std::wstring AsciiLower(std::wstring_view text);
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b);
 
 // Position of what in text at or after from, comparing ASCII letters without

@@ -15,9 +15,11 @@ Query options (combine freely):
   trickle=1     send the body one byte a second
   stall=MS      stop for MS after the first half of the body
   delay=MS      wait before answering
+  delayfirst=MS wait before answering the first request of its tag only
   norange=1     ignore Range requests
   tag=T         count the request under T, with the body bytes sent and where its
-                range started; GET /count/T answers "<requests> <bytes> <lowest start>"
+                range started; GET /count/T answers "<requests> <bytes> <lowest start>
+                <requests that came through a proxy>" (those with a Via header)
 The server writes its port to --port-file and stops by itself after --lifetime
 seconds or when its parent process is gone.
 """
@@ -62,6 +64,7 @@ def chunks(part, size=1 << 20):
 
 COUNTS = {}
 COUNTS_LOCK = threading.Lock()
+DELAYED = set()  # the tags whose first request has come
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -95,18 +98,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(head=False)
 
     def count(self, tag, requests=0, sent=0, start=None):
+        via = 1 if requests and self.headers.get("Via") else 0
         with COUNTS_LOCK:
-            r, b, s = COUNTS.get(tag, (0, 0, -1))
+            r, b, s, v = COUNTS.get(tag, (0, 0, -1, 0))
             if start is not None and (s < 0 or start < s):
                 s = start
-            COUNTS[tag] = (r + requests, b + sent, s)
+            COUNTS[tag] = (r + requests, b + sent, s, v + via)
 
     def answer(self, head):
         url = urllib.parse.urlsplit(self.path)
         q = dict(urllib.parse.parse_qsl(url.query))
         if url.path.startswith("/count/"):
             with COUNTS_LOCK:
-                body = ("%d %d %d" % COUNTS.get(url.path[7:], (0, 0, -1))).encode()
+                body = ("%d %d %d %d" % COUNTS.get(url.path[7:], (0, 0, -1, 0))).encode()
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
@@ -115,6 +119,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "delay" in q:
             time.sleep(int(q["delay"]) / 1000.0)
+        if "delayfirst" in q:
+            with COUNTS_LOCK:
+                first = q.get("tag", "") not in DELAYED
+                DELAYED.add(q.get("tag", ""))
+            if first:
+                time.sleep(int(q["delayfirst"]) / 1000.0)
         if "status" in q:
             body = b"<html><body>status %s</body></html>" % q["status"].encode()
             self.send_response(int(q["status"]))

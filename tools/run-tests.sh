@@ -20,6 +20,11 @@ rm -f "$KQ_RUN_DIR/port"
 python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" &
 for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port" ] && break; sleep 0.1; done
 export KQ_SERVER="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
+# The logging proxy of the system-proxy tests; they reach it through KQ_PROXY.
+rm -f "$KQ_RUN_DIR/proxy-port"
+python3 "$root/tests/proxy.py" --port-file "$KQ_RUN_DIR/proxy-port" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/proxy-port" ] && break; sleep 0.1; done
+export KQ_PROXY="127.0.0.1:$(cat "$KQ_RUN_DIR/proxy-port")"
 
 cd "$build"
 ctest --output-on-failure -j 2 "$@"

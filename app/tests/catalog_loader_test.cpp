@@ -199,7 +199,7 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
     } cases[] = {
         {L"maintenance.ini", L"服务器正在维护中", false},
         {L"withdrawn.ini", L"当前内容已下架,内容正在来的路上", false},
-        {L"missing.ini", L"获取系统列表失败,请检查网络或关闭安全软件、防火墙", true},
+        {L"missing.ini", L"获取系统列表失败,请检查网络或关闭安全软件、防火墙\r\n找不到列表文件", true},
     };
     for (const Case& c : cases) {
         if (wcscmp(c.fixture, L"missing.ini") == 0)
@@ -209,6 +209,10 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
         EXPECT_TRUE(Form().IsVisible(app::kPanel)) << c.fixture;
         EXPECT_EQ(Form().GetText(app::kPanelText), c.text);
         EXPECT_EQ(Form().IsVisible(app::kRetryButton), c.retry) << c.fixture;
+        // A reason's line fits in the label, above the retry button.
+        RECT text = Form().Bounds(app::kPanelText), retry = Form().Bounds(app::kRetryButton);
+        EXPECT_EQ(text.bottom - text.top, c.retry ? app::kPanelTextHeightWithReason : app::kPanelTextHeight);
+        EXPECT_LE(text.bottom, retry.top);
         TearDown();
     }
 }
@@ -255,7 +259,8 @@ TEST_F(LoaderTest, ACatalogCopyThatCannotBeReplacedIsNeverRead) {
             L"[Config]\r\nstate=1\r\n[Type]\r\n1=新\r\n[新条目]\r\nType=新\r\nSoftUrl=http://127.0.0.1:1/"
             L"x\r\n");
         EXPECT_TRUE(Form().IsVisible(app::kPanel)) << way;
-        EXPECT_EQ(Form().GetText(app::kPanelText), L"获取系统列表失败,请检查网络或关闭安全软件、防火墙")
+        EXPECT_EQ(Form().GetText(app::kPanelText),
+                  L"获取系统列表失败,请检查网络或关闭安全软件、防火墙\r\n无法写入列表副本 dir.dll")
             << way;
         EXPECT_TRUE(TreeTexts().empty()) << way;
         EXPECT_TRUE(RowTitles().empty()) << way;

@@ -380,19 +380,21 @@ TEST_F(SingleItemTest, TheTaskbarButtonFollowsTheDownload) {
     Remove(Target(L"taskbar.bin"));
 }
 
-// A file that cannot be started is said so, with the system's reason, and no
-// "下载完成！" follows.
+// A file that cannot be started is said so, with the system's reason in words (no
+// "%1" of its own), and the download's completion follows, as in the multi-task flow.
 TEST_F(SingleItemTest, AFileThatCannotBeStartedIsSaidSo) {
     Open(Catalog(Item(L"不是程序", L"{SERVER}/gen/5000/a", L"not-a-program.exe")));
     Form().SetChecked(app::kRunAfterDownloadCheckBox, true);
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
     Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
-    ASSERT_EQ(ok.Texts().size(), 1u);
-    EXPECT_EQ(ok.Texts()[0].rfind(StartFailureMessage(Target(L"not-a-program.exe"), L""), 0), 0u)
-        << "starts so";
-    EXPECT_GT(ok.Texts()[0].size(), StartFailureMessage(Target(L"not-a-program.exe"), L"").size())
-        << "with a reason";
+    ASSERT_EQ(ok.Texts().size(), 2u);
+    std::wstring said = ok.Texts()[0], start = StartFailureMessage(Target(L"not-a-program.exe"), L"");
+    EXPECT_EQ(said.rfind(start, 0), 0u) << "starts so";
+    EXPECT_GT(said.size(), start.size()) << "with a reason";
+    EXPECT_EQ(said.find(L"%1"), std::wstring::npos) << said;
+    EXPECT_NE(said.find(L"not-a-program.exe", start.size()), std::wstring::npos) << "naming the file";
+    EXPECT_EQ(ok.Texts()[1], CompletionMessage(L"不是程序"));
     Remove(Target(L"not-a-program.exe"));
 }
 

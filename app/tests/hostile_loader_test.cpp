@@ -64,8 +64,10 @@ double MiB(size_t bytes) {
 
 class HostileLoaderTest : public test::CatalogWindowTest {
 protected:
-    bool Failed() {
-        return Form().IsVisible(app::kPanel) && Form().GetText(app::kPanelText) == kFailedText &&
+    // The failed state, saying why.
+    bool Failed(const std::wstring& reason) {
+        return Form().IsVisible(app::kPanel) &&
+               Form().GetText(app::kPanelText) == std::wstring(kFailedText) + L"\r\n" + reason &&
                Form().IsVisible(app::kRetryButton);
     }
     std::vector<std::wstring> RowTitles() {
@@ -93,11 +95,12 @@ TEST_F(HostileLoaderTest, HostileCatalogsFailAndTheRetryThenLists) {
         const std::string& body;
         const wchar_t* query;
         bool listed;
+        const wchar_t* reason;
     } cases[] = {
-        {"32 MiB of empty lines", blank32, L"", false},
-        {"a good catalog after 32 MiB of empty lines", padded, L"", true},
-        {"above the body bound", aboveBound, L"", false},
-        {"above the body bound, no length announced", aboveBound, L"?nolength=1", false},
+        {"32 MiB of empty lines", blank32, L"", false, L"服务器返回的内容不是系统列表"},
+        {"a good catalog after 32 MiB of empty lines", padded, L"", true, L""},
+        {"above the body bound", aboveBound, L"", false, L"列表文件过大"},
+        {"above the body bound, no length announced", aboveBound, L"?nolength=1", false, L"列表文件过大"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +118,7 @@ TEST_F(HostileLoaderTest, HostileCatalogsFailAndTheRetryThenLists) {
             EXPECT_FALSE(Form().IsVisible(app::kPanel));
             EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"x"});
         } else {
-            EXPECT_TRUE(Failed());
+            EXPECT_TRUE(Failed(c.reason)) << Form().GetText(app::kPanelText);
             EXPECT_TRUE(RowTitles().empty());
             // The process still works: a good catalog at the same address is listed.
             ASSERT_TRUE(test::WriteFileBytes(L"D:\\hostile.ini", kGoodCatalog));
@@ -187,8 +190,30 @@ TEST_F(HostileLoaderTest, ATricklingServerFailsWithinTheFetchLimit) {
     double seconds = (GetTickCount() - start) / 1000.0;
     Figure("seconds to the failed state", seconds, "s");
     test::Pump(100);
-    EXPECT_TRUE(Failed());
+    EXPECT_TRUE(Failed(L"连接超时"));
     EXPECT_GE(seconds, kFetchTimeMs / 1000.0 - 1) << "gave up before the limit: not the limit that ended it";
+}
+
+// A catalog server that takes the connection and says nothing is given up after
+// 20 s without a byte, not at the fetch's whole limit; "重新获取" then loads again
+// (and lists, the server answering this time).
+TEST_F(HostileLoaderTest, ASilentServerIsGivenUpAfter20SecondsAndTheRetryLoads) {
+    ASSERT_TRUE(test::WriteFileBytes(L"D:\silent.ini", kGoodCatalog));
+    DWORD start = GetTickCount();
+    StartOn(test::ServerUrl() + L"/run/drive_d/silent.ini?delayfirst=40000&tag=silent-catalog");
+    EXPECT_TRUE(test::WaitUntil([] { return !LoaderRunning(); }, kFetchTimeMs));
+    double seconds = (GetTickCount() - start) / 1000.0;
+    Figure("seconds to the failed state", seconds, "s");
+    test::Pump(100);
+    EXPECT_TRUE(Failed(L"连接超时")) << Form().GetText(app::kPanelText);
+    EXPECT_GE(seconds, kSilenceMs / 1000.0 - 1);
+    EXPECT_LT(seconds, kSilenceMs / 1000.0 + 10) << "waited for more than the silence";
+
+    test::Click(Form().Get(app::kRetryButton), 5, 5);
+    WaitForLoader();
+    EXPECT_FALSE(Form().IsVisible(app::kPanel));
+    EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"x"});
+    DeleteFileW(L"D:\silent.ini");
 }
 
 }  // namespace

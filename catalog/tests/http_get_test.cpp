@@ -75,6 +75,25 @@ TEST(HttpGet, BodiesAreBoundInSizeAndTime) {
     EXPECT_EQ(HttpGet(Url(L"/gen/10")), test::GeneratedBytes(10));  // the time of one fetch only
 }
 
+// A server that says nothing for the silence limit is given up, before the answer or
+// in the middle of the body; one whose body keeps moving may take longer than that.
+TEST(HttpGet, SilenceEndsAFetchAMovingBodyDoesNot) {
+    for (const wchar_t* path : {L"/gen/10?delay=30000", L"/gen/100?stall=30000"}) {
+        DWORD start = GetTickCount();
+        FetchResult got = HttpFetch(Url(path), nullptr, kMaxBodyBytes, 30000, 2000);
+        DWORD took = GetTickCount() - start;
+        EXPECT_EQ(got.body, "") << path;
+        EXPECT_EQ(got.failure, FetchFailure::TimedOut) << path;
+        EXPECT_GE(took, 1900u) << path;
+        EXPECT_LT(took, 5000u) << path;
+    }
+    DWORD start = GetTickCount();
+    FetchResult slow = HttpFetch(Url(L"/gen/4?trickle=1"), nullptr, kMaxBodyBytes, 30000, 2500);
+    EXPECT_EQ(slow.body, test::GeneratedBytes(4));
+    EXPECT_EQ(slow.failure, FetchFailure::None);
+    EXPECT_GT(GetTickCount() - start, 3000u) << "longer than the silence limit, and still whole";
+}
+
 // A read blocked on a server that sends nothing more ends as soon as another thread
 // aborts; aborting over and over while fetches come and go closes each handle once.
 TEST(HttpGet, AbortEndsABlockedReadAtOnce) {

@@ -23,7 +23,8 @@ public:
     bool WindowOpen() override { return true; }
     void ShowLoadingPanel() override { calls.push_back(L"loading"); }
     void ShowPanel(const PanelNotice& n) override {
-        calls.push_back(L"panel " + n.text + (n.retry ? L" retry" : L""));
+        calls.push_back(L"panel " + n.text + (n.retry ? L" retry" : L"") +
+                        (n.reason.empty() ? L"" : L" (" + n.reason + L")"));
     }
     void HidePanel() override { calls.push_back(L"hide panel"); }
     void ClearCategoryTree() override { calls.push_back(L"clear tree"); }
@@ -51,9 +52,9 @@ public:
 class LoaderViewTest : public testing::Test {
 protected:
     void Load(const std::wstring& fixture, const std::wstring& key = L"") {
-        LoadAddress(test::FixturePath(L"catalog\\" + fixture), key);
+        LoadFrom(test::FixturePath(L"catalog\\" + fixture), key);
     }
-    void LoadAddress(const std::wstring& address, const std::wstring& key) {
+    void LoadFrom(const std::wstring& address, const std::wstring& key = L"") {
         LoaderSetup setup;
         setup.view = &view_;
         setup.catalogAddress = address;
@@ -97,15 +98,37 @@ TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
     Load(L"maintenance.ini");
     EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"loading", L"settle directory", L"clear tree",
                                                       L"panel 服务器正在维护中"}));
-    view_.calls.clear();
-    Load(L"no-such-catalog.ini");
-    EXPECT_EQ(view_.calls.back(), L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry");
+}
+
+// A failed load says why under its text, so a dead server, a refusing one and a
+// wrong address look different.
+TEST_F(LoaderViewTest, AFailedLoadSaysWhy) {
+    std::wstring server = test::ServerUrl();
+    struct Case {
+        std::wstring address;
+        const wchar_t* reason;
+    } cases[] = {
+        {test::FixturePath(L"catalog\\no-such-catalog.ini"), L"找不到列表文件"},
+        {server + L"/gen/100?status=404", L"服务器返回状态码 404"},
+        {L"http://127.0.0.1:1/Softv2.html", L"无法连接到服务器"},
+        {server + L"/gen/100", L"服务器返回的内容不是系统列表"},
+        {server + L"/gen/5000?length=9000", L"连接中断"},
+        {server + L"/gen/10?length=70000000", L"列表文件过大"},
+    };
+    for (const Case& c : cases) {
+        view_.calls.clear();
+        LoadFrom(c.address);
+        EXPECT_EQ(view_.calls.back(),
+                  std::wstring(L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry (") +
+                      c.reason + L")")
+            << c.address;
+    }
 }
 
 // With a key, a catalog counts only with its distributor's signature at its address +
 // ".sig", on the disk or from a server; without one, signatures are not looked at.
 TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
-    const std::wstring failed = L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙\n";
+    const std::wstring failed = L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry (";
     const std::wstring listed = L"end list";
     std::wstring key = FixtureKey(L"catalog.pub");
     ASSERT_EQ(key.size(), 392u);
@@ -123,20 +146,20 @@ TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
     } cases[] = {
         {local + L"signed.ini", key, listed},
         {url + L"signed.ini", L"  " + key + L"  ", listed},
-        {local + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过 retry"},
-        {url + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过 retry"},
-        {local + L"short.ini", key, failed + L"目录签名的长度不对 retry"},
-        {local + L"unsigned.ini", key, failed + L"目录没有签名文件 retry"},
-        {url + L"unsigned.ini", key, failed + L"目录没有签名文件 retry"},
-        {local + L"signed.ini", FixtureKey(L"small.pub"), failed + L"目录公钥太短(至少 2048 位) retry"},
-        {local + L"signed.ini", L"not a key", failed + L"目录公钥不是有效的 base64 文本 retry"},
+        {local + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过)"},
+        {url + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过)"},
+        {local + L"short.ini", key, failed + L"目录签名的长度不对)"},
+        {local + L"unsigned.ini", key, failed + L"目录没有签名文件)"},
+        {url + L"unsigned.ini", key, failed + L"目录没有签名文件)"},
+        {local + L"signed.ini", FixtureKey(L"small.pub"), failed + L"目录公钥太短(至少 2048 位))"},
+        {local + L"signed.ini", L"not a key", failed + L"目录公钥不是有效的 base64 文本)"},
         // No key: the changed catalog is read as it is (its state says withdrawn).
         {local + L"changed.ini", L"", L"panel 当前内容已下架,内容正在来的路上"},
         {local + L"unsigned.ini", L"", listed},
     };
     for (const Case& c : cases) {
         view_.calls.clear();
-        LoadAddress(c.address, c.key);
+        LoadFrom(c.address, c.key);
         ASSERT_FALSE(view_.calls.empty());
         EXPECT_EQ(view_.calls.back(), c.last) << c.address;
         // A refused catalog leaves no copy that later reads could take for it.

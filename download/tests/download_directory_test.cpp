@@ -49,15 +49,17 @@ protected:
     void TearDown() override { ClearStored(); }
 
     static void ClearStored() {
-        sys::RegKey key;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, key.out()) ==
-            ERROR_SUCCESS)
-            RegDeleteValueW(key.get(), L"ZovPath");
+        for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+            sys::RegKey key;
+            if (RegOpenKeyExW(root, kKey, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, key.out()) == ERROR_SUCCESS)
+                RegDeleteValueW(key.get(), L"ZovPath");
+        }
     }
     static void SetStored(const std::wstring& text) {
         ASSERT_TRUE(sys::WriteRegistryText(sys::kLocalMachine, kKey, L"ZovPath", text));
     }
     static std::wstring Stored() { return sys::ReadRegistryText(sys::kLocalMachine, kPath); }
+    static std::wstring UserStored() { return sys::ReadRegistryText(sys::kCurrentUser, kPath); }
 
     // D: and Z: share the host's free space, which other work on the host can move
     // between the two measurements; a Z: answer is retried a few times for that.
@@ -158,6 +160,33 @@ TEST_F(DownloadDirectoryTest, UnusableStoredDirectoryIsReplacedAndOverwritten) {
         EXPECT_EQ(DetermineFrom(&stored), kAutomatic);
         EXPECT_EQ(Stored(), kAutomatic);
     }
+}
+
+bool RefuseMachineSetting(const std::wstring&) {
+    return false;
+}
+
+// A user who may not write the machine's settings keeps a choice in their own, which
+// is read first: the folder chosen is the one the next start takes. The machine's
+// value, which a distributor may have set, is read when the user has none.
+TEST_F(DownloadDirectoryTest, WithTheMachineKeyRefusedAChoiceSurvivesARestart) {
+    SetStored(L"D:\\Preset");
+    download::MachineSettingWriter own = download::SetMachineSettingWriter(RefuseMachineSetting);
+    EXPECT_EQ(download::DetermineDownloadDirectory(), L"D:\\Preset");
+    EXPECT_EQ(UserStored(), L"D:\\Preset");
+    std::wstring directory;
+    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(L"D:\\Mine", false, directory));
+    EXPECT_EQ(Stored(), L"D:\\Preset") << "the machine's value stays as it was";
+    EXPECT_EQ(UserStored(), L"D:\\Mine");
+    EXPECT_EQ(download::DetermineDownloadDirectory(), L"D:\\Mine") << "the next start";
+
+    // Open to the user again (an administrator now): both follow each choice, so the
+    // user's value, read first, is never an older one.
+    download::SetMachineSettingWriter(own);
+    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(L"D:\\Other", false, directory));
+    EXPECT_EQ(Stored(), L"D:\\Other");
+    EXPECT_EQ(UserStored(), L"D:\\Other");
+    EXPECT_EQ(download::DetermineDownloadDirectory(), L"D:\\Other");
 }
 
 TEST_F(DownloadDirectoryTest, RemovableDriveAsksFirst) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "download/command_line.h"
 #include "download/downloader_executable.h"
 #include "form/picture.h"
@@ -161,6 +163,90 @@ TEST_F(DownloaderProcessTest, OnlyTheProgramsOwnDownloaderIsRun) {
     EXPECT_EQ(test::ReadFileBytes(exe_), "changed");
     holder.reset();
     EXPECT_FALSE(LockDownloaderExecutable(exe_, ""));  // no copy of our own to compare with
+}
+
+std::wstring CommandInterpreter() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    return std::wstring(system) + L"\\cmd.exe";
+}
+
+// The names of the variables "set" lists, in upper case.
+std::vector<std::string> VariableNames(const std::string& listing) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < listing.size()) {
+        size_t end = listing.find('\n', at);
+        if (end == std::string::npos) end = listing.size();
+        std::string line = listing.substr(at, end - at);
+        size_t equals = line.find('=');
+        if (equals != std::string::npos && equals > 0) {
+            std::string name = line.substr(0, equals);
+            for (char& c : name) c = char(toupper((unsigned char)c));
+            names.push_back(name);
+        }
+        at = end + 1;
+    }
+    return names;
+}
+
+// Proxy and home variables, which aria2c would take as settings, never reach it,
+// whatever their letter case; the rest of the environment does.
+TEST_F(DownloaderProcessTest, ProxyAndHomeVariablesStayBehind) {
+    const wchar_t* withheld[][2] = {{L"HTTP_PROXY", L"socks5://127.0.0.1:1"},
+                                    {L"https_proxy", L"x:1"},
+                                    {L"Ftp_Proxy", L"x:1"},
+                                    {L"all_proxy", L"x:1"},
+                                    {L"no_proxy", L"*"},
+                                    {L"HOME", L"C:\\elsewhere"},
+                                    {L"XDG_CONFIG_HOME", L"C:\\cfg"},
+                                    {L"XDG_CACHE_HOME", L"C:\\cache"}};
+    for (auto& v : withheld) SetEnvironmentVariableW(v[0], v[1]);
+    SetEnvironmentVariableW(L"KQ_KEPT", L"kept");
+    SetEnvironmentVariableW(L"HOMEPATH_LIKE", L"kept too");
+    std::wstring cmd = CommandInterpreter();
+    ProcessOutput run = RunDownloaderProcess(cmd, L"cmd.exe /c set", nullptr);
+    for (auto& v : withheld) SetEnvironmentVariableW(v[0], nullptr);
+    SetEnvironmentVariableW(L"KQ_KEPT", nullptr);
+    SetEnvironmentVariableW(L"HOMEPATH_LIKE", nullptr);
+
+    ASSERT_TRUE(run.started);
+    std::vector<std::string> names = VariableNames(run.output);
+    for (const char* gone : {"HTTP_PROXY", "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY", "NO_PROXY", "HOME",
+                             "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), gone), 0) << gone;
+    for (const char* kept : {"KQ_KEPT", "HOMEPATH_LIKE", "SYSTEMROOT", "PATH"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), kept), 1) << kept << "\n" << run.output;
+    EXPECT_NE(run.output.find("KQ_KEPT=kept"), std::string::npos);
+}
+
+// The child inherits its standard handles and nothing else of this program's, even
+// a handle made inheritable.
+TEST_F(DownloaderProcessTest, OnlyThePipeIsInherited) {
+    std::wstring path = scratch_ / L"held.txt";
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    HANDLE held =
+        CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    bool looked = false, writable = false;
+    ProcessOutput run =
+        RunDownloaderProcess(CommandInterpreter(), L"cmd.exe /c \"echo ready& ping -n 3 127.0.0.1 >nul\"",
+                             [&](const std::string&) {
+                                 if (looked) return false;
+                                 looked = true;
+                                 // With this program's handle closed, a copy in the child would keep others
+                                 // out.
+                                 CloseHandle(held);
+                                 HANDLE again = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                                            nullptr, OPEN_EXISTING, 0, nullptr);
+                                 writable = again != INVALID_HANDLE_VALUE;
+                                 if (writable) CloseHandle(again);
+                                 return false;
+                             });
+    ASSERT_TRUE(run.started);
+    ASSERT_TRUE(looked) << run.output;
+    EXPECT_TRUE(writable) << "the child holds a handle it was not given";
+    EXPECT_NE(run.output.find("ready"), std::string::npos);
 }
 
 }  // namespace

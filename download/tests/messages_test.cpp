@@ -29,5 +29,20 @@ TEST(Messages, CompletionNamesTheItemInTheSingleFlowOnly) {
     EXPECT_EQ(CompletionMessage(L""), L"下载完成！");
 }
 
+// A reason never shows an insert of the system's: "%1" names the file.
+TEST(Messages, SystemReasonsNameTheFile) {
+    struct Case {
+        const wchar_t* system;
+        const wchar_t* said;
+    } cases[] = {
+        {L"%1 的 EXE 格式无效。\r\n", L"setup.exe 的 EXE 格式无效。"},
+        {L"%1 is not a valid Win32 application.\r\n", L"setup.exe is not a valid Win32 application."},
+        {L"Cannot run %1 or %12 now.", L"Cannot run setup.exe or setup.exe now."},
+        {L"100% done, line\r\nbreak", L"100% done, line break"},
+        {L"The operation was canceled by the user.", L"The operation was canceled by the user."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FilledSystemText(c.system, L"setup.exe"), c.said) << c.system;
+}
+
 }  // namespace
 }  // namespace download

@@ -96,7 +96,9 @@ TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     // Wine takes its preference from the environment the test run started with (the
     // test's CMake settings), for this process and all it starts: a planted copy is
     // preferred here, so the program's and aria2c's not loading theirs means something.
-    std::wstring control = dir / L"iphlpapi.dll";
+    // (In a folder of its own: beside the program it would be one more planted DLL.)
+    ASSERT_TRUE(CreateDirectoryW((dir / L"control").c_str(), nullptr));
+    std::wstring control = dir / L"control\\iphlpapi.dll";
     ASSERT_TRUE(CopyFileW(test::Env(L"KQ_PLANTED").c_str(), control.c_str(), FALSE));
     ASSERT_FALSE(GetModuleHandleW(L"iphlpapi.dll"));
     FreeLibrary(LoadLibraryW(control.c_str()));

@@ -50,13 +50,14 @@ std::wstring Sha256OfGenerated(size_t n) {
 
 // One click's worth of work on a job: true when it ends downloaded.
 bool Download(download::DownloadJob job) {
-    app::AppState& s = app::State();
-    download::FlowContext flow{s.mainView, s.flows, Folder()};
-    return download::RunJob(flow, job) == download::JobOutcome::Downloaded;
+    download::FlowContext flow = app::MainWindowFlow();
+    flow.downloadDirectory = Folder();
+    return download::RunJob(flow, job).outcome == download::JobOutcome::Downloaded;
 }
 
 void Remove(const std::wstring& target) {
-    for (const wchar_t* suffix : {L"", L".part", L".part.aria2"}) DeleteFileW((target + suffix).c_str());
+    for (const wchar_t* suffix : {L"", L".part", L".part.aria2", L".part.origin"})
+        DeleteFileW((target + suffix).c_str());
 }
 
 }  // namespace
@@ -117,6 +118,7 @@ int wmain(int argc, wchar_t** argv) {
             job.mode = 1;
             job.sha256 = Sha256OfGenerated(kBytes);
             job.address = server + path;
+            if (sources == 2) job.backups = {second + path};
             Remove(Folder() + L"\\sources.bin");
             t0 = Seconds();
             bool ok = Download(job);

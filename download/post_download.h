@@ -5,12 +5,14 @@
 
 #include "download/download_job.h"
 #include "download/download_view.h"
+#include "download/messages.h"
+#include "download/run_verdict.h"
 
 namespace download {
 
-// Blames the failure on the space of the download drive, a failed check of the
-// file, or the link, in that order.
-void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job);
+// What a failed download tells: the cause the downloader named, else the space of
+// the download drive, a failed check of the file, or the link, in that order.
+Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure);
 
 // Only with "下载后运行软件" ticked: starts runPath with the catalog's parameter
 // after it, shown normally, without waiting for it. A file that cannot be started
@@ -18,6 +20,6 @@ void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job);
 bool StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter);
 
 // title + " 下载完成！"; "下载完成！" for an empty title (the multi-task flow).
-void ShowCompletionMessage(const std::wstring& title);
+void ShowCompletionMessage(DownloadView& view, const std::wstring& title);
 
 }  // namespace download

@@ -108,29 +108,32 @@ TEST_F(SingleItemTest, SavesUnderTheFileValueAndReportsCompletion) {
     EXPECT_EQ(s.flows.currentDownload.address, Server() + L"/gen/7000/x.bin");
 }
 
-TEST_F(SingleItemTest, FailuresDeleteOnlyTheirPartialFileAndSayWhy) {
+// A failure names what the downloader met, whatever the space on the drive, and
+// never touches the file already at the target.
+TEST_F(SingleItemTest, FailuresSayTheirCauseAndLeaveTheTargetAlone) {
     struct Row {
         const wchar_t* title;
         const wchar_t* url;
+        const wchar_t* message;
     } rows[] = {
-        {L"不存在", L"{SERVER}/gen/10/missing.bin?status=404"},
-        {L"中途断开", L"{SERVER}/gen/400000/cut.bin?cut=100000&norange=1"},  // every try breaks off
-        {L"连不上", L"http://127.0.0.1:1/x.bin"},
+        {L"不存在", L"{SERVER}/gen/10/missing.bin?status=404", L"不存在 下载失败：服务器上没有这个文件（404）"},
+        {L"已删除", L"{SERVER}/gen/10/gone.bin?status=410", L"已删除 下载失败：服务器上没有这个文件（410）"},
+        {L"服务器出错", L"{SERVER}/gen/10/error.bin?status=500", L"服务器出错 下载失败：服务器出错或正忙（500）"},
+        {L"中途断开", L"{SERVER}/gen/400000/cut.bin?cut=100000&norange=1",  // every try breaks off
+         L"中途断开 下载失败：与服务器的连接一再中断"},
+        {L"连不上", L"http://127.0.0.1:1/x.bin", L"连不上 下载失败：无法连接到服务器"},
     };
     std::wstring items;
     for (const Row& r : rows) items += Item(r.title, r.url, std::wstring(r.title) + L".bin");
     Open(Catalog(items));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(rows)); ++i) {
         std::wstring target = Target(std::wstring(rows[i].title) + L".bin");
-        // A complete file from an earlier download, and a partial one of unknown origin.
-        ASSERT_TRUE(test::WriteFileBytes(target, "downloaded before"));
-        ASSERT_TRUE(test::WriteFileBytes(PartialPath(target), "old partial"));
+        ASSERT_TRUE(test::WriteFileBytes(target, "downloaded before"));  // a complete file of an earlier download
         app::State().flows.checksumPhaseSeen = true;  // left from an earlier run: each run starts without it
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(i);
-        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, rows[i].title, L"D")});
+        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message});
         EXPECT_EQ(test::ReadFileBytes(target), "downloaded before") << rows[i].title;
-        EXPECT_FALSE(Exists(PartialPath(target))) << rows[i].title;
         EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
         Remove(target);
     }
@@ -333,7 +336,7 @@ TEST_F(SingleItemTest, AJobStartsWithAnEmptyPage) {
     }
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(1);
-    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, L"后", L"D")});
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{L"后 下载失败：服务器上没有这个文件（404）"});
     for (const wchar_t* label : {app::kTotalSizeLabel, app::kDoneLabel, app::kTimeLeftLabel})
         EXPECT_EQ(Form().GetText(label), L"正在获取...") << label;
     EXPECT_EQ(Form().GetText(app::kPercentLabel), L"0%");
@@ -417,7 +420,7 @@ TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
     Remove(target);
     {
         test::MessageBoxAnswerer none(IDOK);
-        cancelAfterMs = 12000;  // past the downloader's first save of what it has
+        cancelAfterMs = 5000;  // before the downloader's first save of its own: it saves when stopped
         SetTimer(nullptr, 0, 200, CancelWhenDue);
         ClickRowButton(0);
         EXPECT_TRUE(none.Texts().empty()) << "a cancel is no failure";
@@ -434,7 +437,7 @@ TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
     EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kServed)));
     long long after = 0, sentAfter = 0;
     sscanf(catalog::HttpGet(Server() + L"/count/cancelled").c_str(), "%lld %lld", &after, &sentAfter);
-    EXPECT_LT(sentAfter - sentBefore, (long long)kServed) << "the second download fetched the whole file";
+    EXPECT_LT(sentAfter - sentBefore, (long long)kServed / 2) << "the second download fetched what it had";
     Remove(target);
 }
 

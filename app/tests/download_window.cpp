@@ -63,7 +63,7 @@ bool DownloadWindowTest::Exists(const std::wstring& path) {
 }
 
 void DownloadWindowTest::Remove(const std::wstring& path) {
-    for (const wchar_t* suffix : {L"", L".aria2", L".part", L".part.aria2"})
+    for (const wchar_t* suffix : {L"", L".aria2", L".part", L".part.aria2", L".part.origin", L".part.aria2__temp"})
         DeleteFileW((path + suffix).c_str());
 }
 

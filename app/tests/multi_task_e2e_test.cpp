@@ -64,9 +64,9 @@ TEST_F(MultiTaskTest, AFailedJobIsReportedAndTheNextOneStillRuns) {
     Tick({2, 3});
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(app::kDownloadTickedButton);
-    // The failure, then a summary that names it instead of "下载完成！".
-    EXPECT_EQ(ok.Texts(), (std::vector<std::wstring>{FailureMessage(1 << 30, false, L"丙", L"D"),
-                                                     BatchSummaryMessage(1, {L"丙"})}));
+    // No box stops the run: a summary names the failure and its cause instead of "下载完成！".
+    EXPECT_EQ(ok.Texts(),
+              std::vector<std::wstring>{L"完成 1 个，失败 1 个：\r\n丙：服务器上没有这个文件（404）"});
     EXPECT_FALSE(Exists(Target(L"multi-c.bin")));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-d.bin")) == Generated(4000));
 }

@@ -15,6 +15,7 @@ enum : uint32_t {
     kMaxFileNotFound = 4,
     kTooSlow = 5,
     kNetworkProblem = 6,
+    kCannotResume = 8,
     kNotEnoughSpace = 9,
     kFileIoError = 17,
     kNameResolution = 19,
@@ -82,6 +83,8 @@ Failure JudgeRun(uint32_t exitCode, std::string_view output) {
                                                                                        : Failure{Cause::ConnectionLost};
         case kNameResolution:
             return {Cause::Unreachable};
+        case kCannotResume:  // broken off, and the server cannot go on from there
+            return {Cause::ConnectionLost};
         case kNotEnoughSpace:
             return {Cause::DiskFull};
         case kChecksumFailed:

@@ -22,14 +22,15 @@ Query options (combine freely):
   stallat=N     with stall: stop when the body reaches byte N of the file instead
   cutat=N       close the connection when the body reaches byte N of the file (a
                 request that starts there gets nothing)
-  cap=N         all answers with cap on this port share N bytes per second: a
+  cap=N         all answers with cap=N on this port share N bytes per second: a
                 server limited in all, not per connection
   etag=E        this ETag instead; lastmod=SECONDS this Last-Modified instead
   novalidators=1  no ETag and no Last-Modified
   tag=T         count the request under T, with the body bytes sent and where its
-                range started; GET /count/T answers "<requests> <bytes> <lowest start>"
-  once=1        with tag: the faults (status, cut, cutat, stall, delay) only on the
-                first request counted under T
+                range started; GET /count/T answers "<requests> <bytes> <lowest start>
+                <healed>", the last 1 once T's faults have ended
+  once=1        with tag: the faults (status, cut, cutat, stall, delay) end under T
+                once one of them has struck
 GET /heal/T ends the faults of every later request under T.
 The server writes its port to --port-file (and, with --port2-file, listens on a
 second port, as a second server would) and stops by itself after --lifetime seconds
@@ -149,6 +150,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         self.answer(head=False)
 
+    def struck(self):
+        """A fault of the request has struck: with once, the tag's faults end here."""
+        if self.once:
+            with COUNTS_LOCK:
+                HEALED.add(self.once)
+
     def count(self, tag, requests=0, sent=0, start=None):
         with COUNTS_LOCK:
             r, b, s = COUNTS.get(tag, (0, 0, -1))
@@ -169,14 +176,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         tag = q.get("tag") if not head else None
         if tag:
             with COUNTS_LOCK:
-                earlier = COUNTS.get(tag, (0, 0, -1))[0]
                 healed = tag in HEALED
-            if healed or ("once" in q and earlier > 0):
+            if healed:
                 for fault in ("status", "cut", "cutat", "stall", "delay"):
                     q.pop(fault, None)
+        self.once = tag if "once" in q else None
         if url.path.startswith("/count/"):
             with COUNTS_LOCK:
-                body = ("%d %d %d" % COUNTS.get(url.path[7:], (0, 0, -1))).encode()
+                counted = COUNTS.get(url.path[7:], (0, 0, -1)) + (int(url.path[7:] in HEALED),)
+                body = ("%d %d %d %d" % counted).encode()
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
@@ -184,8 +192,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(body)
             return
         if "delay" in q:
+            self.struck()
             time.sleep(int(q["delay"]) / 1000.0)
         if "status" in q:
+            self.struck()
             if tag:
                 self.count(tag, requests=1)
             body = b"<html><body>status %s</body></html>" % q["status"].encode()
@@ -252,9 +262,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "cut" in q:
             part = part[: int(q["cut"])]
             self.close_connection = True
-        if "cutat" in q:
+            self.struck()
+        if "cutat" in q and int(q["cutat"]) < end:
             part = part[: max(0, int(q["cutat"]) - start)]
             self.close_connection = True
+            self.struck()
         try:
             self.send_body(part, start, q, tag)
         except (BrokenPipeError, ConnectionResetError):
@@ -268,7 +280,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if "cap" in q:
             port = self.server.server_address[1]
             with COUNTS_LOCK:
-                cap = CAPS.setdefault(port, Cap(int(q["cap"])))
+                cap = CAPS.setdefault((port, int(q["cap"])), Cap(int(q["cap"])))
         stall_at = None
         if "stall" in q:
             stall_at = int(q["stallat"]) - start if "stallat" in q else len(part) // 2
@@ -296,6 +308,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(pause)
             if stall_after:
                 self.wfile.flush()
+                self.struck()
                 time.sleep(int(q["stall"]) / 1000.0)
 
 

@@ -15,6 +15,15 @@ bash "$root/tools/make-prefix.sh" "$WINEPREFIX" win64 "$KQ_RUN_DIR" "$build"
 export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe' KQ_PLANTED='C:\kq\app\planted.dll'
 export KQ_ROOT="$root" KQ_BUILD="$build"
 
+# A small drive S: (a RAM disk of 16 MiB) for the tests of a full disk, where the
+# machine lets this run mount one; those tests skip without it.
+small="$KQ_RUN_DIR/drive_s"
+mkdir -p "$small"
+if mountpoint -q "$small" || mount -t tmpfs -o size=16m kq-small "$small" 2>/dev/null; then
+  ln -sfn "$small" "$WINEPREFIX/dosdevices/s:"
+  export KQ_SMALL_DRIVE='S:'
+fi
+
 # The misbehaving test server; tests reach it through KQ_SERVER, and its second port,
 # which stands for a second server, through KQ_SERVER_2.
 rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2"

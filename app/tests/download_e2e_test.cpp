@@ -42,12 +42,6 @@ std::wstring Wide(const std::string& ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-std::wstring Sha256Of(const std::string& bytes) {
-    sys::Sha256 h;
-    h.Add(bytes.data(), bytes.size());
-    return Wide(sys::HexOf(h.Finish()));
-}
-
 std::wstring Md5Of(const std::string& bytes) {
     sys::Md5 h;
     h.Add(bytes.data(), bytes.size());
@@ -56,18 +50,7 @@ std::wstring Md5Of(const std::string& bytes) {
 
 // How many requests with ?tag=tag reached the server.
 long long RequestsTagged(const std::wstring& tag) {
-    long long requests = -1, bytes = 0;
-    sscanf(catalog::HttpGet(test::ServerUrl() + L"/count/" + tag).c_str(), "%lld %lld", &requests, &bytes);
-    return requests;
-}
-
-std::wstring Item(const std::wstring& title, const std::wstring& url, const std::wstring& file,
-                  const std::wstring& more = L"") {
-    return L"[" + title + L"]\r\nType=T\r\nSoftUrl=" + url + L"\r\nFile=" + file + L"\r\n" + more;
-}
-
-std::wstring Catalog(const std::wstring& items) {
-    return L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n" + items;
+    return DownloadWindowTest::CountedUnder(tag).requests;
 }
 
 using SingleItemTest = DownloadWindowTest;
@@ -356,7 +339,7 @@ public:
 TEST_F(SingleItemTest, TheTaskbarButtonFollowsTheDownload) {
     RecordingTaskbar taskbar;
     app::UseTaskbar(&taskbar);
-    Open(Catalog(Item(L"慢", L"{SERVER}/gen/2000000/a?rate=700000", L"taskbar.bin") +
+    Open(Catalog(Item(L"慢", L"{SERVER}/gen/2000000/a?cap=700000", L"taskbar.bin") +
                  Item(L"坏", L"{SERVER}/gen/10/b?status=404", L"taskbar-bad.bin")));
     {
         test::MessageBoxAnswerer ok(IDOK);
@@ -413,16 +396,18 @@ void CALLBACK CancelWhenDue(HWND, UINT, UINT_PTR timer, DWORD) {
 // "取消下载" stops the download, keeps what it has, and the next download of the
 // item goes on from there.
 TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
-    const size_t kServed = 30000000;
-    Open(Catalog(Item(L"取消", L"{SERVER}/gen/" + std::to_wstring(kServed) + L"/c?rate=2000000&tag=cancelled",
+    // About 7 s for the whole file: at 5 s, most of it is there.
+    const size_t kServed = 24u << 20;
+    Open(Catalog(Item(L"取消", L"{SERVER}/gen/" + std::to_wstring(kServed) + L"/c?cap=3500000&tag=cancelled",
                       L"cancelled.bin")));
     std::wstring target = Target(L"cancelled.bin");
     Remove(target);
     {
         test::MessageBoxAnswerer none(IDOK);
         cancelAfterMs = 5000;  // before the downloader's first save of its own: it saves when stopped
-        SetTimer(nullptr, 0, 200, CancelWhenDue);
+        UINT_PTR timer = SetTimer(nullptr, 0, 200, CancelWhenDue);
         ClickRowButton(0);
+        KillTimer(nullptr, timer);
         EXPECT_TRUE(none.Texts().empty()) << "a cancel is no failure";
         EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kListPage);
         EXPECT_TRUE(Exists(PartialPath(target)));

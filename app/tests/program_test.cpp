@@ -119,7 +119,7 @@ TEST(Program, LoadsNoDllPlantedBesideIt) {
 // However the program ends, even killed, the downloader it started ends with it.
 TEST(Program, TheDownloaderEndsWithTheProgram) {
     test::ProgramOnCatalog program;
-    program.Start(test::Env(L"KQ_APP"), "/gen/30000000/slow?rate=200000", "ends-with-program.bin");
+    program.Start(test::Env(L"KQ_APP"), "/gen/30000000/slow?cap=200000", "ends-with-program.bin");
     ASSERT_TRUE(program.window());
     program.ClickDownload();
     DWORD downloader = 0;

@@ -31,6 +31,8 @@ TEST(RunVerdict, TheCauseFromTheExitStatusAndTheLastErrorLine) {
          Cause::Unreachable, 0},
         {1, "Exception: [DownloadCommand.cc:234] errorCode=1 Got EOF from the server.\n", Cause::ConnectionLost, 0},
         {6, "errorCode=6 Network problem has occurred. cause:Connection reset by peer\n", Cause::ConnectionLost, 0},
+        {8, "errorCode=8 Invalid range header. Request: 100000-399999/400000, Response: 0-399999/400000\n",
+         Cause::ConnectionLost, 0},
         {2, "Exception: [AbstractCommand.cc:340] errorCode=2 Timeout.\n", Cause::TimedOut, 0},
         // A full disk: the last error is the control file's, the exit status tells.
         {9,

@@ -95,14 +95,17 @@ int wmain(int argc, wchar_t** argv) {
     bool again = Download(repeat);
     double againSeconds = Seconds() - t0;
     long long againBytes = SentUnder(server, L"repeat" + run) - firstBytes;
-    printf("unchanged 100 MiB file, no digest: first download %6.2f s (%lld bytes), second %6.3f s (%lld bytes)\n",
-           firstSeconds, firstBytes, againSeconds, againBytes);
+    printf(
+        "unchanged 100 MiB file, no digest: first download %6.2f s (%lld bytes), second %6.3f s (%lld "
+        "bytes)\n",
+        firstSeconds, firstBytes, againSeconds, againBytes);
     Remove(Folder() + L"\\repeat.bin");
     if (!first || !again) {
         fprintf(stderr, "a download of the repeated file failed\n");
         failed = true;
     } else if (againSeconds >= kRepeatGoalSeconds) {
-        fprintf(stderr, "the second download took %.3f s, not under %.1f s\n", againSeconds, kRepeatGoalSeconds);
+        fprintf(stderr, "the second download took %.3f s, not under %.1f s\n", againSeconds,
+                kRepeatGoalSeconds);
         failed = true;
     }
 

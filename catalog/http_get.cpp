@@ -149,15 +149,16 @@ HINTERNET OpenInternet() {
     return internet;
 }
 
-const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_NO_CACHE_WRITE |
-                            INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
+const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY |
+                            INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
 
 // The body is handed over before the handles close: Wine's WinINet reads the rest of
 // an announced body when its request closes, however large, and nobody waits for that.
 void FetchBody(Fetch& fetch) {
     FetchHandle internet(OpenInternet(), fetch);
     if (!internet.Open()) return;
-    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, kRequestFlags, 0), fetch);
+    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, kRequestFlags, 0),
+                        fetch);
     if (!request.Open() || fetch.Left()) return;
     DWORD announced = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
     HttpBody body(QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0),
@@ -180,7 +181,8 @@ int64_t HeaderTime(HINTERNET request, DWORD what) {
         !SystemTimeToFileTime(&time, &file))
         return 0;
     int64_t ticks = (int64_t(file.dwHighDateTime) << 32) | file.dwLowDateTime;  // 100 ns since 1601
-    return ticks / 10000000 - 11644473600LL;
+    int64_t seconds = ticks / 10000000 - 11644473600LL;
+    return seconds > 0 ? seconds : 0;  // a time before 1970 says nothing useful
 }
 
 uint64_t HeaderNumber(HINTERNET request, DWORD what) {
@@ -198,8 +200,9 @@ void FetchHead(Fetch& fetch) {
     parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;  // point into the URL
     if (!InternetCrackUrlW(fetch.url.c_str(), 0, 0, &parts) || !parts.lpszHostName) return;
     std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path = std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
-                        std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+    std::wstring path =
+        std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
+        std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
     FetchHandle internet(OpenInternet(), fetch);
     if (!internet.Open()) return;
     FetchHandle connection(InternetConnectW(internet.get(), host.c_str(), parts.nPort, nullptr, nullptr,
@@ -207,10 +210,9 @@ void FetchHead(Fetch& fetch) {
                            fetch);
     if (!connection.Open()) return;
     DWORD flags = kRequestFlags | (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
-    FetchHandle request(
-        HttpOpenRequestW(connection.get(), L"HEAD", path.empty() ? L"/" : path.c_str(), nullptr, nullptr, nullptr,
-                         flags, 0),
-        fetch);
+    FetchHandle request(HttpOpenRequestW(connection.get(), L"HEAD", path.empty() ? L"/" : path.c_str(),
+                                         nullptr, nullptr, nullptr, flags, 0),
+                        fetch);
     if (!request.Open() || !HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) || fetch.Left()) return;
     HttpHeadAnswer answer;
     answer.status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);

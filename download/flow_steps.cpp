@@ -99,7 +99,8 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     }
     sys::EnsureDirectory(flow.downloadDirectory);
     if (job.file.find_first_of(L"\\/") != std::wstring::npos) sys::EnsureDirectory(DirectoryOfPath(target));
-    RunResult run = RunDownloader(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
+    RunResult run =
+        RunDownloader(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
     if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
     if (run.outcome != RunOutcome::Cancelled) flow.view.ProgressEnded(run.outcome != RunOutcome::Completed);
     std::wstring drive = flow.downloadDirectory.substr(0, 1);

@@ -108,7 +108,8 @@ std::wstring MalformedHashMessage(const std::wstring& title) {
     return L"校验值格式错误,无法下载：" + title;
 }
 
-std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target, const std::wstring& reason) {
+std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
+                               const std::wstring& reason) {
     return title + L" 已下载完成,但无法替换原有文件：\r\n" + target + L"\r\n" + reason +
            L"\r\n下载的文件已保留,关闭占用它的程序后再次下载即可直接使用。";
 }

@@ -64,7 +64,8 @@ std::wstring MalformedHashMessage(const std::wstring& title);
 extern const wchar_t kMalformedHashCause[];
 // A finished (and checked) file that could not take the target's place, with the
 // system's reason: it stays as the partial file, and the next download uses it.
-std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target, const std::wstring& reason);
+std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
+                               const std::wstring& reason);
 std::wstring MoveFailedCause(const std::wstring& reason);
 // What the download page says while a file is being checked against its digest.
 extern const wchar_t kVerifyingText[];

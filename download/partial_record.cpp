@@ -1,7 +1,6 @@
 #include "download/partial_record.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "download/run_rules.h"
 #include "sys/digest.h"
@@ -22,16 +21,14 @@ bool Printable(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c <= 126; });
 }
 
-bool ParseNumber(std::string_view text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
-    int64_t value = 0;
-    size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return false;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
+bool ParseUnsigned(std::string_view text, uint64_t& out) {
+    if (text.empty()) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > (UINT64_MAX - uint64_t(c - '0')) / 10) return false;
+        value = value * 10 + uint64_t(c - '0');
     }
-    out = text[0] == '-' ? -value : value;
+    out = value;
     return true;
 }
 
@@ -79,7 +76,7 @@ bool ParsePartialRecord(std::string_view text, PartialRecord& out) {
         size_t eq = line.find('=');
         if (eq == std::string_view::npos || !Printable(line)) return false;
         std::string_view key = line.substr(0, eq), value = line.substr(eq + 1);
-        int64_t number = 0;
+        uint64_t number = 0;
         if (key == "source") {
             r.source = std::string(value);
             sourced = !value.empty();
@@ -89,11 +86,12 @@ bool ParsePartialRecord(std::string_view text, PartialRecord& out) {
             if (value != "0" && value != "1") return false;
             r.complete = value == "1";
         } else if (key == "length" || key == "modified" || key == "saved") {
-            if (!ParseNumber(value, number) || number < 0) return false;
-            if (key == "length") r.facts.length = uint64_t(number);
-            if (key == "modified") r.facts.modified = number;
+            if (!ParseUnsigned(value, number) || (key != "length" && number > uint64_t(INT64_MAX)))
+                return false;
+            if (key == "length") r.facts.length = number;
+            if (key == "modified") r.facts.modified = int64_t(number);
             if (key == "saved") {
-                r.saved = number;
+                r.saved = int64_t(number);
                 saved = true;
             }
         }

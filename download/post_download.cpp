@@ -12,8 +12,8 @@ namespace download {
 Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure) {
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
     int64_t free = FreeBytes(drive + L":\\");
-    return DownloadFailureReport(failure, free < 0 ? -1 : free / 1024, flow.state.checksumPhaseSeen, job.title,
-                                 drive);
+    return DownloadFailureReport(failure, free < 0 ? -1 : free / 1024, flow.state.checksumPhaseSeen,
+                                 job.title, drive);
 }
 
 bool StartDownloadedFile(DownloadView& view, const std::wstring& runPath, const std::wstring& parameter) {

@@ -208,8 +208,9 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
 
 }  // namespace
 
-RunResult RunDownloader(FlowContext& flow, const std::wstring& target, const std::vector<std::wstring>& addresses,
-                        const std::wstring& checksum, int mode, const ExpectedHash& expected) {
+RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
+                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                        const ExpectedHash& expected) {
     DownloadView& view = flow.view;
     view.SetProgressBar(0);
     flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet

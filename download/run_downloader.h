@@ -26,8 +26,8 @@ enum class RunOutcome {
 
 struct RunResult {
     RunOutcome outcome = RunOutcome::Failed;
-    Failure failure;           // Failed: the downloader's cause
-    uint64_t neededBytes = 0;  // SpaceShort: what the download still needs
+    Failure failure;            // Failed: the downloader's cause
+    uint64_t neededBytes = 0;   // SpaceShort: what the download still needs
     std::wstring said;          // Refused: the message; MoveFailed: the system's reason
     std::wstring refusalCause;  // Refused: the cause alone
 };
@@ -41,7 +41,8 @@ struct RunResult {
 // and an existing target is never touched but by the final move. Completion is
 // exit status 0 with the completion text at the end of the output (and, in mode 2,
 // a file over 1024 KiB).
-RunResult RunDownloader(FlowContext& flow, const std::wstring& target, const std::vector<std::wstring>& addresses,
-                        const std::wstring& checksum, int mode, const ExpectedHash& expected = {});
+RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
+                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                        const ExpectedHash& expected = {});
 
 }  // namespace download

@@ -79,8 +79,9 @@ Failure JudgeRun(uint32_t exitCode, std::string_view output) {
         case kTooSlow:
             return {Cause::TimedOut};
         case kNetworkProblem:
-            return FromErrorLine(LastErrorLine(output), 0).cause == Cause::Unreachable ? Failure{Cause::Unreachable}
-                                                                                       : Failure{Cause::ConnectionLost};
+            return FromErrorLine(LastErrorLine(output), 0).cause == Cause::Unreachable
+                       ? Failure{Cause::Unreachable}
+                       : Failure{Cause::ConnectionLost};
         case kNameResolution:
             return {Cause::Unreachable};
         case kCannotResume:  // broken off, and the server cannot go on from there

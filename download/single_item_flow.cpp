@@ -30,7 +30,8 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     }
     flow.view.ShowListPage();
     if (!done) return;
-    if (StartDownloadedFile(flow.view, JobTarget(flow, job), job.parameter)) ShowCompletionMessage(flow.view, title);
+    if (StartDownloadedFile(flow.view, JobTarget(flow, job), job.parameter))
+        ShowCompletionMessage(flow.view, title);
 }
 
 }  // namespace download

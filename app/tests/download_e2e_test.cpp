@@ -99,9 +99,11 @@ TEST_F(SingleItemTest, FailuresSayTheirCauseAndLeaveTheTargetAlone) {
         const wchar_t* url;
         const wchar_t* message;
     } rows[] = {
-        {L"不存在", L"{SERVER}/gen/10/missing.bin?status=404", L"不存在 下载失败：服务器上没有这个文件（404）"},
+        {L"不存在", L"{SERVER}/gen/10/missing.bin?status=404",
+         L"不存在 下载失败：服务器上没有这个文件（404）"},
         {L"已删除", L"{SERVER}/gen/10/gone.bin?status=410", L"已删除 下载失败：服务器上没有这个文件（410）"},
-        {L"服务器出错", L"{SERVER}/gen/10/error.bin?status=500", L"服务器出错 下载失败：服务器出错或正忙（500）"},
+        {L"服务器出错", L"{SERVER}/gen/10/error.bin?status=500",
+         L"服务器出错 下载失败：服务器出错或正忙（500）"},
         {L"中途断开", L"{SERVER}/gen/400000/cut.bin?cut=100000&norange=1",  // every try breaks off
          L"中途断开 下载失败：与服务器的连接一再中断"},
         {L"连不上", L"http://127.0.0.1:1/x.bin", L"连不上 下载失败：无法连接到服务器"},
@@ -111,7 +113,8 @@ TEST_F(SingleItemTest, FailuresSayTheirCauseAndLeaveTheTargetAlone) {
     Open(Catalog(items));
     for (int i = 0; i < int(std::size(rows)); ++i) {
         std::wstring target = Target(std::wstring(rows[i].title) + L".bin");
-        ASSERT_TRUE(test::WriteFileBytes(target, "downloaded before"));  // a complete file of an earlier download
+        // A complete file of an earlier download.
+        ASSERT_TRUE(test::WriteFileBytes(target, "downloaded before"));
         app::State().flows.checksumPhaseSeen = true;  // left from an earlier run: each run starts without it
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(i);

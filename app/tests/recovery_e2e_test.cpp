@@ -71,7 +71,8 @@ TEST_F(RecoveryTest, ACutOrAStallOnceCompletesWithoutTheUser) {
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(rows[i].title)});
         std::wstring target = Target(L"recover" + std::to_wstring(i) + L".bin");
         EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(rows[i].size))) << rows[i].title;
-        EXPECT_TRUE(CountedUnder(L"recover" + std::to_wstring(i)).healed) << "the fault struck: " << rows[i].title;
+        EXPECT_TRUE(CountedUnder(L"recover" + std::to_wstring(i)).healed)
+            << "the fault struck: " << rows[i].title;
         Remove(target);
     }
 }
@@ -144,8 +145,9 @@ TEST_F(RecoveryTest, AnUnchangedFileIsNotFetchedAgain) {
 // A download that fails at 70 % keeps what it has, and the next try fetches the rest.
 TEST_F(RecoveryTest, AFailureKeepsWhatWasFetched) {
     const size_t kSize = 24 * kMiB;
-    Open(Catalog(Item(L"七成", L"{SERVER}/gen/25165824/x?tag=seventy&cutat=" + std::to_wstring(kSize * 7 / 10),
-                      L"seventy.bin")));
+    Open(
+        Catalog(Item(L"七成", L"{SERVER}/gen/25165824/x?tag=seventy&cutat=" + std::to_wstring(kSize * 7 / 10),
+                     L"seventy.bin")));
     std::wstring target = Target(L"seventy.bin");
     Remove(target);
     {
@@ -246,7 +248,8 @@ void CALLBACK CloseDuringTheCheck(HWND, UINT, UINT_PTR timer, DWORD) {
 std::string GeneratedSha256(size_t n) {
     sys::Sha256 h;
     std::string piece = test::GeneratedBytes(1 << 20);  // the pattern repeats every 256 bytes
-    for (size_t done = 0; done < n; done += piece.size()) h.Add(piece.data(), std::min(piece.size(), n - done));
+    for (size_t done = 0; done < n; done += piece.size())
+        h.Add(piece.data(), std::min(piece.size(), n - done));
     return sys::HexOf(h.Finish());
 }
 
@@ -261,8 +264,8 @@ TEST_F(RecoveryTest, AFinishedDownloadIsNeverLost) {
     std::string sha256 = GeneratedSha256(kSize);
     std::wstring target = Target(L"finished.bin");
     Remove(target);
-    Open(Catalog(Item(L"校验中关闭", L"{SERVER}/gen/" + std::to_wstring(kSize) + L"/x?tag=finished", L"finished.bin",
-                      L"SHA256=" + std::wstring(sha256.begin(), sha256.end()) + L"\r\n")));
+    Open(Catalog(Item(L"校验中关闭", L"{SERVER}/gen/" + std::to_wstring(kSize) + L"/x?tag=finished",
+                      L"finished.bin", L"SHA256=" + std::wstring(sha256.begin(), sha256.end()) + L"\r\n")));
     {
         // The first message box of a process loads its font, which under Wine can take
         // longer than the check: done before the one that matters.
@@ -299,10 +302,11 @@ TEST_F(RecoveryTest, AFailedMoveKeepsTheFileAndSaysWhy) {
     std::string served = Generated(2 * kMiB);
     std::wstring target = Target(L"held.bin");
     Remove(target);
-    Open(Catalog(
-        Item(L"被占用", L"{SERVER}/gen/2097152/x?tag=held", L"held.bin", L"SHA256=" + Sha256Of(served) + L"\r\n")));
+    Open(Catalog(Item(L"被占用", L"{SERVER}/gen/2097152/x?tag=held", L"held.bin",
+                      L"SHA256=" + Sha256Of(served) + L"\r\n")));
     ASSERT_TRUE(test::WriteFileBytes(target, "an older file, open elsewhere"));
-    HANDLE holder = CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE holder =
+        CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     {
         test::MessageBoxAnswerer ok(IDOK);

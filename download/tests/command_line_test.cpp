@@ -62,9 +62,10 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesCheckedAndBadServ
     c.mirrors = {L"http://mirror.example.com/Win10.iso", L"ftp://third.example.com/Win10.iso"};
     args = DownloaderArguments(c);
     ASSERT_EQ(args.size(), expected.size() + 2);
-    EXPECT_EQ(std::vector<std::wstring>(args.begin() + 2, args.begin() + 5),
-              (std::vector<std::wstring>{L"http://example.com/Win10.iso", L"http://mirror.example.com/Win10.iso",
-                                         L"ftp://third.example.com/Win10.iso"}));
+    EXPECT_EQ(
+        std::vector<std::wstring>(args.begin() + 2, args.begin() + 5),
+        (std::vector<std::wstring>{L"http://example.com/Win10.iso", L"http://mirror.example.com/Win10.iso",
+                                   L"ftp://third.example.com/Win10.iso"}));
     EXPECT_EQ(args[5], L"-s");
 }
 

@@ -128,7 +128,8 @@ TEST_F(DownloaderProcessTest, AStoppedDownloaderSavesWhatItHas) {
     DWORD start = GetTickCount();
     // A control file saved only once a minute: any there was saved at the stop.
     ProcessOutput run = RunDownloaderProcess(
-        exe_, Line({L"--dir=" + scratch_.path(), L"-ostopped.bin.part", L"--auto-save-interval=60", url}), nullptr);
+        exe_, Line({L"--dir=" + scratch_.path(), L"-ostopped.bin.part", L"--auto-save-interval=60", url}),
+        nullptr);
     DWORD took = GetTickCount() - start;
     KillTimer(nullptr, timer);
     ASSERT_TRUE(run.started);
@@ -147,8 +148,9 @@ TEST(DownloaderProcessChild, DISABLED_IgnoresCtrlC) {
 TEST_F(DownloaderProcessTest, ADownloaderThatWillNotStopIsEnded) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = sys::JoinArguments({self, L"--gtest_filter=DownloaderProcessChild.DISABLED_IgnoresCtrlC",
-                                            L"--gtest_also_run_disabled_tests"});
+    std::wstring line =
+        sys::JoinArguments({self, L"--gtest_filter=DownloaderProcessChild.DISABLED_IgnoresCtrlC",
+                            L"--gtest_also_run_disabled_tests"});
     UINT_PTR timer = SetTimer(nullptr, 0, 1000, StopTheDownloader);
     DWORD start = GetTickCount();
     ProcessOutput run = RunDownloaderProcess(self, line, nullptr);

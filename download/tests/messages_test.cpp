@@ -21,7 +21,8 @@ TEST(Messages, WhenNothingTellsTheCauseSpaceThenCheckThenLinkAreBlamed) {
         {101 * 1024, false, kGeneral}, {101 * 1024, true, kDamaged},    {int64_t(500) << 20, false, kGeneral},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DownloadFailureReport({Cause::Other}, c.freeKiB, c.checksum, L"Win10", L"D").message, c.text)
+        EXPECT_EQ(DownloadFailureReport({Cause::Other}, c.freeKiB, c.checksum, L"Win10", L"D").message,
+                  c.text)
             << c.freeKiB << " " << c.checksum;
 }
 
@@ -31,9 +32,15 @@ TEST(Messages, ACauseTheDownloaderNamedIsSaidWhateverTheSpace) {
         std::wstring message;  // with little space and with plenty
         std::wstring cause;
     } cases[] = {
-        {{Cause::NotFound, 404}, L"Win10 下载失败：服务器上没有这个文件（404）", L"服务器上没有这个文件（404）"},
-        {{Cause::NotFound, 410}, L"Win10 下载失败：服务器上没有这个文件（410）", L"服务器上没有这个文件（410）"},
-        {{Cause::Rejected, 403}, L"Win10 下载失败：服务器拒绝了下载请求（403）", L"服务器拒绝了下载请求（403）"},
+        {{Cause::NotFound, 404},
+         L"Win10 下载失败：服务器上没有这个文件（404）",
+         L"服务器上没有这个文件（404）"},
+        {{Cause::NotFound, 410},
+         L"Win10 下载失败：服务器上没有这个文件（410）",
+         L"服务器上没有这个文件（410）"},
+        {{Cause::Rejected, 403},
+         L"Win10 下载失败：服务器拒绝了下载请求（403）",
+         L"服务器拒绝了下载请求（403）"},
         {{Cause::ServerError, 503}, L"Win10 下载失败：服务器出错或正忙（503）", L"服务器出错或正忙（503）"},
         {{Cause::Unreachable}, L"Win10 下载失败：无法连接到服务器", L"无法连接到服务器"},
         {{Cause::ConnectionLost}, L"Win10 下载失败：与服务器的连接一再中断", L"与服务器的连接一再中断"},
@@ -52,7 +59,8 @@ TEST(Messages, ACauseTheDownloaderNamedIsSaidWhateverTheSpace) {
 
 TEST(Messages, TheSpaceTextAsksForWhatTheDownloadNeeds) {
     EXPECT_EQ(SpaceMessage(L"D", 0), kSpace);
-    EXPECT_EQ(SpaceShortReport(L"E", 20u << 20).message, L"E:\\空间不足,下载失败,请清理出大于20MB的空间后重试！");
+    EXPECT_EQ(SpaceShortReport(L"E", 20u << 20).message,
+              L"E:\\空间不足,下载失败,请清理出大于20MB的空间后重试！");
     struct Case {
         uint64_t bytes;
         const wchar_t* text;

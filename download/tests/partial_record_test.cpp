@@ -58,8 +58,8 @@ TEST(PartialRecord, ReadsBackWhatItWrote) {
 TEST(PartialRecord, TheServersFileIsTheSameUntilALengthOrValidatorDiffers) {
     ServerFacts then = Facts(kBig, "\"a\"", 1000);
     EXPECT_TRUE(SameFile(then, then));
-    EXPECT_TRUE(SameFile(then, Facts(0, "", 0)));              // nothing said now: nothing differs
-    EXPECT_TRUE(SameFile(Facts(kBig, "", 0), then));           // nothing said then
+    EXPECT_TRUE(SameFile(then, Facts(0, "", 0)));     // nothing said now: nothing differs
+    EXPECT_TRUE(SameFile(Facts(kBig, "", 0), then));  // nothing said then
     EXPECT_FALSE(SameFile(then, Facts(kBig + 1, "\"a\"", 1000)));
     EXPECT_FALSE(SameFile(then, Facts(kBig, "\"b\"", 1000)));
     EXPECT_FALSE(SameFile(then, Facts(kBig, "\"a\"", 1001)));
@@ -101,28 +101,33 @@ TEST(PartialRecord, WhatBecomesOfAPartialFile) {
         {"the same file", Partial(kBig / 2, true, true, Record(a, facts)), &facts, a, false, C::Continue},
         {"server silent", Partial(kBig / 2, true, true, Record(a, facts)), nullptr, a, false, C::Continue},
         {"no record: the design's rule", Partial(kBig / 2, true, false), &facts, a, false, C::Continue},
-        {"no control file", Partial(kBig / 2, false, true, Record(a, facts)), &facts, a, false, C::StartAfresh},
+        {"no control file", Partial(kBig / 2, false, true, Record(a, facts)), &facts, a, false,
+         C::StartAfresh},
         {"4096 KiB", Partial(4096 * 1024, true, true, Record(a, facts)), &facts, a, false, C::StartAfresh},
-        {"the file changed", Partial(kBig / 2, true, true, Record(a, facts)), &changed, a, false, C::StartAfresh},
+        {"the file changed", Partial(kBig / 2, true, true, Record(a, facts)), &changed, a, false,
+         C::StartAfresh},
         {"a week old", old, &facts, a, false, C::StartAfresh},
         {"tried again lately", recentRecord, &facts, a, false, C::Continue},
-        {"another address", Partial(kBig / 2, true, true, Record(a, facts)), &otherHost, b, false, C::StartAfresh},
+        {"another address", Partial(kBig / 2, true, true, Record(a, facts)), &otherHost, b, false,
+         C::StartAfresh},
         {"another address, silent", Partial(kBig / 2, true, true, Record(a, facts)), nullptr, b, false,
          C::StartAfresh},
         {"another address, same file", Partial(kBig / 2, true, true, Record(a, facts)), &facts, b, false,
          C::Continue},
         {"another server, digest", Partial(kBig / 2, true, true, Record(a, facts)), &otherHost, b, true,
          C::Continue},
-        {"another server, digest, another length", Partial(kBig / 2, true, true, Record(a, facts)),
-         &longer, b, true, C::StartAfresh},
-        {"the same server, digest, changed", Partial(kBig / 2, true, true, Record(a, facts)), &changed, a, true,
-         C::StartAfresh},
-        {"transfer completed", Partial(kBig, false, true, Record(a, facts, true)), &facts, a, false, C::Finished},
-        {"completed, silent", Partial(kBig, false, true, Record(a, facts, true)), nullptr, a, false, C::Finished},
+        {"another server, digest, another length", Partial(kBig / 2, true, true, Record(a, facts)), &longer,
+         b, true, C::StartAfresh},
+        {"the same server, digest, changed", Partial(kBig / 2, true, true, Record(a, facts)), &changed, a,
+         true, C::StartAfresh},
+        {"transfer completed", Partial(kBig, false, true, Record(a, facts, true)), &facts, a, false,
+         C::Finished},
+        {"completed, silent", Partial(kBig, false, true, Record(a, facts, true)), nullptr, a, false,
+         C::Finished},
         {"completed, then changed", Partial(kBig, false, true, Record(a, facts, true)), &changed, a, false,
          C::StartAfresh},
-        {"completed, cut short since", Partial(kBig - 1, false, true, Record(a, facts, true)), &facts, a, false,
-         C::StartAfresh},
+        {"completed, cut short since", Partial(kBig - 1, false, true, Record(a, facts, true)), &facts, a,
+         false, C::StartAfresh},
     };
     for (const Case& c : cases)
         EXPECT_EQ(int(ChoosePartial(c.partial, c.now, c.source, c.anySource, kNow)), int(c.choice)) << c.what;

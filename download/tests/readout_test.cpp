@@ -132,7 +132,8 @@ TEST(Readout, TimeLeftAsTheDownloaderEstimatesIt) {
 // A server that stops sending: the downloader's speed falls to "0B" and it gives no
 // estimate; the page says so instead of keeping the last figures.
 TEST(Readout, AStallReadsAsNothingMoving) {
-    ProgressReadout r = Read(L"[#1feb91 64KiB/97KiB(65%) CN:1 DL:4.8KiB ETA:6s]\r[#1feb91 64KiB/97KiB(65%) CN:1 DL:0B]");
+    ProgressReadout r =
+        Read(L"[#1feb91 64KiB/97KiB(65%) CN:1 DL:4.8KiB ETA:6s]\r[#1feb91 64KiB/97KiB(65%) CN:1 DL:0B]");
     EXPECT_EQ(r.state, L"0B/S");
     EXPECT_EQ(r.eta, kNoTimeLeft);
     EXPECT_EQ(r.done, L"64K");

@@ -17,20 +17,25 @@ TEST(RunVerdict, TheCauseFromTheExitStatusAndTheLastErrorLine) {
         Cause cause;
         int status;
     } cases[] = {
-        {3, "errorCode=3 URI=http://h/x\n  -> [HttpSkipResponseCommand.cc:218] errorCode=3 Resource not found\n",
+        {3,
+         "errorCode=3 URI=http://h/x\n  -> [HttpSkipResponseCommand.cc:218] errorCode=3 Resource not found\n",
          Cause::NotFound, 404},
         {22, "errorCode=22 The response status is not successful. status=410\n", Cause::NotFound, 410},
         {22, "errorCode=22 The response status is not successful. status=403\n", Cause::Rejected, 403},
         {22, "errorCode=22 The response status is not successful. status=500\n", Cause::ServerError, 500},
-        {29, "[HttpSkipResponseCommand.cc:228] errorCode=29 The response status is not successful. status=503\n",
+        {29,
+         "[HttpSkipResponseCommand.cc:228] errorCode=29 The response status is not successful. status=503\n",
          Cause::ServerError, 503},
-        {1, "Exception: [AbstractCommand.cc:312] errorCode=1 Network problem has occurred. cause:Connection "
-            "refused.\n",
+        {1,
+         "Exception: [AbstractCommand.cc:312] errorCode=1 Network problem has occurred. cause:Connection "
+         "refused.\n",
          Cause::Unreachable, 0},
         {19, "errorCode=19 Failed to resolve the hostname nonexistent.invalid, cause: Unknown error\n",
          Cause::Unreachable, 0},
-        {1, "Exception: [DownloadCommand.cc:234] errorCode=1 Got EOF from the server.\n", Cause::ConnectionLost, 0},
-        {6, "errorCode=6 Network problem has occurred. cause:Connection reset by peer\n", Cause::ConnectionLost, 0},
+        {1, "Exception: [DownloadCommand.cc:234] errorCode=1 Got EOF from the server.\n",
+         Cause::ConnectionLost, 0},
+        {6, "errorCode=6 Network problem has occurred. cause:Connection reset by peer\n",
+         Cause::ConnectionLost, 0},
         {8, "errorCode=8 Invalid range header. Request: 100000-399999/400000, Response: 0-399999/400000\n",
          Cause::ConnectionLost, 0},
         {2, "Exception: [AbstractCommand.cc:340] errorCode=2 Timeout.\n", Cause::TimedOut, 0},
@@ -60,13 +65,14 @@ TEST(RunVerdict, SuccessNeedsExitStatusZeroAndTheCompletionLine) {
     ASSERT_FALSE(success.empty());
     EXPECT_EQ(int(JudgeRun(0, success).cause), int(Cause::None));
     EXPECT_EQ(int(JudgeRun(7, success).cause), int(Cause::Other));  // the line, but an unfinished run
-    EXPECT_EQ(int(JudgeRun(0, "").cause), int(Cause::Other));        // a clean end that says nothing
+    EXPECT_EQ(int(JudgeRun(0, "").cause), int(Cause::Other));       // a clean end that says nothing
 }
 
 TEST(RunVerdict, OnlyCausesThatMayPassAreTriedAgain) {
     for (Cause c : {Cause::Unreachable, Cause::ConnectionLost, Cause::ServerError})
         EXPECT_TRUE(WorthAnotherRound(c)) << int(c);
-    for (Cause c : {Cause::NotFound, Cause::Rejected, Cause::TimedOut, Cause::DiskFull, Cause::Checksum, Cause::Other})
+    for (Cause c :
+         {Cause::NotFound, Cause::Rejected, Cause::TimedOut, Cause::DiskFull, Cause::Checksum, Cause::Other})
         EXPECT_FALSE(WorthAnotherRound(c)) << int(c);
 }
 

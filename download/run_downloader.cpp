@@ -30,8 +30,8 @@ namespace download {
 namespace {
 
 const int kProgressPeriodMs = 500;
-// Tries of an address whose failure may pass (refused, unreachable, broken off, a
-// server error), the first included, with a short pause before each further round.
+// Tries of addresses whose failure may pass (unreachable, broken off, a server error),
+// the first included, with a short pause before each further round.
 const int kRounds = 3;
 const DWORD kRoundPauseMs = 3000;
 
@@ -169,7 +169,6 @@ RunResult Refusal(const std::wstring& message, const wchar_t* cause) {
     RunResult result;
     result.outcome = RunOutcome::Refused;
     result.said = message;
-    result.failure.cause = Cause::Other;
     result.refusalCause = cause;
     return result;
 }
@@ -240,23 +239,22 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
         LockDownloaderExecutable(command.executable, form::ResourceBytes(IDR_DOWNLOADER));
     if (!executable) return Refusal(kDownloaderMismatchMessage, kDownloaderMismatchCause);
 
+    // Each group has its rounds before the next is tried, so a partial file goes on from
+    // the address it came from; an address nobody answers at gives way to the next at once.
     Attempt last;
     last.failure.cause = Cause::Other;
     bool transferred = false;
-    std::vector<bool> givenUp(groups.size(), false);
-    for (int round = 0; round < kRounds && !transferred; ++round) {
-        if (std::all_of(givenUp.begin(), givenUp.end(), [](bool g) { return g; })) break;
-        if (round > 0 && !Pause(flow, kRoundPauseMs)) return {RunOutcome::Cancelled};
-        for (size_t g = 0; g < groups.size() && !transferred; ++g) {
-            if (givenUp[g]) continue;
+    for (size_t g = 0; g < groups.size() && !transferred; ++g) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (round > 0 && !Pause(flow, kRoundPauseMs)) return {RunOutcome::Cancelled};
             Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource);
             if (attempt.kind == Attempt::Cancelled) return {RunOutcome::Cancelled};
             if (attempt.kind == Attempt::SpaceShort) return {RunOutcome::SpaceShort, {}, attempt.neededBytes};
             transferred = attempt.kind == Attempt::Transferred;
-            if (!transferred) {
-                last = attempt;
-                givenUp[g] = !WorthAnotherRound(attempt.failure.cause);
-            }
+            if (transferred) break;
+            last = attempt;
+            Cause cause = attempt.failure.cause;
+            if (!WorthAnotherRound(cause) || (cause == Cause::Unreachable && g + 1 < groups.size())) break;
         }
     }
     executable.reset();

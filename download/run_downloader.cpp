@@ -155,7 +155,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     ProcessOutput run = RunOnce(flow.view, WithAddresses(command, addresses));
     RemoveControlLeftover(partial);
     if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
-    if (!StillWanted(flow)) return {Attempt::Cancelled};  // what it has stays
+    if (!StillWanted(flow)) return {Attempt::Cancelled};     // what it has stays
     Failure failure = run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
     if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
     if (failure.cause != Cause::None) return {Attempt::Failed, failure};

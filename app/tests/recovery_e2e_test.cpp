@@ -50,8 +50,8 @@ TEST_F(RecoveryTest, ACutOrAStallOnceCompletesWithoutTheUser) {
     } rows[] = {
         {L"断开一次", 24 * kMiB, L"cutat=3145728"},
         {L"停顿一次", 24 * kMiB, L"stall=120000&stallat=3145728"},
-        // Too small to be split: its one connection waits out the time-out, then resumes.
-        {L"单连接停顿", 1900000, L"stall=120000&stallat=1048576"},
+        // One piece, one connection: it waits out the time-out, then resumes.
+        {L"单连接停顿", 900000, L"stall=120000&stallat=500000"},
     };
     std::wstring items;
     for (size_t i = 0; i < std::size(rows); ++i) {

@@ -151,6 +151,7 @@ TEST_F(CloseInEveryState, EndsTheProgramWithin3Seconds) {
     for (const CloseCase& c : cases) CloseIn(c);
     DeleteFileW(L"D:\\ZEZurarozu\\close.bin.part");
     DeleteFileW(L"D:\\ZEZurarozu\\close.bin.part.aria2");
+    DeleteFileW(L"D:\\ZEZurarozu\\close.bin.part.origin");
     RemoveDirectoryW(L"D:\\ZEZurarozu");
 }
 

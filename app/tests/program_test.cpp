@@ -132,6 +132,8 @@ TEST(Program, TheDownloaderEndsWithTheProgram) {
     CloseHandle(child);
     DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part");
     DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.aria2");
+    DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.origin");
+    DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.aria2__temp");  // ended while saving
     RemoveDirectoryW(L"D:\\ZEZurarozu");
 }
 

@@ -144,10 +144,12 @@ TEST_F(RecoveryTest, AnUnchangedFileIsNotFetchedAgain) {
 
 // A download that fails at 70 % keeps what it has, and the next try fetches the rest.
 TEST_F(RecoveryTest, AFailureKeepsWhatWasFetched) {
-    const size_t kSize = 24 * kMiB;
-    Open(
-        Catalog(Item(L"七成", L"{SERVER}/gen/25165824/x?tag=seventy&cutat=" + std::to_wstring(kSize * 7 / 10),
-                     L"seventy.bin")));
+    // Large beside what the connections that break off have in flight, which the server
+    // counts as sent.
+    const size_t kSize = 64 * kMiB;
+    std::wstring url = L"{SERVER}/gen/" + std::to_wstring(kSize) + L"/x?tag=seventy&cutat=" +
+                       std::to_wstring(kSize * 7 / 10);
+    Open(Catalog(Item(L"七成", url, L"seventy.bin")));
     std::wstring target = Target(L"seventy.bin");
     Remove(target);
     {

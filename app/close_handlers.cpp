@@ -18,27 +18,32 @@ bool UserAbandons(const wchar_t* question) {
     return form::ShowMessage(question, MB_YESNO | MB_ICONINFORMATION) == IDYES;
 }
 
+// A download is fetched or its file checked: leaving it is asked first.
+bool DownloadUnderWay() {
+    return download::DownloaderRunning() || State().flows.jobUnderWay;
+}
+
 }  // namespace
 
 void OnCancelDownload() {
-    if (!download::DownloaderRunning()) return;
-    State().flows.cancelRequested = true;  // its partial file and control file stay
-    download::EndDownloader(1);
+    if (!DownloadUnderWay()) return;
+    State().flows.cancelRequested = true;  // what it has fetched stays for the next try
+    download::StopDownloader();
 }
 
 void OnCloseButton() {
-    if (download::DownloaderRunning()) {
+    if (DownloadUnderWay()) {
         if (!UserAbandons(download::kCloseButtonQuestion)) return;
-        download::EndDownloader(0);  // no completion text: the waiting flow deletes the partial file
+        download::StopDownloader();  // what it has fetched stays for the next try
     }
     State().mainForm.SetTimerPeriod(0);
     DestroyWindow(State().mainForm.Handle());
 }
 
 bool OnMainWindowClosing() {
-    if (download::DownloaderRunning()) {
+    if (DownloadUnderWay()) {
         if (!UserAbandons(download::kSystemCloseQuestion)) return false;
-        download::EndDownloader(0);  // no completion text: the waiting flow deletes the partial file
+        download::StopDownloader();  // what it has fetched stays for the next try
     }
     State().mainForm.SetTimerPeriod(0);
     return true;  // the form destroys the window
@@ -48,7 +53,7 @@ void OnMainWindowDestroyed() {
     AppState& s = State();
     s.mainForm.SetTimerPeriod(0);
     // A download cannot outlive its window: nobody would see how it ends.
-    download::EndDownloader(0);
+    download::StopDownloader();
     // The loader gives up its fetch at once; its last window steps are skipped.
     catalog::StopLoader();
     catalog::WaitForLoaderIdle(2000);

@@ -232,6 +232,13 @@ void MainWindowView::SetProgressTimer(int periodMs) {
     Window().SetTimerPeriod(periodMs);
 }
 
+void MainWindowView::Tell(const std::wstring& text, download::MessageKind kind, bool topMost) {
+    UINT icon = kind == download::MessageKind::Information ? MB_ICONINFORMATION
+                : kind == download::MessageKind::Warning   ? MB_ICONWARNING
+                                                           : MB_ICONERROR;
+    form::ShowMessage(text, MB_OK | icon, topMost);
+}
+
 bool MainWindowView::RunAfterDownload() {
     return Window().IsChecked(kRunAfterDownloadCheckBox);
 }

@@ -42,6 +42,7 @@ public:
     void ShowJobCount(int n, int m) override;
     void ProgressEnded(bool failed) override;
     void SetProgressTimer(int periodMs) override;
+    void Tell(const std::wstring& text, download::MessageKind kind, bool topMost) override;
     bool RunAfterDownload() override;
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;

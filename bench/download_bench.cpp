@@ -96,7 +96,8 @@ int wmain(int argc, wchar_t** argv) {
 
     double cpu0 = ProcessCpuSeconds(), wall0 = Seconds();
     download::FlowContext flow = app::MainWindowFlow();
-    bool clientOk = download::RunDownloader(flow, client, url, L"", 1) == download::RunOutcome::Completed;
+    bool clientOk =
+        download::RunDownloader(flow, client, {url}, L"", 1).outcome == download::RunOutcome::Completed;
     double clientWall = Seconds() - wall0, clientCpu = ProcessCpuSeconds() - cpu0;
 
     wall0 = Seconds();

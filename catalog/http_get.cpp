@@ -30,12 +30,15 @@ const DWORD kReceiveTimeoutMs = 15 * 1000;
 // handle is closed exactly once, under the lock: by the thread when done with it, or
 // by the caller, never both (a closed handle's value can be given to a new one at once).
 struct Fetch {
-    Fetch(const std::wstring& url, size_t bound) : url(url), bound(bound), heardAt(LONG(GetTickCount())) {}
+    Fetch(const std::wstring& url, size_t bound, void (*work)(Fetch&))
+        : url(url), bound(bound), work(work), heardAt(LONG(GetTickCount())) {}
 
     const std::wstring url;
     const size_t bound;
+    void (*const work)(Fetch&);  // the WinINet calls, on the fetch's own thread
     sys::Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     FetchResult result;     // the thread's, read once done is set
+    HttpHeadAnswer head;    // the same, of a HEAD request
     volatile LONG heardAt;  // GetTickCount when the server last sent something
 
     // Hands the result to the caller, once (the thread's own calls only).
@@ -184,20 +187,26 @@ void ReadBody(Fetch& fetch, HINTERNET request, HttpBody& body) {
 
 // The body is handed over before the handles close: Wine's WinINet reads the rest of
 // an announced body when its request closes, however large, and nobody waits for that.
+HINTERNET OpenInternet() {
+    HINTERNET internet = InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+    if (internet) SetTimeouts(internet);
+    return internet;
+}
+
+const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY |
+                            INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
+
 void FetchBody(Fetch& fetch) {
     FetchResult result;
-    FetchHandle internet(InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0),
-                         fetch);
+    FetchHandle internet(OpenInternet(), fetch);
     if (!internet.Open()) {
         result.failure = FetchFailure::Other;
         result.error = GetLastError();
         fetch.Finish(result);
         return;
     }
-    SetTimeouts(internet.get());
-    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY | INTERNET_FLAG_NO_CACHE_WRITE |
-                  INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
-    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, flags, 0), fetch);
+    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, kRequestFlags, 0),
+                        fetch);
     if (!request.get()) {
         result.error = GetLastError();
         result.failure = FailureOfError(result.error, fetch.url);
@@ -215,9 +224,65 @@ void FetchBody(Fetch& fetch) {
     fetch.Finish(std::move(result));
 }
 
+std::wstring HeaderText(HINTERNET request, DWORD what) {
+    wchar_t text[512] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    return HttpQueryInfoW(request, what, text, &size, nullptr) ? std::wstring(text) : std::wstring();
+}
+
+int64_t HeaderTime(HINTERNET request, DWORD what) {
+    SYSTEMTIME time = {};
+    DWORD size = sizeof time;
+    FILETIME file = {};
+    if (!HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_SYSTEMTIME, &time, &size, nullptr) ||
+        !SystemTimeToFileTime(&time, &file))
+        return 0;
+    int64_t ticks = (int64_t(file.dwHighDateTime) << 32) | file.dwLowDateTime;  // 100 ns since 1601
+    int64_t seconds = ticks / 10000000 - 11644473600LL;
+    return seconds > 0 ? seconds : 0;  // a time before 1970 says nothing useful
+}
+
+uint64_t HeaderNumber(HINTERNET request, DWORD what) {
+    std::wstring text = HeaderText(request, what);
+    uint64_t n = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9' || n > UINT64_MAX / 10 - 9) return 0;
+        n = n * 10 + (c - L'0');
+    }
+    return n;
+}
+
+void FetchHead(Fetch& fetch) {
+    URL_COMPONENTSW parts = {sizeof parts};
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;  // point into the URL
+    if (!InternetCrackUrlW(fetch.url.c_str(), 0, 0, &parts) || !parts.lpszHostName) return;
+    std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring path =
+        std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
+        std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+    FetchHandle internet(OpenInternet(), fetch);
+    if (!internet.Open()) return;
+    FetchHandle connection(InternetConnectW(internet.get(), host.c_str(), parts.nPort, nullptr, nullptr,
+                                            INTERNET_SERVICE_HTTP, 0, 0),
+                           fetch);
+    if (!connection.Open()) return;
+    DWORD flags = kRequestFlags | (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+    FetchHandle request(HttpOpenRequestW(connection.get(), L"HEAD", path.empty() ? L"/" : path.c_str(),
+                                         nullptr, nullptr, nullptr, flags, 0),
+                        fetch);
+    if (!request.Open() || !HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) || fetch.Left()) return;
+    HttpHeadAnswer answer;
+    answer.status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
+    answer.length = HeaderNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+    answer.etag = HeaderText(request.get(), HTTP_QUERY_ETAG);
+    answer.modified = HeaderTime(request.get(), HTTP_QUERY_LAST_MODIFIED);
+    fetch.head = answer;
+    fetch.Finish({});
+}
+
 DWORD WINAPI FetchThread(void* param) {
     std::unique_ptr<std::shared_ptr<Fetch>> fetch(static_cast<std::shared_ptr<Fetch>*>(param));
-    FetchBody(**fetch);
+    (*fetch)->work(**fetch);
     FetchResult left;  // when it ended without a result: the caller has gone
     left.failure = FetchFailure::Aborted;
     (*fetch)->Finish(left);
@@ -230,18 +295,17 @@ FetchResult Failed(FetchFailure why) {
     return result;
 }
 
-}  // namespace
-
-FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort, size_t bodyBound, DWORD timeMs,
-                      DWORD silenceMs) {
-    if (!IsHttpUrl(url)) return Failed(FetchFailure::NotAnAddress);
-    if (abort && abort->Aborted()) return Failed(FetchFailure::Aborted);
-    auto fetch = std::make_shared<Fetch>(url, bodyBound);
+// Runs the fetch on its own thread and waits for it, for an abort, for silenceMs
+// without a byte or for the time limit; None when it finished in time (its result is
+// then read), else why not.
+FetchFailure RunFetch(const std::shared_ptr<Fetch>& fetch, HttpAbort* abort, DWORD timeMs, DWORD silenceMs) {
+    if (!IsHttpUrl(fetch->url)) return FetchFailure::NotAnAddress;
+    if (abort && abort->Aborted()) return FetchFailure::Aborted;
     auto* shared = new std::shared_ptr<Fetch>(fetch);
     sys::Handle thread(CreateThread(nullptr, 0, FetchThread, shared, 0, nullptr));
     if (!thread) {
         delete shared;
-        return Failed(FetchFailure::Other);
+        return FetchFailure::Other;
     }
     HANDLE waits[] = {fetch->done.get(), abort ? abort->Event() : nullptr};
     DWORD start = GetTickCount();
@@ -250,18 +314,32 @@ FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort, size_t bodyBoun
         if (elapsed >= timeMs || silent >= silenceMs) break;
         DWORD woke = WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE,
                                             std::min(timeMs - elapsed, silenceMs - silent));
-        if (woke == WAIT_OBJECT_0 && !(abort && abort->Aborted())) return std::move(fetch->result);
+        if (woke == WAIT_OBJECT_0 && !(abort && abort->Aborted())) return FetchFailure::None;
         if (woke != WAIT_TIMEOUT) {
             fetch->Leave();
-            return Failed(FetchFailure::Aborted);
+            return FetchFailure::Aborted;
         }
     }
     fetch->Leave();
-    return Failed(FetchFailure::TimedOut);
+    return FetchFailure::TimedOut;
+}
+
+}  // namespace
+
+FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort, size_t bodyBound, DWORD timeMs,
+                      DWORD silenceMs) {
+    auto fetch = std::make_shared<Fetch>(url, bodyBound, FetchBody);
+    FetchFailure failure = RunFetch(fetch, abort, timeMs, silenceMs);
+    return failure == FetchFailure::None ? std::move(fetch->result) : Failed(failure);
 }
 
 std::string HttpGet(const std::wstring& url, HttpAbort* abort, size_t bodyBound, DWORD timeMs) {
     return HttpFetch(url, abort, bodyBound, timeMs).body;
+}
+
+HttpHeadAnswer HttpHead(const std::wstring& url, HttpAbort* abort, DWORD timeMs) {
+    auto fetch = std::make_shared<Fetch>(url, 0, FetchHead);
+    return RunFetch(fetch, abort, timeMs, timeMs) == FetchFailure::None ? fetch->head : HttpHeadAnswer();
 }
 
 }  // namespace catalog

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "catalog/http_body.h"
@@ -51,5 +52,19 @@ FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort = nullptr, size_
 // HttpFetch's body alone.
 std::string HttpGet(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,
                     DWORD timeMs = kFetchTimeMs);
+
+// What a HEAD request learns of a file, for a download to know its size and whether it
+// changed. A zero or empty value was not said.
+struct HttpHeadAnswer {
+    unsigned status = 0;   // 0: no answer (unreachable, abandoned, out of time)
+    uint64_t length = 0;   // Content-Length
+    std::wstring etag;     // as sent
+    int64_t modified = 0;  // Last-Modified, in seconds since 1970
+};
+// The most a HEAD request may take: a download waits for it before it starts.
+const DWORD kHeadTimeMs = 10 * 1000;
+
+// A HEAD request to an http or https address, through the same WinINet as HttpGet.
+HttpHeadAnswer HttpHead(const std::wstring& url, HttpAbort* abort = nullptr, DWORD timeMs = kHeadTimeMs);
 
 }  // namespace catalog

@@ -11,13 +11,14 @@ struct DownloaderCommand {
     std::wstring executable;  // full path of Vuoaria2c.exe
     std::wstring outputName;  // the file name, relative to directory
     std::wstring url;
-    std::wstring allocation;  // "falloc" or "prealloc"
-    std::wstring checksum;    // MD5 in hexadecimal; blank for none
-    std::wstring directory;   // fully qualified, ending with "\"
+    std::vector<std::wstring> mirrors;  // more addresses of the same file, fetched from at once
+    std::wstring allocation;            // "falloc" or "prealloc"
+    std::wstring checksum;              // MD5 in hexadecimal; blank for none
+    std::wstring directory;             // fully qualified, ending with "\"
 };
 
-// The program, then the options in their fixed order. TLS certificates are checked
-// (the downloader's default), so no option turns that off.
+// The program, the addresses, then the options in their fixed order. TLS
+// certificates are checked (the downloader's default), so no option turns that off.
 std::vector<std::wstring> DownloaderArguments(const DownloaderCommand& command);
 
 }  // namespace download

@@ -1,17 +1,22 @@
-// One download as the flows prepare it.
+// One download as the flows prepare it: everything the job needs of its item, read
+// once when the download is asked for, so what is fetched, checked and started comes
+// from one look at the catalog copy.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace download {
 
 struct DownloadJob {
-    std::wstring address;   // as read from the catalog, untrimmed
-    std::wstring file;      // the item's File value, relative to the download directory
-    std::wstring title;     // the item's section name
-    std::wstring checksum;  // MD5 for the downloader; the flows leave it empty
-    int mode = 0;           // the flows use 1
-    std::wstring sha256;    // the item's SHA256 and MD5 values, as the catalog gives them:
-    std::wstring md5;       // the program checks the finished file against them
+    std::wstring address;               // as read from the catalog, untrimmed
+    std::wstring file;                  // the item's File value, relative to the download directory
+    std::wstring title;                 // the item's section name
+    std::wstring checksum;              // MD5 for the downloader; the flows leave it empty
+    int mode = 0;                       // the flows use 1
+    std::wstring sha256;                // the item's SHA256 and MD5 values, as the catalog gives them:
+    std::wstring md5;                   // the program checks the finished file against them
+    std::vector<std::wstring> backups;  // more addresses of the same file (<key>_2 to <key>_9)
+    std::wstring parameter;             // what the downloaded file is started with
 };
 
 }  // namespace download

@@ -77,4 +77,8 @@ std::wstring ControlFilePath(std::wstring_view partial) {
     return std::wstring(partial) + L".aria2";
 }
 
+std::wstring RecordPath(std::wstring_view partial) {
+    return std::wstring(partial) + L".origin";
+}
+
 }  // namespace download

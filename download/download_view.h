@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "download/download_job.h"
+#include "download/messages.h"
 #include "download/readout.h"
 
 namespace download {
@@ -41,6 +42,9 @@ public:
     // The progress timer: period 0 stops it.
     virtual void SetProgressTimer(int periodMs) = 0;
 
+    // A message box of the flows (caption "提示"), top-most unless said otherwise.
+    virtual void Tell(const std::wstring& text, MessageKind kind, bool topMost = true) = 0;
+
     // "下载后运行软件" is ticked.
     virtual bool RunAfterDownload() = 0;
     // The window that owns what Windows shows for a started file.
@@ -58,6 +62,7 @@ struct FlowState {
     DownloadJob currentDownload;             // the job a flow prepared last
     bool checksumPhaseSeen = false;          // the last readout showed the file being checked
     bool cancelRequested = false;            // the user stopped the running download
+    bool jobUnderWay = false;                // a job is being fetched or checked: closing asks first
 };
 
 // What one flow works with.

@@ -6,6 +6,7 @@
 #include "form/message_loop.h"
 #include "sys/lock.h"
 #include "sys/process.h"
+#include "sys/system_function.h"
 #include "sys/win_handle.h"
 
 namespace download {
@@ -22,8 +23,35 @@ const DWORD kOutputGraceMs = 5000;
 struct Run {
     HANDLE process = nullptr;
     bool endedByProgram = false;  // what it still had to say is no longer wanted
+    bool stopAsked = false;       // asked to stop; ended hard once kStopGraceMs have passed
+    DWORD stopAskedAt = 0;
 };
 Run* running = nullptr;
+
+// A Ctrl+C sent to the downloader's console reaches this process too while it is
+// attached there: it is ignored. Registered once and kept, since the event comes on a
+// thread of its own, possibly after the console has been left.
+BOOL WINAPI IgnoreCtrlC(DWORD event) {
+    return event == CTRL_C_EVENT;
+}
+
+// Sends Ctrl+C into the console of the process: aria2c stops cleanly on it, saving its
+// control file. False when that console cannot be reached (no console, or no
+// AttachConsole before XP).
+bool SendCtrlC(HANDLE process) {
+    using GetId = DWORD(WINAPI*)(HANDLE);
+    static const GetId processId = sys::SystemFunction<GetId>(L"kernel32.dll", "GetProcessId");
+    static const bool ignoring = SetConsoleCtrlHandler(IgnoreCtrlC, TRUE) != FALSE;
+    DWORD id = processId ? processId(process) : 0;
+    if (!id || !ignoring) return false;
+    // A process has one console at a time: one of its own (a test run from a
+    // console) is left for the moment and its parent's taken up again after.
+    bool hadConsole = FreeConsole() != FALSE;
+    bool sent = AttachConsole(id) && GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    FreeConsole();
+    if (hadConsole) AttachConsole(ATTACH_PARENT_PROCESS);
+    return sent;
+}
 
 // Reads the pipe on a thread of its own, so the user-interface thread can sleep
 // until there is something to do. Shared by both threads; the last one to let go
@@ -138,6 +166,9 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
         if (processEnded) {
             DWORD waited = GetTickCount() - endedAt;
             timeout = waited < kOutputGraceMs ? kOutputGraceMs - waited : 0;
+        } else if (run.stopAsked) {
+            DWORD waited = GetTickCount() - run.stopAskedAt;
+            timeout = waited < kStopGraceMs ? kStopGraceMs - waited : 0;
         }
         DWORD woke = MsgWaitForMultipleObjects(count, waits, FALSE, timeout, QS_ALLINPUT);
         if (woke == WAIT_OBJECT_0 + 1 && !processEnded) {
@@ -145,6 +176,8 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
             endedAt = GetTickCount();
         } else if (woke == WAIT_OBJECT_0 + count) {
             form::ProcessPendingEvents(&quit);  // a quit request waits for the caller's loop
+        } else if (woke == WAIT_TIMEOUT && !processEnded) {
+            TerminateProcess(process.get(), 1);  // asked to stop, and has not
         } else if (woke == WAIT_TIMEOUT || woke == WAIT_FAILED) {
             break;
         }
@@ -164,10 +197,12 @@ bool DownloaderRunning() {
     return running && WaitForSingleObject(running->process, 0) == WAIT_TIMEOUT;
 }
 
-void EndDownloader(UINT exitCode) {
-    if (!DownloaderRunning()) return;
+void StopDownloader() {
+    if (!DownloaderRunning() || running->stopAsked) return;
     running->endedByProgram = true;
-    TerminateProcess(running->process, exitCode);
+    running->stopAsked = true;
+    running->stopAskedAt = GetTickCount();
+    if (!SendCtrlC(running->process)) TerminateProcess(running->process, 1);
 }
 
 }  // namespace download

@@ -32,9 +32,14 @@ HANDLE RunningDownloader();
 // The downloader this program started is still running.
 bool DownloaderRunning();
 
-// Ends the running downloader, if any, through the program's own handle (never some
-// other process of the same name). Its wait answers as soon as it has ended, without
-// the rest of its output; the waiting flow decides what becomes of its partial file.
-void EndDownloader(UINT exitCode);
+// How long a downloader asked to stop may take to save what it has.
+const DWORD kStopGraceMs = 3000;
+
+// Asks the running downloader, if any, to stop as Ctrl+C in its console would: it
+// saves its control file and ends. One still running kStopGraceMs later is ended
+// through the program's own handle (never some other process of the same name). Its
+// wait answers as soon as it has ended, without the rest of its output; the waiting
+// flow decides what becomes of its partial file.
+void StopDownloader();
 
 }  // namespace download

@@ -1,14 +1,13 @@
 #include "download/flow_steps.h"
 
 #include "catalog/catalog_loader.h"
-#include "catalog/ini_reader.h"
+#include "download/ask_server.h"
 #include "download/download_paths.h"
+#include "download/file_size.h"
 #include "download/item_hash.h"
-#include "download/messages.h"
 #include "download/post_download.h"
 #include "download/run_downloader.h"
 #include "download/verify_file.h"
-#include "form/message_box.h"
 #include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
 #include "sys/os_identity.h"
@@ -18,6 +17,32 @@ namespace download {
 namespace {
 
 bool flowRunning = false;
+
+// Closing the window asks first while a job is fetched or checked.
+class JobUnderWay {
+public:
+    explicit JobUnderWay(FlowState& state) : state_(state) { state_.jobUnderWay = true; }
+    ~JobUnderWay() { state_.jobUnderWay = false; }
+    JobUnderWay(const JobUnderWay&) = delete;
+    JobUnderWay& operator=(const JobUnderWay&) = delete;
+
+private:
+    FlowState& state_;
+};
+
+JobResult Failed(const Report& report) {
+    return {JobOutcome::Failed, report};
+}
+
+// A file already at the target is the download when the catalog's digests vouch for
+// it, or, without digests, when the server says its file is that one.
+bool AlreadyThere(FlowContext& flow, const std::wstring& target, const std::vector<std::wstring>& addresses,
+                  const ExpectedHash& expected) {
+    if (expected.Any()) return VerifyFile(flow, target, expected) == Verdict::Matches;
+    ServerFacts now;
+    return AskServer(flow, addresses, now) &&
+           MatchesServer(FileSizeBytes(target), FileWrittenSeconds(target), now);
+}
 
 }  // namespace
 
@@ -29,76 +54,77 @@ FlowGuard::~FlowGuard() {
     if (first_) flowRunning = false;
 }
 
-std::wstring ReadItemValue(const std::wstring& title, const wchar_t* key) {
-    return catalog::ReadValue(catalog::CatalogCopyPath(), title, key);
-}
-
-std::wstring ResolveItemAddress(const std::wstring& title) {
-    return sys::ResolveDownloadUrl(
-        [&title](const std::wstring& key) { return ReadItemValue(title, key.c_str()); });
-}
-
-DownloadJob PrepareJob(FlowState& state, const std::wstring& title, const std::wstring& address) {
-    DownloadJob& job = state.currentDownload;
-    job.address = address;
+DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title) {
+    auto read = [&](const std::wstring& key) { return std::wstring(catalog.Value(title, key)); };
+    sys::ChosenUrl chosen = sys::ResolveDownloadKey(read);
+    DownloadJob job;
+    job.address = chosen.url;
+    job.backups = sys::BackupUrls(chosen.key, read);
     job.title = title;
-    job.checksum.clear();
     job.mode = 1;
-    job.file = ReadItemValue(title, L"File");
-    job.sha256 = ReadItemValue(title, L"SHA256");
-    job.md5 = ReadItemValue(title, L"MD5");
+    job.file = read(L"File");
+    job.sha256 = read(L"SHA256");
+    job.md5 = read(L"MD5");
+    job.parameter = read(L"parameter");
     return job;
+}
+
+void QueueJob(FlowState& state, const DownloadJob& job) {
+    state.currentDownload = job;
+    state.downloadQueue.push_back(job);
 }
 
 std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job) {
     return TargetPath(flow.downloadDirectory, job.file);
 }
 
-JobOutcome RunJob(FlowContext& flow, const DownloadJob& job) {
-    if (!IsConfinedFileValue(job.file)) {
-        form::ShowMessage(UnsafeFileMessage(job.title, job.file), MB_OK | MB_ICONERROR);
-        return JobOutcome::Failed;
-    }
+JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+    if (!IsConfinedFileValue(job.file))
+        return Failed({UnsafeFileMessage(job.title, job.file), kUnsafeFileCause, MessageKind::Error});
     ExpectedHash expected;
-    if (!ParseExpectedHash(job.sha256, job.md5, expected)) {
-        form::ShowMessage(MalformedHashMessage(job.title), MB_OK | MB_ICONERROR);
-        return JobOutcome::Failed;
-    }
+    if (!ParseExpectedHash(job.sha256, job.md5, expected))
+        return Failed({MalformedHashMessage(job.title), kMalformedHashCause, MessageKind::Error});
+    JobUnderWay underWay(flow.state);
+    flow.state.cancelRequested = false;
     std::wstring target = JobTarget(flow, job);
+    std::vector<std::wstring> addresses = {job.address};
+    addresses.insert(addresses.end(), job.backups.begin(), job.backups.end());
     flow.view.ResetProgress();
     flow.view.ShowJobTitle(job.title);
-    // A file already there that the catalog's digests vouch for is the download.
-    if (expected.Any() && sys::FileExists(target)) {
-        Verdict verdict = VerifyFile(flow.view, target, expected);
-        if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
-        if (verdict == Verdict::Matches) return JobOutcome::Downloaded;
+    if (sys::FileExists(target)) {
+        bool there = AlreadyThere(flow, target, addresses, expected);
+        if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
+        if (there) return {JobOutcome::Downloaded};
+        if (flow.state.cancelRequested) return {JobOutcome::Cancelled};
     }
     // Folders made here are the user's, Administrators' and SYSTEM's only: no other
     // account may change a download between its check and its start.
     sys::EnsureDirectory(flow.downloadDirectory, sys::FolderRights::UserAdministratorsSystem);
     if (job.file.find_first_of(L"\\/") != std::wstring::npos)
         sys::EnsureDirectory(DirectoryOfPath(target), sys::FolderRights::UserAdministratorsSystem);
-    std::wstring refusal;
-    RunOutcome outcome = RunDownloader(flow, target, job.address, job.checksum,
-                                       flow.state.currentDownload.mode, expected, &refusal);
-    if (!flow.view.WindowOpen()) return JobOutcome::WindowGone;
-    if (outcome != RunOutcome::Cancelled) flow.view.ProgressEnded(outcome != RunOutcome::Completed);
-    switch (outcome) {
+    RunResult run =
+        RunDownloader(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
+    if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
+    if (run.outcome != RunOutcome::Cancelled) flow.view.ProgressEnded(run.outcome != RunOutcome::Completed);
+    std::wstring drive = flow.downloadDirectory.substr(0, 1);
+    switch (run.outcome) {
         case RunOutcome::Completed:
-            return JobOutcome::Downloaded;
+            return {JobOutcome::Downloaded};
         case RunOutcome::Cancelled:
-            return JobOutcome::Cancelled;
+            return {JobOutcome::Cancelled};
         case RunOutcome::Mismatched:
-            form::ShowMessage(HashMismatchMessage(job.title), MB_OK | MB_ICONERROR);
-            break;
+            return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Error});
         case RunOutcome::Refused:
-            form::ShowMessage(refusal, MB_OK | MB_ICONERROR);
-            break;
+            return Failed({run.said, run.refusalCause, MessageKind::Error});
+        case RunOutcome::SpaceShort:
+            return Failed(SpaceShortReport(drive, run.neededBytes));
+        case RunOutcome::MoveFailed:
+            return Failed({MoveFailedMessage(job.title, target, run.said), MoveFailedCause(run.said),
+                           MessageKind::Warning});
         case RunOutcome::Failed:
-            ReportDownloadFailure(flow, job);
             break;
     }
-    return JobOutcome::Failed;
+    return Failed(ReportDownloadFailure(flow, job, run.failure));
 }
 
 }  // namespace download

@@ -2,8 +2,10 @@
 #pragma once
 #include <string>
 
+#include "catalog/ini_reader.h"
 #include "download/download_job.h"
 #include "download/download_view.h"
+#include "download/messages.h"
 
 namespace download {
 
@@ -21,22 +23,26 @@ private:
     bool first_;
 };
 
-// A value of the item's section in the catalog copy.
-std::wstring ReadItemValue(const std::wstring& title, const wchar_t* key);
+// Everything a job needs of the item, from one look at the catalog copy: the
+// address for the running Windows with its backups, File, the digests and the
+// parameter (mode 1, no checksum). The address is untrimmed, maybe blank.
+DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title);
 
-// The item's download address for the running Windows; untrimmed, maybe blank.
-std::wstring ResolveItemAddress(const std::wstring& title);
-
-// Fills currentDownload for the item (mode 1, no checksum) and answers a copy.
-DownloadJob PrepareJob(FlowState& state, const std::wstring& title, const std::wstring& address);
+// The job becomes currentDownload and joins the queue.
+void QueueJob(FlowState& state, const DownloadJob& job);
 
 // The flow's download directory + "\" + the job's file.
 std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job);
 
 enum class JobOutcome { Downloaded, Failed, Cancelled, WindowGone };
 
-// Downloads one job of the queue and reports its failure. WindowGone: the user
-// quit meanwhile, nothing more is to be shown.
-JobOutcome RunJob(FlowContext& flow, const DownloadJob& job);
+struct JobResult {
+    JobOutcome outcome = JobOutcome::Failed;
+    Report report;  // Failed: what to tell
+};
+
+// Downloads one job of the queue. WindowGone: the user quit meanwhile, nothing more
+// is to be shown.
+JobResult RunJob(FlowContext& flow, const DownloadJob& job);
 
 }  // namespace download

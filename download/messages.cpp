@@ -9,13 +9,75 @@ const wchar_t kCloseButtonQuestion[] = L"是否放弃当前正在下载退出程
 const wchar_t kSystemCloseQuestion[] = L"是否放弃当前正在下载的系统退出程序？";
 const wchar_t kDownloaderMismatchMessage[] =
     L"下载组件文件被占用或已被改动,无法开始下载！\r\n请关闭其他正在下载的程序后重试。";
+const wchar_t kDownloaderMismatchCause[] = L"下载组件文件被占用或已被改动";
+const wchar_t kUnsafeFileCause[] = L"文件名无效或指向下载目录之外";
+const wchar_t kUnsafeAddressCause[] = L"下载地址无效";
+const wchar_t kHashMismatchCause[] = L"文件校验失败,已删除";
+const wchar_t kMalformedHashCause[] = L"校验值格式错误";
+const wchar_t kVerifyingText[] = L"正在校验文件…";
 
-std::wstring FailureMessage(int64_t freeKiB, bool checksumPhaseSeen, const std::wstring& title,
-                            const std::wstring& driveLetter) {
-    if (!(freeKiB / 1024 > 100)) return driveLetter + L":\\空间不足,下载失败,请清理出大于10GB的空间后重试！";
-    if (checksumPhaseSeen) return title + L" 文件损坏,校验失败,请重试！";
-    return title + L" 下载失败,请重试！\r\n可能原因:\r\n1、下载连接失效或不稳定\r\n2、" + driveLetter +
-           L":\\磁盘空间不足";
+namespace {
+
+std::wstring WithStatus(const wchar_t* text, int status) {
+    return status ? text + (L"（" + std::to_wstring(status) + L"）") : std::wstring(text);
+}
+
+// What the downloader named, in the user's words; empty for the causes the
+// design's own texts speak of.
+std::wstring NamedCause(const Failure& f) {
+    switch (f.cause) {
+        case Cause::NotFound:
+            return WithStatus(L"服务器上没有这个文件", f.status);
+        case Cause::Rejected:
+            return WithStatus(L"服务器拒绝了下载请求", f.status);
+        case Cause::ServerError:
+            return WithStatus(L"服务器出错或正忙", f.status);
+        case Cause::Unreachable:
+            return L"无法连接到服务器";
+        case Cause::ConnectionLost:
+            return L"与服务器的连接一再中断";
+        case Cause::TimedOut:
+            return L"服务器长时间没有传来数据";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::wstring SizeText(uint64_t bytes) {
+    const uint64_t mib = 1u << 20, gib = uint64_t(1) << 30;
+    if (bytes >= gib) {
+        uint64_t tenths = (bytes * 10 + gib - 1) / gib;
+        std::wstring text = std::to_wstring(tenths / 10);
+        if (tenths % 10) text += L"." + std::to_wstring(tenths % 10);
+        return text + L"GB";
+    }
+    return std::to_wstring(bytes ? (bytes + mib - 1) / mib : 0) + L"MB";
+}
+
+std::wstring SpaceMessage(const std::wstring& driveLetter, uint64_t neededBytes) {
+    std::wstring needed = neededBytes ? SizeText(neededBytes) : L"10GB";
+    return driveLetter + L":\\空间不足,下载失败,请清理出大于" + needed + L"的空间后重试！";
+}
+
+Report SpaceShortReport(const std::wstring& driveLetter, uint64_t neededBytes) {
+    return {SpaceMessage(driveLetter, neededBytes), L"磁盘空间不足（需要 " + SizeText(neededBytes) + L"）",
+            MessageKind::Warning};
+}
+
+Report DownloadFailureReport(const Failure& failure, int64_t freeKiB, bool checksumPhaseSeen,
+                             const std::wstring& title, const std::wstring& driveLetter) {
+    std::wstring named = NamedCause(failure);
+    if (!named.empty()) return {title + L" 下载失败：" + named, named, MessageKind::Warning};
+    bool spaceLow = !(freeKiB / 1024 > 100);
+    if (failure.cause == Cause::DiskFull || (failure.cause == Cause::Other && spaceLow))
+        return {SpaceMessage(driveLetter, 0), L"磁盘空间不足", MessageKind::Warning};
+    if (failure.cause == Cause::Checksum || checksumPhaseSeen)
+        return {title + L" 文件损坏,校验失败,请重试！", L"文件损坏,校验失败", MessageKind::Warning};
+    return {title + L" 下载失败,请重试！\r\n可能原因:\r\n1、下载连接失效或不稳定\r\n2、" + driveLetter +
+                L":\\磁盘空间不足",
+            L"下载连接失效或不稳定", MessageKind::Warning};
 }
 
 std::wstring CompletionMessage(const std::wstring& title) {
@@ -27,10 +89,10 @@ std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& fi
     return whose + L"文件名无效或指向下载目录之外,已拒绝下载：\r\n" + file;
 }
 
-std::wstring BatchSummaryMessage(int done, const std::vector<std::wstring>& failedTitles) {
+std::wstring BatchSummaryMessage(int done, const std::vector<std::pair<std::wstring, std::wstring>>& failed) {
     std::wstring text =
-        L"完成 " + std::to_wstring(done) + L" 个，失败 " + std::to_wstring(failedTitles.size()) + L" 个：";
-    for (const std::wstring& title : failedTitles) text += L"\r\n" + title;
+        L"完成 " + std::to_wstring(done) + L" 个，失败 " + std::to_wstring(failed.size()) + L" 个：";
+    for (const auto& [title, cause] : failed) text += L"\r\n" + title + L"：" + cause;
     return text;
 }
 
@@ -46,7 +108,15 @@ std::wstring MalformedHashMessage(const std::wstring& title) {
     return L"校验值格式错误,无法下载：" + title;
 }
 
-const wchar_t kVerifyingText[] = L"正在校验文件…";
+std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
+                               const std::wstring& reason) {
+    return title + L" 已下载完成,但无法替换原有文件：\r\n" + target + L"\r\n" + reason +
+           L"\r\n下载的文件已保留,关闭占用它的程序后再次下载即可直接使用。";
+}
+
+std::wstring MoveFailedCause(const std::wstring& reason) {
+    return L"无法替换原有文件（" + reason + L"）";
+}
 
 std::wstring UnsafeAddressMessage(const std::wstring& address) {
     return L"下载地址无效,已拒绝下载：\r\n" + address;

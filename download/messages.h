@@ -2,7 +2,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "download/run_verdict.h"
 
 namespace download {
 
@@ -12,20 +15,44 @@ extern const wchar_t kNoDownloadInfoMessage[];  // multi-task, no ticked row has
 extern const wchar_t kCloseButtonQuestion[];
 extern const wchar_t kSystemCloseQuestion[];
 
-// The cause a failed download is blamed on: free space of at most 100 MiB (or
-// unknown, -1) first, then a failed check of the finished file, else the general text.
-std::wstring FailureMessage(int64_t freeKiB, bool checksumPhaseSeen, const std::wstring& title,
-                            const std::wstring& driveLetter);
+// The icon of a message box.
+enum class MessageKind { Information, Warning, Error };
+
+// What a job that did not end downloaded tells: the whole message (a single download's
+// box) and its cause alone (a line of a multi-task run's summary, after the title).
+struct Report {
+    std::wstring message;
+    std::wstring cause;
+    MessageKind kind = MessageKind::Warning;
+};
+
+// A failed download. A cause the downloader named is said as it is ("<title> 下载失败：
+// 服务器上没有这个文件（404）"); a full disk gets the space text, a failed check the
+// damaged-file text. When nothing tells, free space of at most 100 MiB (or unknown, -1)
+// is blamed, then a check of the file seen failing, else the general text.
+Report DownloadFailureReport(const Failure& failure, int64_t freeKiB, bool checksumPhaseSeen,
+                             const std::wstring& title, const std::wstring& driveLetter);
+
+// The space text: "D:\空间不足,下载失败,请清理出大于20MB的空间后重试！", with what the
+// download needs when that is known (neededBytes not 0), else 10GB.
+std::wstring SpaceMessage(const std::wstring& driveLetter, uint64_t neededBytes);
+// Bytes as the space text counts them, rounded up: "20MB", "4.5GB".
+std::wstring SizeText(uint64_t bytes);
+// The drive cannot hold what the download still needs: said before anything is written.
+Report SpaceShortReport(const std::wstring& driveLetter, uint64_t neededBytes);
 
 // title + " 下载完成！"; "下载完成！" alone for an empty title (the multi-task flow).
 std::wstring CompletionMessage(const std::wstring& title);
 
 // A File value that would leave the download directory.
 std::wstring UnsafeFileMessage(const std::wstring& title, const std::wstring& file);
+extern const wchar_t kUnsafeFileCause[];
 // An address that is no web or FTP address.
 std::wstring UnsafeAddressMessage(const std::wstring& address);
-// A multi-task run in which some jobs failed: how many were done, which failed.
-std::wstring BatchSummaryMessage(int done, const std::vector<std::wstring>& failedTitles);
+extern const wchar_t kUnsafeAddressCause[];
+// A multi-task run in which some jobs did not end downloaded: how many were, and each
+// other one's title with its cause.
+std::wstring BatchSummaryMessage(int done, const std::vector<std::pair<std::wstring, std::wstring>>& failed);
 // A downloaded file that could not be started, with the system's reason.
 std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& reason);
 // The system's words for an error as it keeps them ("%1 的 EXE 格式无效。"), its
@@ -35,12 +62,20 @@ std::wstring FilledSystemText(const std::wstring& text, const std::wstring& file
 
 // A downloaded file whose digest is not the one the catalog gives: it was deleted.
 std::wstring HashMismatchMessage(const std::wstring& title);
+extern const wchar_t kHashMismatchCause[];
 // An item whose SHA256 or MD5 value is not a digest: it is not downloaded.
 std::wstring MalformedHashMessage(const std::wstring& title);
+extern const wchar_t kMalformedHashCause[];
+// A finished (and checked) file that could not take the target's place, with the
+// system's reason: it stays as the partial file, and the next download uses it.
+std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
+                               const std::wstring& reason);
+std::wstring MoveFailedCause(const std::wstring& reason);
 // What the download page says while a file is being checked against its digest.
 extern const wchar_t kVerifyingText[];
 // The downloader in the work directory differs from the program's own copy and
 // could not be replaced.
 extern const wchar_t kDownloaderMismatchMessage[];
+extern const wchar_t kDownloaderMismatchCause[];
 
 }  // namespace download

@@ -1,12 +1,11 @@
-#include <windows.h>
-
+#include <utility>
 #include <vector>
 
+#include "catalog/catalog_loader.h"
 #include "download/download_flow.h"
 #include "download/flow_steps.h"
 #include "download/messages.h"
 #include "download/post_download.h"
-#include "form/message_box.h"
 #include "sys/text.h"
 
 namespace download {
@@ -17,47 +16,49 @@ void OnDownloadButton(FlowContext& flow) {
     FlowState& s = flow.state;
     std::vector<std::wstring> titles = flow.view.TickedTitles();
     if (titles.empty()) {
-        form::ShowMessage(kNothingChosenMessage, MB_OK | MB_ICONWARNING, false);
+        flow.view.Tell(kNothingChosenMessage, MessageKind::Warning, false);
         return;
     }
     flow.view.ShowDownloadPage(flow.downloadDirectory);
     s.downloadQueue.clear();
+    catalog::IniSnapshot catalog(catalog::CatalogCopyPath());
     for (const std::wstring& title : titles) {
-        std::wstring address = ResolveItemAddress(title);
-        if (sys::IsBlank(address)) continue;  // nothing to download: skipped without a word
-        s.downloadQueue.push_back(PrepareJob(s, title, address));
+        DownloadJob job = ReadJob(catalog, title);
+        if (sys::IsBlank(job.address)) continue;  // nothing to download: skipped without a word
+        QueueJob(s, job);
     }
     if (s.downloadQueue.empty()) {
         flow.view.ShowListPage();
-        form::ShowMessage(kNoDownloadInfoMessage, MB_OK | MB_ICONERROR);
+        flow.view.Tell(kNoDownloadInfoMessage, MessageKind::Error);
         return;
     }
 
+    // Nobody need be there: a job that fails is listed at the end, and the run goes on.
     std::vector<DownloadJob> jobs = s.downloadQueue;
-    std::vector<std::wstring> failed;
+    std::vector<std::pair<std::wstring, std::wstring>> failed;
     int done = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
-        JobOutcome outcome = RunJob(flow, jobs[i]);
-        if (outcome == JobOutcome::WindowGone) return;
-        if (outcome == JobOutcome::Cancelled) {  // the whole run stops
+        JobResult result = RunJob(flow, jobs[i]);
+        if (result.outcome == JobOutcome::WindowGone) return;
+        if (result.outcome == JobOutcome::Cancelled) {  // the whole run stops
             flow.view.ShowListPage();
             return;
         }
-        if (outcome == JobOutcome::Failed) {
-            failed.push_back(jobs[i].title);
+        if (result.outcome == JobOutcome::Failed) {
+            failed.push_back({jobs[i].title, result.report.cause});
             continue;
         }
         ++done;
         if (flow.view.RunAfterDownload())
-            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), ReadItemValue(jobs[i].title, L"parameter"),
-                                    flow.downloadDirectory, flow.view.OwnerWindow()});
+            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
+                                    flow.view.OwnerWindow()});
     }
     flow.view.ShowListPage();
     if (failed.empty())
-        ShowCompletionMessage(L"");
+        ShowCompletionMessage(flow.view, L"");
     else
-        form::ShowMessage(BatchSummaryMessage(done, failed), MB_OK | MB_ICONWARNING);
+        flow.view.Tell(BatchSummaryMessage(done, failed), MessageKind::Warning);
 }
 
 }  // namespace download

@@ -1,52 +1,29 @@
 #include "download/post_download.h"
 
-#include <windows.h>
-
 #include <deque>
 #include <memory>
 
 #include "download/download_paths.h"
-#include "download/messages.h"
+#include "download/file_size.h"
 #include "download/shell_open.h"
-#include "form/message_box.h"
+#include "sys/error_text.h"
 
 namespace download {
 
-namespace {
-
-int64_t FreeKiBOfDrive(const std::wstring& driveLetter) {
-    ULARGE_INTEGER available = {};
-    std::wstring root = driveLetter + L":\\";
-    if (!GetDiskFreeSpaceExW(root.c_str(), &available, nullptr, nullptr)) return -1;
-    return int64_t(available.QuadPart / 1024);
-}
-
-// The system's own words for an error code, as it keeps them.
-std::wstring SystemErrorText(DWORD error) {
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring said = n ? std::wstring(text, n) : L"错误 " + std::to_wstring(error);
-    if (text) LocalFree(text);
-    return said;
-}
-
-}  // namespace
-
-void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job) {
+Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure) {
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
-    std::wstring text = FailureMessage(FreeKiBOfDrive(drive), flow.state.checksumPhaseSeen, job.title, drive);
-    form::ShowMessage(text, MB_OK | MB_ICONWARNING);
+    int64_t free = FreeBytes(drive + L":\\");
+    return DownloadFailureReport(failure, free < 0 ? -1 : free / 1024, flow.state.checksumPhaseSeen,
+                                 job.title, drive);
 }
 
-sys::Handle StartDownloadedFile(const FileToStart& file) {
+sys::Handle StartDownloadedFile(DownloadView& view, const FileToStart& file) {
     ShellOpened opened = OpenThroughShell({L"open", file.path, file.parameter, file.directory, file.owner});
     if (opened.error == ERROR_CANCELLED) return {};  // the user said no to Windows' question
     if (opened.error) {
         std::wstring reason =
-            FilledSystemText(SystemErrorText(opened.error), FileNameOfPath(file.path, true));
-        form::ShowMessage(StartFailureMessage(file.path, reason), MB_OK | MB_ICONWARNING);
+            FilledSystemText(sys::SystemErrorText(opened.error), FileNameOfPath(file.path, true));
+        view.Tell(StartFailureMessage(file.path, reason), MessageKind::Warning);
         return {};
     }
     if (opened.process) WaitForInputIdle(opened.process.get(), 1000);
@@ -112,7 +89,7 @@ void StartWaiting(DownloadView& view) {
         FileToStart file = t.waiting.front();
         t.waiting.pop_front();
         if (!IsWindow(file.owner)) continue;
-        t.running = StartDownloadedFile(file);
+        t.running = StartDownloadedFile(view, file);
         if (StillRunning(t.running)) Watch(view, t.running.get());
     }
     t.starting = false;
@@ -125,8 +102,8 @@ void StartInTurn(DownloadView& view, const FileToStart& file) {
     StartWaiting(view);
 }
 
-void ShowCompletionMessage(const std::wstring& title) {
-    form::ShowMessage(CompletionMessage(title), MB_OK | MB_ICONINFORMATION);
+void ShowCompletionMessage(DownloadView& view, const std::wstring& title) {
+    view.Tell(CompletionMessage(title), MessageKind::Information);
 }
 
 }  // namespace download

@@ -1,17 +1,21 @@
 // What follows a download: the failure report, the start of the downloaded file
 // when "下载后运行软件" asks for it, and the completion message.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "download/download_job.h"
 #include "download/download_view.h"
+#include "download/messages.h"
+#include "download/run_verdict.h"
 #include "sys/win_handle.h"
 
 namespace download {
 
-// Blames the failure on the space of the download drive, a failed check of the
-// file, or the link, in that order.
-void ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job);
+// What a failed download tells: the cause the downloader named, else the space of
+// the download drive, a failed check of the file, or the link, in that order.
+Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure);
 
 // A downloaded file to start: its path, the catalog's parameter, the folder it
 // starts in (the download directory) and the window that owns what Windows shows
@@ -28,7 +32,7 @@ struct FileToStart {
 // started is said so, with the reason; a user who declined Windows' question for
 // administrator rights has decided, and is not told. Answers the started process
 // when Windows names one.
-sys::Handle StartDownloadedFile(const FileToStart& file);
+sys::Handle StartDownloadedFile(DownloadView& view, const FileToStart& file);
 
 // In a multi-task run: starts the file once the one started before it in turn has
 // ended (two installers at once fail: Windows Installer refuses the second), at once
@@ -37,6 +41,6 @@ sys::Handle StartDownloadedFile(const FileToStart& file);
 void StartInTurn(DownloadView& view, const FileToStart& file);
 
 // title + " 下载完成！"; "下载完成！" for an empty title (the multi-task flow).
-void ShowCompletionMessage(const std::wstring& title);
+void ShowCompletionMessage(DownloadView& view, const std::wstring& title);
 
 }  // namespace download

@@ -5,6 +5,7 @@
 namespace download {
 
 const wchar_t kRequestingState[] = L"正在请求下载..";
+const wchar_t kNoTimeLeft[] = L"--";
 
 namespace {
 
@@ -20,6 +21,19 @@ bool IsReadoutSegment(std::wstring_view inside) {
 
 std::wstring NonBlankOrEmpty(std::wstring text) {
     return sys::IsBlank(text) ? std::wstring() : text;
+}
+
+// The figure after "DL:" as the page shows it: "5.1MiB" as 5.1M, a figure in bytes
+// ("0B" when nothing moves, "512B") as it is; empty when there is none.
+std::wstring SpeedFigure(std::wstring_view seg) {
+    size_t at = sys::FindNoCase(seg, L"DL:");
+    if (at == std::wstring_view::npos) return {};
+    std::wstring_view figure = seg.substr(at + 3);
+    figure = figure.substr(0, figure.find(L' '));
+    if (figure.size() > 2 && sys::EqualsNoCase(figure.substr(figure.size() - 2), L"iB"))
+        return std::wstring(figure.substr(0, figure.size() - 2));
+    if (figure.size() > 1 && (figure.back() == L'B' || figure.back() == L'b')) return std::wstring(figure);
+    return {};
 }
 
 }  // namespace
@@ -87,12 +101,14 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
     if (sys::FindNoCase(seg, L"FileAlloc:") != std::wstring::npos) {
         r.state = kRequestingState;
     } else {
-        r.state = TextBetween(seg, L"DL:", L"iB ");
+        r.state = SpeedFigure(seg);
         if (!r.state.empty()) r.state += L"/S";
     }
     size_t eta = sys::FindNoCase(seg, L"ETA:");
     if (eta != std::wstring::npos)
         r.eta = sys::Trim(std::wstring_view(seg).substr(eta + 4, seg.find(L' ', eta) - eta - 4));
+    else if (!r.state.empty() && r.state != kRequestingState)
+        r.eta = kNoTimeLeft;  // the downloader gives no estimate while nothing moves
     r.verifying = !sys::IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
     if (r.verifying) {
         r.state = L"完成";

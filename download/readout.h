@@ -8,14 +8,16 @@
 namespace download {
 
 extern const wchar_t kRequestingState[];  // the state shown while space is allocated
+extern const wchar_t kNoTimeLeft[];       // the time left while the downloader estimates none
 
 // What one look at the output shows. An empty value leaves its label as it was.
 struct ProgressReadout {
     std::wstring total;    // "4.5G"
     std::wstring done;     // "1.2G"
-    std::wstring state;    // "5.1M/S", kRequestingState or "完成"
+    std::wstring state;    // "5.1M/S" ("0B/S" while nothing moves), kRequestingState or "完成"
     std::wstring percent;  // "26", without "%"
-    std::wstring eta;      // the downloader's estimate of the time left ("10m", "1h2m"); empty when none
+    std::wstring eta;      // the downloader's estimate of the time left ("10m", "1h2m"), kNoTimeLeft
+                           // when a speed comes without one; empty when there is no speed
     bool verifying = false;
     std::wstring progressCaption;  // 透明标签20
     std::wstring amountCaption;    // 透明标签32

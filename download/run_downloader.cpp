@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "download/ask_server.h"
 #include "download/command_line.h"
 #include "download/download_directory.h"
 #include "download/download_paths.h"
@@ -10,23 +13,29 @@
 #include "download/downloader_process.h"
 #include "download/file_size.h"
 #include "download/messages.h"
-#include "download/progress_monitor.h"
+#include "download/partial_record.h"
 #include "download/run_rules.h"
 #include "download/verify_file.h"
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/arguments.h"
+#include "sys/error_text.h"
 #include "sys/file_bytes.h"
 #include "sys/multibyte.h"
 #include "sys/program_files.h"
 #include "sys/system_proxy.h"
+#include "sys/text.h"
 
 namespace download {
 
 namespace {
 
 const int kProgressPeriodMs = 500;
+// Tries of addresses whose failure may pass (unreachable, broken off, a server error),
+// the first included, with a short pause before each further round.
+const int kRounds = 3;
+const DWORD kRoundPauseMs = 3000;
 
 std::wstring FromSystemCodePage(const std::string& bytes) {
     if (bytes.empty()) return {};
@@ -36,67 +45,64 @@ std::wstring FromSystemCodePage(const std::string& bytes) {
     return text;
 }
 
-// The partial file stays only when aria2c can continue it from its own record of
-// what it has; anything else (a small start, bytes of unknown origin) starts over.
-void PreparePartial(const std::wstring& partial) {
-    std::wstring control = ControlFilePath(partial);
-    if (!sys::FileExists(partial)) return;
-    if (KeepForResume(FileSizeBytes(partial)) && sys::FileExists(control)) return;
-    DeleteFileW(partial.c_str());
-    DeleteFileW(control.c_str());
+bool IsSystemLeadByte(unsigned char byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
+}
+
+// aria2c writes its control file under a temporary name first; one stopped meanwhile
+// (or on a full disk) leaves that behind.
+void RemoveControlLeftover(const std::wstring& partial) {
+    DeleteFileW((ControlFilePath(partial) + L"__temp").c_str());
 }
 
 void DiscardPartial(const std::wstring& partial) {
     DeleteFileW(partial.c_str());
     DeleteFileW(ControlFilePath(partial).c_str());
+    DeleteFileW(RecordPath(partial).c_str());
+    RemoveControlLeftover(partial);
 }
 
-bool IsSystemLeadByte(unsigned char byte) {
-    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
+PartialFile LookAt(const std::wstring& partial) {
+    PartialFile found;
+    found.exists = sys::FileExists(partial);
+    found.bytes = FileSizeBytes(partial);
+    found.written = FileWrittenSeconds(partial);
+    found.controlFile = sys::FileExists(ControlFilePath(partial));
+    std::string record = sys::ReadFileBytes(RecordPath(partial), 4096);
+    found.recorded = !record.empty() && ParsePartialRecord(record, found.record);
+    return found;
 }
 
-}  // namespace
+void SaveRecord(const std::wstring& partial, PartialRecord record) {
+    record.saved = NowSeconds();
+    sys::WriteFileBytes(RecordPath(partial), FormatPartialRecord(record));
+}
 
-RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
-                         const std::wstring& checksum, int mode, const ExpectedHash& expected,
-                         std::wstring* refusal) {
-    DownloadView& view = flow.view;
-    view.SetProgressBar(0);
-    flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
-    flow.state.cancelRequested = false;
+bool StillWanted(FlowContext& flow) {
+    return flow.view.WindowOpen() && !flow.state.cancelRequested;
+}
 
-    std::wstring partial = PartialPath(target);
-    DownloaderCommand command;
-    command.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
-    command.outputName = OutputFileName(partial);
-    command.url = DownloadAddress(url);
-    command.allocation = AllocationMethod(DriveFileSystemName(target));
-    command.checksum = checksum;
-    command.directory = DirectoryOfPath(QualifyPath(partial));
-    // Windows' proxy for the address, which an automatic configuration may take a
-    // moment to give.
-    sys::ProxyRoute proxy;
-    form::RunKeepingWindowsAlive([&](const volatile LONG&) { proxy = sys::ProxyRouteFor(command.url); });
-    if (!view.WindowOpen()) return RunOutcome::Cancelled;
+// Waits while the window stays responsive; false when it closed or the user
+// cancelled meanwhile.
+bool Pause(FlowContext& flow, DWORD ms) {
+    form::RunKeepingWindowsAlive(
+        [ms](const volatile LONG& stop) {
+            for (DWORD waited = 0; waited < ms && !stop; waited += 50) Sleep(50);
+        },
+        [&flow] { return StillWanted(flow); });
+    return StillWanted(flow);
+}
+
+DownloaderCommand WithAddresses(DownloaderCommand command, const std::vector<std::wstring>& addresses) {
+    command.url = DownloadAddress(addresses.front());
+    command.mirrors.clear();
+    for (size_t i = 1; i < addresses.size(); ++i) command.mirrors.push_back(DownloadAddress(addresses[i]));
+    return command;
+}
+
+// One run of the downloader through the proxy given, its output shown as it comes.
+ProcessOutput RunOnce(DownloadView& view, const DownloaderCommand& command, const sys::ProxyRoute& proxy) {
     std::wstring line = sys::JoinArguments(WithOwnOptions(DownloaderArguments(command), proxy));
-    // Refused runs leave everything as it was.
-    if (!IsAcceptableAddress(url)) {
-        if (refusal) *refusal = UnsafeAddressMessage(url);
-        return RunOutcome::Refused;
-    }
-    if (!IsConfinedFileValue(command.outputName) || line.empty()) {
-        if (refusal) *refusal = UnsafeFileMessage(L"", target);
-        return RunOutcome::Refused;
-    }
-    // Held open for the whole run, so the file that runs is the one checked.
-    sys::FileHandle executable =
-        LockDownloaderExecutable(command.executable, form::ResourceBytes(IDR_DOWNLOADER));
-    if (!executable) {
-        if (refusal) *refusal = kDownloaderMismatchMessage;
-        return RunOutcome::Refused;
-    }
-
-    PreparePartial(partial);
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
     // The newest chunk becomes the whole output text; a character that the pipe split
@@ -108,26 +114,160 @@ RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const st
             if (!whole.empty() && view.WindowOpen()) view.SetOutputText(FromSystemCodePage(whole));
             return false;
         });
-    executable.reset();
     view.SetProgressTimer(0);
+    return run;
+}
 
-    if (flow.state.cancelRequested) return RunOutcome::Cancelled;  // continued next time
-    if (!DownloadCompleted(run.output) || !PassesSizeFloor(mode, FileSizeBytes(partial))) {
+struct Attempt {
+    enum Kind { Transferred, Failed, SpaceShort, Cancelled } kind = Failed;
+    Failure failure;
+    uint64_t neededBytes = 0;
+};
+
+// One try of a group of addresses: what the server says now decides whether the
+// partial file is continued; a drive that cannot hold the rest stops it before a
+// byte is written.
+Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const std::wstring& partial,
+                     const std::vector<std::wstring>& addresses, bool anySource) {
+    ServerFacts now;
+    std::wstring answered = addresses.front();
+    bool known = AskServer(flow, addresses, now, &answered);
+    if (!StillWanted(flow)) return {Attempt::Cancelled};
+    PartialFile found = LookAt(partial);
+    PartialRecord record;
+    record.source = SourceOf(answered);
+    switch (ChoosePartial(found, known ? &now : nullptr, record.source, anySource, NowSeconds())) {
+        case PartialChoice::Finished:
+            return {Attempt::Transferred};
+        case PartialChoice::StartAfresh:
+            DiscardPartial(partial);
+            found = PartialFile();
+            break;
+        case PartialChoice::Continue:
+            break;
+    }
+    if (known && now.length > found.bytes) {
+        uint64_t needed = now.length - found.bytes;
+        int64_t free = FreeBytes(DirectoryOfPath(partial));
+        if (free >= 0 && uint64_t(free) < needed) return {Attempt::SpaceShort, {}, needed};
+    }
+    // Windows' proxy for the address, which an automatic configuration may take a
+    // moment to give.
+    DownloaderCommand addressed = WithAddresses(command, addresses);
+    sys::ProxyRoute proxy;
+    form::RunKeepingWindowsAlive([&](const volatile LONG&) { proxy = sys::ProxyRouteFor(addressed.url); });
+    if (!StillWanted(flow)) return {Attempt::Cancelled};
+    record.facts = known ? now : found.record.facts;
+    SaveRecord(partial, record);
+
+    ProcessOutput run = RunOnce(flow.view, addressed, proxy);
+    RemoveControlLeftover(partial);
+    if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
+    if (!StillWanted(flow)) return {Attempt::Cancelled};     // what it has stays
+    Failure failure = run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
+    if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
+    if (failure.cause != Cause::None) return {Attempt::Failed, failure};
+    record.complete = true;
+    if (!record.facts.length) record.facts.length = FileSizeBytes(partial);
+    SaveRecord(partial, record);
+    return {Attempt::Transferred};
+}
+
+RunResult Refusal(const std::wstring& message, const wchar_t* cause) {
+    RunResult result;
+    result.outcome = RunOutcome::Refused;
+    result.said = message;
+    result.refusalCause = cause;
+    return result;
+}
+
+// The transfer is complete: the file is checked and only then takes the target's place.
+RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
+                 const ExpectedHash& expected) {
+    RunResult result;
+    if (!PassesSizeFloor(mode, FileSizeBytes(partial))) {
         DiscardPartial(partial);
-        return RunOutcome::Failed;
+        result.failure.cause = Cause::Other;
+        return result;
     }
     if (expected.Any()) {
-        Verdict verdict = VerifyFile(view, partial, expected);
-        if (verdict != Verdict::Matches) {
+        Verdict verdict = VerifyFile(flow, partial, expected);
+        if (verdict == Verdict::Differs) {
             DiscardPartial(partial);
-            return verdict == Verdict::Differs ? RunOutcome::Mismatched : RunOutcome::Failed;
+            result.outcome = RunOutcome::Mismatched;
+            return result;
+        }
+        if (verdict == Verdict::Unknown) {  // it stays, to be checked at the next try
+            result.outcome = StillWanted(flow) ? RunOutcome::Failed : RunOutcome::Cancelled;
+            result.failure.cause = Cause::Other;
+            return result;
         }
     }
     if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DiscardPartial(partial);
-        return RunOutcome::Failed;
+        result.outcome = RunOutcome::MoveFailed;  // the finished file stays for the next try
+        result.said = sys::SystemErrorText(GetLastError());
+        return result;
     }
-    return RunOutcome::Completed;
+    DeleteFileW(RecordPath(partial).c_str());
+    DeleteFileW(ControlFilePath(partial).c_str());
+    result.outcome = RunOutcome::Completed;
+    return result;
+}
+
+}  // namespace
+
+RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
+                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                        const ExpectedHash& expected) {
+    DownloadView& view = flow.view;
+    view.SetProgressBar(0);
+    flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
+    flow.state.cancelRequested = false;
+
+    std::wstring partial = PartialPath(target);
+    DownloaderCommand command;
+    command.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    command.outputName = OutputFileName(partial);
+    command.allocation = AllocationMethod(DriveFileSystemName(target));
+    command.checksum = checksum;
+    command.directory = DirectoryOfPath(QualifyPath(partial));
+    bool anySource = expected.Any() || !sys::IsBlank(checksum);
+    std::vector<std::vector<std::wstring>> groups = AddressGroups(addresses, anySource);
+    // Refused runs leave everything as it was.
+    if (addresses.empty()) return Refusal(UnsafeAddressMessage(L""), kUnsafeAddressCause);
+    for (const std::wstring& address : addresses)
+        if (!IsAcceptableAddress(address)) return Refusal(UnsafeAddressMessage(address), kUnsafeAddressCause);
+    bool quotable = std::all_of(groups.begin(), groups.end(), [&](const std::vector<std::wstring>& group) {
+        return !sys::JoinArguments(DownloaderArguments(WithAddresses(command, group))).empty();
+    });
+    if (!IsConfinedFileValue(command.outputName) || !quotable)
+        return Refusal(UnsafeFileMessage(L"", target), kUnsafeFileCause);
+    // Held open while the downloader runs, so the file that runs is the one checked.
+    sys::FileHandle executable =
+        LockDownloaderExecutable(command.executable, form::ResourceBytes(IDR_DOWNLOADER));
+    if (!executable) return Refusal(kDownloaderMismatchMessage, kDownloaderMismatchCause);
+
+    // Each group has its rounds before the next is tried, so a partial file goes on from
+    // the address it came from; an address nobody answers at gives way to the next at once.
+    Attempt last;
+    last.failure.cause = Cause::Other;
+    bool transferred = false;
+    for (size_t g = 0; g < groups.size() && !transferred; ++g) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (round > 0 && !Pause(flow, kRoundPauseMs)) return {RunOutcome::Cancelled};
+            Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource);
+            if (attempt.kind == Attempt::Cancelled) return {RunOutcome::Cancelled};
+            if (attempt.kind == Attempt::SpaceShort) return {RunOutcome::SpaceShort, {}, attempt.neededBytes};
+            transferred = attempt.kind == Attempt::Transferred;
+            if (transferred) break;
+            last = attempt;
+            Cause cause = attempt.failure.cause;
+            if (!WorthAnotherRound(cause) || (cause == Cause::Unreachable && g + 1 < groups.size())) break;
+        }
+    }
+    executable.reset();
+    if (!transferred) return {RunOutcome::Failed, last.failure};
+    return Finish(flow, target, partial, mode, expected);
 }
 
 }  // namespace download

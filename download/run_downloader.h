@@ -1,29 +1,48 @@
-// One download through the downloader: prepares the partial file, runs the
-// downloader with its output shown to the progress monitor, judges the outcome,
-// checks the file against the catalog's digests and only then puts it in place.
+// One download through the downloader: asks the server what the file is, keeps or
+// discards the partial file, runs the downloader with its output shown to the
+// progress monitor (again after a short pause, or from the next address, when the
+// failure may pass), judges the outcome, checks the file against the catalog's
+// digests and only then puts it in place.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "download/download_view.h"
 #include "download/item_hash.h"
+#include "download/run_verdict.h"
 
 namespace download {
 
 enum class RunOutcome {
     Completed,   // the target holds the downloaded (and, with digests, matching) file
-    Failed,      // the downloader did not finish, or the file is too small or unreadable
-    Refused,     // nothing ran: refusal says why
+    Failed,      // the downloader did not finish, or the file is too small or unreadable: failure says why
+    SpaceShort,  // the drive cannot hold what the download still needs: nothing was fetched
+    Refused,     // nothing ran: said says why
     Mismatched,  // the finished file's digest is not the catalog's: it was deleted
-    Cancelled,   // the user stopped it: the partial file and aria2c's control file stay
+    MoveFailed,  // the finished file could not take the target's place: said says why; it stays
+    Cancelled,   // the user stopped it, or the window closed: what was fetched stays
 };
 
-// The downloader writes to PartialPath(target); a partial file is continued only
-// when it is over 4096 KiB and aria2c's control file lies beside it, else it starts
-// over. A run that does not complete deletes its own partial file and never touches
-// an existing target. Completion is the completion text at the end of the output
-// (and, in mode 2, a file over 1024 KiB).
-RunOutcome RunDownloader(FlowContext& flow, const std::wstring& target, const std::wstring& url,
-                         const std::wstring& checksum, int mode, const ExpectedHash& expected = {},
-                         std::wstring* refusal = nullptr);
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Failed;
+    Failure failure;            // Failed: the downloader's cause
+    uint64_t neededBytes = 0;   // SpaceShort: what the download still needs
+    std::wstring said;          // Refused: the message; MoveFailed: the system's reason
+    std::wstring refusalCause;  // Refused: the cause alone
+};
+
+// The downloader writes to PartialPath(target) from addresses (the first and its
+// backups): with a digest from all at once, else from one after another. A partial
+// file is continued while the server's file is the same one, it is over 4096 KiB
+// and aria2c's control file lies beside it, and it is not a week old; one whose
+// transfer completed is checked and moved without fetching it again. Whatever does
+// not complete stays for the next try; only bytes that fail the digest are deleted,
+// and an existing target is never touched but by the final move. Completion is
+// exit status 0 with the completion text at the end of the output (and, in mode 2,
+// a file over 1024 KiB).
+RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
+                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                        const ExpectedHash& expected = {});
 
 }  // namespace download

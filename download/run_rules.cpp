@@ -48,4 +48,12 @@ bool IsAcceptableAddress(std::wstring_view address) {
     return false;
 }
 
+std::vector<std::vector<std::wstring>> AddressGroups(const std::vector<std::wstring>& addresses,
+                                                     bool digest) {
+    if (digest) return {addresses};
+    std::vector<std::vector<std::wstring>> groups;
+    for (const std::wstring& a : addresses) groups.push_back({a});
+    return groups;
+}
+
 }  // namespace download

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace download {
 
@@ -26,5 +27,10 @@ std::wstring DownloadAddress(std::wstring_view address);
 // A web or FTP address without control characters: anything else (an option
 // such as "--dir=...", a local path) is not handed to the downloader.
 bool IsAcceptableAddress(std::wstring_view address);
+
+// The addresses each try hands to the downloader, in catalog order: with a digest all
+// of them at once, as sources of one file (the digest tells good bytes from bad);
+// without one each alone, since bytes from two of them cannot be told apart.
+std::vector<std::vector<std::wstring>> AddressGroups(const std::vector<std::wstring>& addresses, bool digest);
 
 }  // namespace download

@@ -1,10 +1,8 @@
-#include <windows.h>
-
+#include "catalog/catalog_loader.h"
 #include "download/download_flow.h"
 #include "download/flow_steps.h"
 #include "download/messages.h"
 #include "download/post_download.h"
-#include "form/message_box.h"
 #include "sys/text.h"
 
 namespace download {
@@ -13,30 +11,29 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     FlowGuard guard;
     if (!guard.first()) return;
     FlowState& s = flow.state;
-    std::wstring address = ResolveItemAddress(title);
-    if (sys::IsBlank(address)) {
-        form::ShowMessage(kNoAddressMessage, MB_OK | MB_ICONERROR);
+    DownloadJob job = ReadJob(catalog::IniSnapshot(catalog::CatalogCopyPath()), title);
+    if (sys::IsBlank(job.address)) {
+        flow.view.Tell(kNoAddressMessage, MessageKind::Error);
         return;
     }
     flow.view.ShowDownloadPage(flow.downloadDirectory);
     s.downloadQueue.clear();
-    std::wstring parameter = ReadItemValue(title, L"parameter");
-    DownloadJob job = PrepareJob(s, title, address);
-    std::wstring runPath = JobTarget(flow, job);
-    s.downloadQueue.push_back(job);
+    QueueJob(s, job);
 
     bool done = true;
     for (const DownloadJob& queued : std::vector<DownloadJob>(s.downloadQueue)) {
-        JobOutcome outcome = RunJob(flow, queued);
-        if (outcome == JobOutcome::WindowGone) return;
-        if (outcome != JobOutcome::Downloaded) done = false;
-        if (outcome == JobOutcome::Cancelled) break;
+        JobResult result = RunJob(flow, queued);
+        if (result.outcome == JobOutcome::WindowGone) return;
+        if (result.outcome == JobOutcome::Failed) flow.view.Tell(result.report.message, result.report.kind);
+        if (result.outcome != JobOutcome::Downloaded) done = false;
+        if (result.outcome == JobOutcome::Cancelled) break;
     }
     flow.view.ShowListPage();
     if (!done) return;
     if (flow.view.RunAfterDownload())
-        StartDownloadedFile({runPath, parameter, flow.downloadDirectory, flow.view.OwnerWindow()});
-    ShowCompletionMessage(title);
+        StartDownloadedFile(flow.view,
+                            {JobTarget(flow, job), job.parameter, flow.downloadDirectory, flow.view.OwnerWindow()});
+    ShowCompletionMessage(flow.view, title);
 }
 
 }  // namespace download

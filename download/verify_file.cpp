@@ -5,13 +5,14 @@
 
 namespace download {
 
-Verdict VerifyFile(DownloadView& view, const std::wstring& path, const ExpectedHash& expected) {
+Verdict VerifyFile(FlowContext& flow, const std::wstring& path, const ExpectedHash& expected) {
+    DownloadView& view = flow.view;
     view.ShowVerifying();
     sys::FileDigests digests;
     bool read = false;
     form::RunKeepingWindowsAlive(
         [&](const volatile LONG& stop) { read = sys::DigestFile(path, digests, &stop); },
-        [&view] { return view.WindowOpen(); });
+        [&] { return view.WindowOpen() && !flow.state.cancelRequested; });
     if (!read) return Verdict::Unknown;
     return HashMatches(expected, digests) ? Verdict::Matches : Verdict::Differs;
 }

@@ -8,8 +8,9 @@
 
 namespace download {
 
-enum class Verdict { Matches, Differs, Unknown };  // Unknown: unreadable, or the window closed
+// Unknown: unreadable, or the check was given up (the window closed, the user cancelled).
+enum class Verdict { Matches, Differs, Unknown };
 
-Verdict VerifyFile(DownloadView& view, const std::wstring& path, const ExpectedHash& expected);
+Verdict VerifyFile(FlowContext& flow, const std::wstring& path, const ExpectedHash& expected);
 
 }  // namespace download

@@ -7,6 +7,13 @@
 
 namespace {
 
+// Only the codes 1 to 32, as the catalog counts blanks.
+bool Blank(const std::wstring& text) {
+    return text.find_first_not_of(std::wstring(
+               L"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
+               L"\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ")) == std::wstring::npos;
+}
+
 void CheckUrlChoice(fuzz::Input& in) {
     bool is64 = in.Bool();
     std::wstring version = in.Text(8);
@@ -18,11 +25,18 @@ void CheckUrlChoice(fuzz::Input& in) {
     std::wstring value = in.Text(6), fallback = in.Text(6);
     std::wstring url = sys::ReadUrlOrFallback(
         key.c_str(), [&](const std::wstring& k) { return k == L"SoftUrl" ? fallback : value; });
-    bool blank =
-        value.find_first_not_of(std::wstring(
-            L"\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0A\x0B\x0C\x0D\x0E\x0F"
-            L"\x10\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F ")) == std::wstring::npos;
-    FUZZ_CHECK(url == (blank ? fallback : value));
+    FUZZ_CHECK(url == (Blank(value) ? fallback : value));
+    // Backups: the key's own numbered values, blank ones left out, in order.
+    std::vector<std::wstring> numbered = in.Texts(9, 4);
+    std::vector<std::wstring> backups = sys::BackupUrls(key, [&](const std::wstring& k) {
+        FUZZ_CHECK(k.size() == key.size() + 2 && k.compare(0, key.size(), key) == 0 && k[key.size()] == L'_');
+        size_t n = size_t(k.back() - L'2');
+        return n < numbered.size() ? numbered[n] : std::wstring();
+    });
+    std::vector<std::wstring> expected;
+    for (size_t n = 0; n < numbered.size() && n < 8; ++n)
+        if (!Blank(numbered[n])) expected.push_back(numbered[n]);
+    FUZZ_CHECK(backups == expected);
 }
 
 bool Qualifies(const download::DriveFacts& d, download::DriveKind visit) {

@@ -40,10 +40,10 @@ std::wstring CommandInterpreterVersion(const std::wstring& driveRoot) {
 
 }  // namespace
 
-std::wstring ResolveDownloadUrl(const UrlReader& readKey) {
+ChosenUrl ResolveDownloadKey(const UrlReader& readKey) {
     bool is64 = IsWow64System();
     std::wstring version = is64 ? std::wstring() : CommandInterpreterVersion(SystemDriveRoot());
-    return ReadUrlOrFallback(UrlKeyFor(is64, version), readKey);
+    return ChooseUrl(UrlKeyFor(is64, version), readKey);
 }
 
 bool IsWow64System() {

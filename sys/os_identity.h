@@ -8,8 +8,9 @@
 namespace sys {
 
 // The item's download address for the running Windows (see UrlKeyFor), read through
-// readKey; empty when the item has none.
-std::wstring ResolveDownloadUrl(const UrlReader& readKey);
+// readKey, with the key it was read from, whose backups (BackupUrls) go with it; the
+// address is empty when the item has none.
+ChosenUrl ResolveDownloadKey(const UrlReader& readKey);
 
 // The system has a SysWOW64 directory: 64-bit Windows.
 bool IsWow64System();

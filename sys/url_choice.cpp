@@ -16,10 +16,31 @@ const wchar_t* UrlKeyFor(bool is64, std::wstring_view versionText) {
     return IsNt61OrLaterVersion(versionText) ? L"x86SoftUrl" : L"NT5SoftUrl";
 }
 
-std::wstring ReadUrlOrFallback(const wchar_t* key, const UrlReader& readKey) {
+namespace {
+
+bool Blank(const std::wstring& text) {
+    return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 1 && c <= 32; });
+}
+
+}  // namespace
+
+ChosenUrl ChooseUrl(const wchar_t* key, const UrlReader& readKey) {
     std::wstring url = readKey(key);
-    bool blank = std::all_of(url.begin(), url.end(), [](wchar_t c) { return c >= 1 && c <= 32; });
-    return blank ? readKey(L"SoftUrl") : url;
+    if (Blank(url)) return {L"SoftUrl", readKey(L"SoftUrl")};
+    return {key, url};
+}
+
+std::wstring ReadUrlOrFallback(const wchar_t* key, const UrlReader& readKey) {
+    return ChooseUrl(key, readKey).url;
+}
+
+std::vector<std::wstring> BackupUrls(const std::wstring& key, const UrlReader& readKey) {
+    std::vector<std::wstring> urls;
+    for (wchar_t n = L'2'; n <= L'9'; ++n) {
+        std::wstring url = readKey(key + L"_" + n);
+        if (!Blank(url)) urls.push_back(url);
+    }
+    return urls;
 }
 
 }  // namespace sys

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sys {
 
@@ -16,7 +17,21 @@ bool IsNt61OrLaterVersion(std::wstring_view versionText);
 // "x64SoftUrl" on 64-bit Windows, else "x86SoftUrl" from Windows 7 on, else "NT5SoftUrl".
 const wchar_t* UrlKeyFor(bool is64, std::wstring_view versionText);
 
+// An item's address as chosen: the key it was read from, and its value.
+struct ChosenUrl {
+    std::wstring key;
+    std::wstring url;
+};
+
+// key and its value, or "SoftUrl" and its value when key's holds only blanks; the
+// value untrimmed, maybe empty.
+ChosenUrl ChooseUrl(const wchar_t* key, const UrlReader& readKey);
+
 // The value of key, or of "SoftUrl" when that holds only blanks; untrimmed, maybe empty.
 std::wstring ReadUrlOrFallback(const wchar_t* key, const UrlReader& readKey);
+
+// The backup addresses of an address key, for the same file: the values of key_2 to
+// key_9 that are not blank, in that order, untrimmed.
+std::vector<std::wstring> BackupUrls(const std::wstring& key, const UrlReader& readKey);
 
 }  // namespace sys

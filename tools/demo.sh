@@ -14,12 +14,16 @@ cp "$root/build/app/KorvelQuillbox.exe" "$WINEPREFIX/drive_c/KorvelQuillbox/"
 [ -n "${KQ_CONFIG_UITYPE:-}" ] && printf '[Config]\r\nUIType=%s\r\n' "$KQ_CONFIG_UITYPE" \
   >"$WINEPREFIX/drive_c/KorvelQuillbox/config.ini"
 
-python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" &
-for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port" ] && break; sleep 0.1; done
+rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2"
+python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" \
+  --port2-file "$KQ_RUN_DIR/port2" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port2" ] && break; sleep 0.1; done
 server="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
-python3 - "$root/demo/Softv2.template.ini" "$KQ_RUN_DIR/www/Softv2.html" "$server" <<'PY'
+server2="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port2")"
+python3 - "$root/demo/Softv2.template.ini" "$KQ_RUN_DIR/www/Softv2.html" "$server" "$server2" <<'PY'
 import sys
-text = open(sys.argv[1], encoding="utf-8").read().replace("{SERVER}", sys.argv[3])
+text = open(sys.argv[1], encoding="utf-8").read()
+text = text.replace("{SERVER2}", sys.argv[4]).replace("{SERVER}", sys.argv[3])
 open(sys.argv[2], "wb").write(text.replace("\n", "\r\n").encode("gbk"))
 PY
 catalog=${KQ_CATALOG:-$server/run/www/Softv2.html}

@@ -15,16 +15,28 @@ bash "$root/tools/make-prefix.sh" "$WINEPREFIX" win64 "$KQ_RUN_DIR" "$build"
 export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe' KQ_PLANTED='C:\kq\app\planted.dll'
 export KQ_ROOT="$root" KQ_BUILD="$build"
 
-# The misbehaving test server; tests reach it through KQ_SERVER.
-rm -f "$KQ_RUN_DIR/port"
-python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" &
-for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port" ] && break; sleep 0.1; done
+# A small drive S: (a RAM disk of 16 MiB) for the tests of a full disk, where the
+# machine lets this run mount one; those tests skip without it.
+small="$KQ_RUN_DIR/drive_s"
+mkdir -p "$small"
+if mountpoint -q "$small" || mount -t tmpfs -o size=16m kq-small "$small" 2>/dev/null; then
+  ln -sfn "$small" "$WINEPREFIX/dosdevices/s:"
+  export KQ_SMALL_DRIVE='S:'
+fi
+
+# The misbehaving test server; tests reach it through KQ_SERVER, and its second port,
+# which stands for a second server, through KQ_SERVER_2.
+rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2"
+python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" \
+  --port2-file "$KQ_RUN_DIR/port2" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port2" ] && break; sleep 0.1; done
 export KQ_SERVER="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
 # The logging proxy of the system-proxy tests; they reach it through KQ_PROXY.
 rm -f "$KQ_RUN_DIR/proxy-port"
 python3 "$root/tests/proxy.py" --port-file "$KQ_RUN_DIR/proxy-port" &
 for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/proxy-port" ] && break; sleep 0.1; done
 export KQ_PROXY="127.0.0.1:$(cat "$KQ_RUN_DIR/proxy-port")"
+export KQ_SERVER_2="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port2")"
 
 cd "$build"
 ctest --output-on-failure -j 2 "$@"

@@ -26,6 +26,8 @@ kq_cleanup() {
   done
   [ -n "$kq_xvfb_pid" ] && kill "$kq_xvfb_pid" 2>/dev/null || true
   for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
+  # The small drive of tools/run-tests.sh, mounted for this run.
+  mountpoint -q "$KQ_RUN_DIR/drive_s" 2>/dev/null && umount "$KQ_RUN_DIR/drive_s" 2>/dev/null || true
   [ -n "${KQ_KEEP_RUN_DIR:-}" ] || rm -rf "$KQ_RUN_DIR"
 }
 trap kq_cleanup EXIT

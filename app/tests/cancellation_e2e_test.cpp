@@ -80,7 +80,7 @@ TEST_F(CancellationTest, NoKeepsTheDownloadGoingYesEndsItAndClosesTheWindow) {
     // 3 MB at 150 KB/s: twenty seconds, far longer than the script takes.
     Open(
         L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
-        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/slow?rate=150000\r\nFile=slow.bin\r\n");
+        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/slow?cap=150000\r\nFile=slow.bin\r\n");
     // Another downloader of the same name, not started by the window: it must survive.
     std::wstring other = scratch_ / L"Vuoaria2c.exe";
     ASSERT_TRUE(test::WriteFileBytes(other, form::ResourceBytes(IDR_DOWNLOADER)));
@@ -150,7 +150,7 @@ void CALLBACK ClickCloseOnce(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(CancellationTest, TheCloseButtonAnswersTheFirstRealClickDuringADownload) {
     Open(
         L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
-        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/first?rate=150000\r\nFile=first.bin\r\n");
+        L"[慢]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/first?cap=150000\r\nFile=first.bin\r\n");
     HWND window = Form().Handle();
     SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // nothing else takes the clicks
     SetForegroundWindow(window);

@@ -13,6 +13,8 @@ namespace test {
 void CatalogWindowTest::Open(const std::wstring& catalog, int uiMode) {
     std::wstring text = catalog;
     for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, ServerUrl());
+    for (size_t at; (at = text.find(L"{SERVER2}")) != std::wstring::npos;)
+        text.replace(at, 9, SecondServerUrl());
     catalogFile_ = scratch_ / L"catalog.ini";
     ASSERT_TRUE(WriteFileBytes(catalogFile_, sys::ToGbk(text)));
     OpenAddress(catalogFile_, uiMode);

@@ -42,12 +42,6 @@ std::wstring Wide(const std::string& ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-std::wstring Sha256Of(const std::string& bytes) {
-    sys::Sha256 h;
-    h.Add(bytes.data(), bytes.size());
-    return Wide(sys::HexOf(h.Finish()));
-}
-
 std::wstring Md5Of(const std::string& bytes) {
     sys::Md5 h;
     h.Add(bytes.data(), bytes.size());
@@ -56,18 +50,7 @@ std::wstring Md5Of(const std::string& bytes) {
 
 // How many requests with ?tag=tag reached the server.
 long long RequestsTagged(const std::wstring& tag) {
-    long long requests = -1, bytes = 0;
-    sscanf(catalog::HttpGet(test::ServerUrl() + L"/count/" + tag).c_str(), "%lld %lld", &requests, &bytes);
-    return requests;
-}
-
-std::wstring Item(const std::wstring& title, const std::wstring& url, const std::wstring& file,
-                  const std::wstring& more = L"") {
-    return L"[" + title + L"]\r\nType=T\r\nSoftUrl=" + url + L"\r\nFile=" + file + L"\r\n" + more;
-}
-
-std::wstring Catalog(const std::wstring& items) {
-    return L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n" + items;
+    return DownloadWindowTest::CountedUnder(tag).requests;
 }
 
 using SingleItemTest = DownloadWindowTest;
@@ -108,29 +91,37 @@ TEST_F(SingleItemTest, SavesUnderTheFileValueAndReportsCompletion) {
     EXPECT_EQ(s.flows.currentDownload.address, Server() + L"/gen/7000/x.bin");
 }
 
-TEST_F(SingleItemTest, FailuresDeleteOnlyTheirPartialFileAndSayWhy) {
+// A failure names what the downloader met, whatever the space on the drive, and
+// never touches the file already at the target.
+TEST_F(SingleItemTest, FailuresSayTheirCauseAndLeaveTheTargetAlone) {
     struct Row {
         const wchar_t* title;
         const wchar_t* url;
+        const wchar_t* message;
     } rows[] = {
-        {L"不存在", L"{SERVER}/gen/10/missing.bin?status=404"},
-        {L"中途断开", L"{SERVER}/gen/400000/cut.bin?cut=100000&norange=1"},  // every try breaks off
-        {L"连不上", L"http://127.0.0.1:1/x.bin"},
+        {L"不存在", L"{SERVER}/gen/10/missing.bin?status=404",
+         L"不存在 下载失败：服务器上没有这个文件（404）"},
+        {L"已删除", L"{SERVER}/gen/10/gone.bin?status=410", L"已删除 下载失败：服务器上没有这个文件（410）"},
+        {L"服务器出错", L"{SERVER}/gen/10/error.bin?status=500",
+         L"服务器出错 下载失败：服务器出错或正忙（500）"},
+        {L"中途断开", L"{SERVER}/gen/400000/cut.bin?cut=100000&norange=1",  // every try breaks off
+         L"中途断开 下载失败：与服务器的连接一再中断"},
+        {L"连不上", L"http://127.0.0.1:1/x.bin", L"连不上 下载失败：无法连接到服务器"},
     };
     std::wstring items;
     for (const Row& r : rows) items += Item(r.title, r.url, std::wstring(r.title) + L".bin");
     Open(Catalog(items));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < int(std::size(rows)); ++i) {
         std::wstring target = Target(std::wstring(rows[i].title) + L".bin");
-        // A complete file from an earlier download, and a partial one of unknown origin.
+        // A complete file of an earlier download.
         ASSERT_TRUE(test::WriteFileBytes(target, "downloaded before"));
-        ASSERT_TRUE(test::WriteFileBytes(PartialPath(target), "old partial"));
         app::State().flows.checksumPhaseSeen = true;  // left from an earlier run: each run starts without it
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(i);
-        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, rows[i].title, L"D")});
+        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message});
         EXPECT_EQ(test::ReadFileBytes(target), "downloaded before") << rows[i].title;
-        EXPECT_FALSE(Exists(PartialPath(target))) << rows[i].title;
+        if (!Exists(PartialPath(target)))  // nothing fetched: nothing of it left either
+            EXPECT_FALSE(Exists(RecordPath(PartialPath(target)))) << rows[i].title;
         EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
         Remove(target);
     }
@@ -333,7 +324,7 @@ TEST_F(SingleItemTest, AJobStartsWithAnEmptyPage) {
     }
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(1);
-    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, L"后", L"D")});
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{L"后 下载失败：服务器上没有这个文件（404）"});
     for (const wchar_t* label : {app::kTotalSizeLabel, app::kDoneLabel, app::kTimeLeftLabel})
         EXPECT_EQ(Form().GetText(label), L"正在获取...") << label;
     EXPECT_EQ(Form().GetText(app::kPercentLabel), L"0%");
@@ -353,7 +344,7 @@ public:
 TEST_F(SingleItemTest, TheTaskbarButtonFollowsTheDownload) {
     RecordingTaskbar taskbar;
     app::UseTaskbar(&taskbar);
-    Open(Catalog(Item(L"慢", L"{SERVER}/gen/2000000/a?rate=700000", L"taskbar.bin") +
+    Open(Catalog(Item(L"慢", L"{SERVER}/gen/2000000/a?cap=700000", L"taskbar.bin") +
                  Item(L"坏", L"{SERVER}/gen/10/b?status=404", L"taskbar-bad.bin")));
     {
         test::MessageBoxAnswerer ok(IDOK);
@@ -412,16 +403,18 @@ void CALLBACK CancelWhenDue(HWND, UINT, UINT_PTR timer, DWORD) {
 // "取消下载" stops the download, keeps what it has, and the next download of the
 // item goes on from there.
 TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
-    const size_t kServed = 30000000;
-    Open(Catalog(Item(L"取消", L"{SERVER}/gen/" + std::to_wstring(kServed) + L"/c?rate=2000000&tag=cancelled",
+    // About 7 s for the whole file: at 5 s, most of it is there.
+    const size_t kServed = 24u << 20;
+    Open(Catalog(Item(L"取消", L"{SERVER}/gen/" + std::to_wstring(kServed) + L"/c?cap=3500000&tag=cancelled",
                       L"cancelled.bin")));
     std::wstring target = Target(L"cancelled.bin");
     Remove(target);
     {
         test::MessageBoxAnswerer none(IDOK);
-        cancelAfterMs = 12000;  // past the downloader's first save of what it has
-        SetTimer(nullptr, 0, 200, CancelWhenDue);
+        cancelAfterMs = 5000;  // before the downloader's first save of its own: it saves when stopped
+        UINT_PTR timer = SetTimer(nullptr, 0, 200, CancelWhenDue);
         ClickRowButton(0);
+        KillTimer(nullptr, timer);
         EXPECT_TRUE(none.Texts().empty()) << "a cancel is no failure";
         EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kListPage);
         EXPECT_TRUE(Exists(PartialPath(target)));
@@ -436,7 +429,7 @@ TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
     EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kServed)));
     long long after = 0, sentAfter = 0;
     sscanf(catalog::HttpGet(Server() + L"/count/cancelled").c_str(), "%lld %lld", &after, &sentAfter);
-    EXPECT_LT(sentAfter - sentBefore, (long long)kServed) << "the second download fetched the whole file";
+    EXPECT_LT(sentAfter - sentBefore, (long long)kServed / 2) << "the second download fetched what it had";
     Remove(target);
 }
 

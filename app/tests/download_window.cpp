@@ -2,7 +2,11 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+
 #include "app/app_state.h"
+#include "catalog/http_get.h"
+#include "sys/digest.h"
 #include "form/message_loop.h"
 #include "tests/support/gui_driver.h"
 
@@ -10,6 +14,31 @@ namespace download {
 
 std::wstring DownloadWindowTest::Server() {
     return test::ServerUrl();
+}
+
+std::wstring DownloadWindowTest::Catalog(const std::wstring& items) {
+    return L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n" + items;
+}
+
+std::wstring DownloadWindowTest::Item(const std::wstring& title, const std::wstring& url,
+                                      const std::wstring& file, const std::wstring& more) {
+    return L"[" + title + L"]\r\nType=T\r\nSoftUrl=" + url + L"\r\nFile=" + file + L"\r\n" + more;
+}
+
+DownloadWindowTest::Counted DownloadWindowTest::CountedUnder(const std::wstring& tag) {
+    Counted c;
+    long long start = 0, healed = 0;
+    sscanf(catalog::HttpGet(Server() + L"/count/" + tag).c_str(), "%lld %lld %lld %lld", &c.requests,
+           &c.bytes, &start, &healed);
+    c.healed = healed != 0;
+    return c;
+}
+
+std::wstring DownloadWindowTest::Sha256Of(const std::string& bytes) {
+    sys::Sha256 h;
+    h.Add(bytes.data(), bytes.size());
+    std::string hex = sys::HexOf(h.Finish());
+    return std::wstring(hex.begin(), hex.end());
 }
 
 void DownloadWindowTest::Open(const std::wstring& catalog, int uiMode) {
@@ -64,7 +93,8 @@ bool DownloadWindowTest::Exists(const std::wstring& path) {
 }
 
 void DownloadWindowTest::Remove(const std::wstring& path) {
-    for (const wchar_t* suffix : {L"", L".aria2", L".part", L".part.aria2"})
+    for (const wchar_t* suffix :
+         {L"", L".aria2", L".part", L".part.aria2", L".part.origin", L".part.aria2__temp"})
         DeleteFileW((path + suffix).c_str());
 }
 

@@ -25,7 +25,20 @@ protected:
     // the click set going.
     void ClickControl(const wchar_t* name);
 
+public:
     static std::wstring Server();
+    // A catalog of the one category T with these items; an item of that category.
+    static std::wstring Catalog(const std::wstring& items);
+    static std::wstring Item(const std::wstring& title, const std::wstring& url, const std::wstring& file,
+                             const std::wstring& more = L"");
+    // What the test server counted under a tag (?tag=): requests, body bytes sent, and
+    // whether the tag's faults have ended (struck once, or healed).
+    struct Counted {
+        long long requests = -1, bytes = 0;
+        bool healed = false;
+    };
+    static Counted CountedUnder(const std::wstring& tag);
+    static std::wstring Sha256Of(const std::string& bytes);
     static std::wstring DownloadDirectory() { return L"D:\\ZEZurarozu"; }
     static std::wstring Target(const std::wstring& file) { return DownloadDirectory() + L"\\" + file; }
     static std::string Generated(size_t n) { return test::GeneratedBytes(n); }

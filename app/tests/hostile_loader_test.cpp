@@ -198,7 +198,7 @@ TEST_F(HostileLoaderTest, ATricklingServerFailsWithinTheFetchLimit) {
 // 20 s without a byte, not at the fetch's whole limit; "重新获取" then loads again
 // (and lists, the server answering this time).
 TEST_F(HostileLoaderTest, ASilentServerIsGivenUpAfter20SecondsAndTheRetryLoads) {
-    ASSERT_TRUE(test::WriteFileBytes(L"D:\silent.ini", kGoodCatalog));
+    ASSERT_TRUE(test::WriteFileBytes(L"D:\\silent.ini", kGoodCatalog));
     DWORD start = GetTickCount();
     StartOn(test::ServerUrl() + L"/run/drive_d/silent.ini?delayfirst=40000&tag=silent-catalog");
     EXPECT_TRUE(test::WaitUntil([] { return !LoaderRunning(); }, kFetchTimeMs));
@@ -213,7 +213,7 @@ TEST_F(HostileLoaderTest, ASilentServerIsGivenUpAfter20SecondsAndTheRetryLoads) 
     WaitForLoader();
     EXPECT_FALSE(Form().IsVisible(app::kPanel));
     EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"x"});
-    DeleteFileW(L"D:\silent.ini");
+    DeleteFileW(L"D:\\silent.ini");
 }
 
 }  // namespace

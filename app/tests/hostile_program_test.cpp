@@ -135,7 +135,7 @@ TEST_F(CloseInEveryState, EndsTheProgramWithin3Seconds) {
                  20000);
          }},
         {"a download running", L"",
-         std::string(kOneItem) + "/gen/30000000/slow?rate=200000\r\nFile=close.bin\r\n", IDYES,
+         std::string(kOneItem) + "/gen/30000000/slow?cap=200000\r\nFile=close.bin\r\n", IDYES,
          [](test::ProgramOnCatalog& program) {
              program.ClickDownload();
              return test::WaitUntil([&] { return test::ChildNamed(program.id(), L"VuoAria2c.exe") != 0; },
@@ -151,6 +151,7 @@ TEST_F(CloseInEveryState, EndsTheProgramWithin3Seconds) {
     for (const CloseCase& c : cases) CloseIn(c);
     DeleteFileW(L"D:\\ZEZurarozu\\close.bin.part");
     DeleteFileW(L"D:\\ZEZurarozu\\close.bin.part.aria2");
+    DeleteFileW(L"D:\\ZEZurarozu\\close.bin.part.origin");
     RemoveDirectoryW(L"D:\\ZEZurarozu");
 }
 

@@ -22,24 +22,27 @@ const wchar_t kCatalog[] =
     L"[甲]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000/a\r\nFile=multi-a.bin\r\n"
     L"[乙]\r\nType=T\r\nFile=multi-b.bin\r\n"  // no address at all
     L"[丙]\r\nType=T\r\nSoftUrl={SERVER}/gen/10/c?status=404\r\nFile=multi-c.bin\r\n"
-    L"[丁]\r\nType=T\r\nSoftUrl={SERVER}/gen/4000/d\r\nFile=multi-d.bin\r\n";
+    L"[丁]\r\nType=T\r\nSoftUrl={SERVER}/gen/4000/d\r\nFile=multi-d.bin\r\n"
+    L"[戊]\r\nType=T\r\nSoftUrl=http://127.0.0.1:1/e\r\nFile=multi-e.bin\r\n";  // nobody answers
 
 class MultiTaskTest : public DownloadWindowTest {
 protected:
+    static constexpr int kRows = 5;
     void SetUp() override {
-        for (const wchar_t* f : {L"multi-a.bin", L"multi-b.bin", L"multi-c.bin", L"multi-d.bin"})
+        for (const wchar_t* f :
+             {L"multi-a.bin", L"multi-b.bin", L"multi-c.bin", L"multi-d.bin", L"multi-e.bin"})
             Remove(Target(f));
         Open(kCatalog, 2);
-        ASSERT_EQ(List().RowCount(), 4);
+        ASSERT_EQ(List().RowCount(), kRows);
     }
     form::ListView List() { return Form().List(app::kItemListView); }
     void Tick(std::initializer_list<int> rows) {
-        for (int i = 0; i < 4; ++i) List().SetChecked(i, false);
+        for (int i = 0; i < kRows; ++i) List().SetChecked(i, false);
         for (int i : rows) List().SetChecked(i, true);
     }
     std::vector<bool> Ticks() {
         std::vector<bool> ticks;
-        for (int i = 0; i < 4; ++i) ticks.push_back(List().IsChecked(i));
+        for (int i = 0; i < kRows; ++i) ticks.push_back(List().IsChecked(i));
         return ticks;
     }
 };
@@ -60,23 +63,26 @@ TEST_F(MultiTaskTest, TickedRowsDownloadInOrderAndRowsWithoutAddressAreSkipped) 
     EXPECT_EQ(s.flows.currentDownload.title, L"丁");
 }
 
-TEST_F(MultiTaskTest, AFailedJobIsReportedAndTheNextOneStillRuns) {
-    Tick({2, 3});
+// Nobody need be there: failed jobs stop the run with no box, and one summary at the
+// end names each with its cause instead of "下载完成！".
+TEST_F(MultiTaskTest, FailedJobsAreListedAtTheEndAndTheRunGoesOn) {
+    Tick({2, 3, 4});
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(app::kDownloadTickedButton);
-    // The failure, then a summary that names it instead of "下载完成！".
-    EXPECT_EQ(ok.Texts(), (std::vector<std::wstring>{FailureMessage(1 << 30, false, L"丙", L"D"),
-                                                     BatchSummaryMessage(1, {L"丙"})}));
+    EXPECT_EQ(ok.Texts(),
+              std::vector<std::wstring>{L"完成 1 个，失败 2 个：\r\n丙：服务器上没有这个文件（404）"
+                                        L"\r\n戊：无法连接到服务器"});
     EXPECT_FALSE(Exists(Target(L"multi-c.bin")));
+    EXPECT_FALSE(Exists(Target(L"multi-e.bin")));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-d.bin")) == Generated(4000));
 }
 
 TEST_F(MultiTaskTest, SelectAllAndTheMessagesWhenNothingCanBeDownloaded) {
     Tick({1});
     ClickControl(app::kSelectAllCheckBox);
-    EXPECT_EQ(Ticks(), std::vector<bool>(4, true));
+    EXPECT_EQ(Ticks(), std::vector<bool>(kRows, true));
     ClickControl(app::kSelectAllCheckBox);
-    EXPECT_EQ(Ticks(), std::vector<bool>(4, false));  // also the row ticked by hand
+    EXPECT_EQ(Ticks(), std::vector<bool>(kRows, false));  // also the row ticked by hand
 
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(app::kDownloadTickedButton);

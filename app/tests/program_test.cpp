@@ -253,7 +253,7 @@ TEST(Program, BrandingRefusesARecordThatCannotServe) {
 // However the program ends, even killed, the downloader it started ends with it.
 TEST(Program, TheDownloaderEndsWithTheProgram) {
     test::ProgramOnCatalog program;
-    program.Start(test::Env(L"KQ_APP"), "/gen/30000000/slow?rate=200000", "ends-with-program.bin");
+    program.Start(test::Env(L"KQ_APP"), "/gen/30000000/slow?cap=200000", "ends-with-program.bin");
     ASSERT_TRUE(program.window());
     program.ClickDownload();
     DWORD downloader = 0;
@@ -266,6 +266,8 @@ TEST(Program, TheDownloaderEndsWithTheProgram) {
     CloseHandle(child);
     DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part");
     DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.aria2");
+    DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.origin");
+    DeleteFileW(L"D:\\ZEZurarozu\\ends-with-program.bin.part.aria2__temp");  // ended while saving
     RemoveDirectoryW(L"D:\\ZEZurarozu");
 }
 

@@ -99,7 +99,7 @@ TEST_F(RunDownloaderTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
     shown.clear();
     UINT_PTR timer = SetTimer(nullptr, 0, 50, TickDuringDownload);
     FlowContext flow = app::MainWindowFlow();
-    RunDownloader(flow, Target(L"tick.bin"), Server() + L"/gen/60000/t?rate=30000", L"", 1);
+    RunDownloader(flow, Target(L"tick.bin"), {Server() + L"/gen/60000/t?rate=30000"}, L"", 1);
     KillTimer(nullptr, timer);
     ASSERT_EQ(shown.size(), 2u);
     Shown downloading = {L"4.5G",      L"1.2G",      L"5.1M/S",    L"26%", L"下载进度:",
@@ -129,17 +129,20 @@ TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
     FlowContext flow = app::MainWindowFlow();
     for (const Case& c : cases) {
         Remove(target);
-        EXPECT_EQ(RunDownloader(flow, target, url, c.checksum, c.mode) == RunOutcome::Completed, c.ok)
+        EXPECT_EQ(RunDownloader(flow, target, {url}, c.checksum, c.mode).outcome == RunOutcome::Completed,
+                  c.ok)
             << c.checksum;
         EXPECT_EQ(Exists(target), c.kept) << c.checksum;
         EXPECT_FALSE(Exists(PartialPath(target))) << c.checksum;
     }
     // Exactly 1024 KiB is not enough in mode 2: nothing takes the target's place.
     Remove(target);
-    EXPECT_EQ(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 2), RunOutcome::Failed);
+    EXPECT_EQ(RunDownloader(flow, target, {Server() + L"/gen/1048576/c"}, L"", 2).outcome,
+              RunOutcome::Failed);
     EXPECT_FALSE(Exists(target));
     EXPECT_FALSE(Exists(PartialPath(target)));
-    EXPECT_EQ(RunDownloader(flow, target, Server() + L"/gen/1048576/c", L"", 1), RunOutcome::Completed);
+    EXPECT_EQ(RunDownloader(flow, target, {Server() + L"/gen/1048576/c"}, L"", 1).outcome,
+              RunOutcome::Completed);
     Remove(target);
 }
 

@@ -24,13 +24,6 @@ const wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 const wchar_t kFailedText[] = L"获取系统列表失败,请检查网络或关闭安全软件、防火墙";
 const size_t kServed = 300000;
 
-std::wstring Sha256Of(const std::string& bytes) {
-    sys::Sha256 h;
-    h.Add(bytes.data(), bytes.size());
-    std::string hex = sys::HexOf(h.Finish());
-    return std::wstring(hex.begin(), hex.end());
-}
-
 void SetText(HKEY key, const wchar_t* name, const std::wstring& text) {
     if (text.empty())
         RegDeleteValueW(key, name);
@@ -78,10 +71,10 @@ void SetInternetOptions(const InternetOptions& o) {
 
 // Requests tagged so: how many reached the server, and how many of them through a proxy.
 void Count(const std::wstring& tag, long long& requests, long long& viaProxy) {
-    long long bytes = 0, start = 0;
+    long long bytes = 0, start = 0, healed = 0;
     requests = viaProxy = -1;
-    sscanf(catalog::HttpGet(test::ServerUrl() + L"/count/" + tag).c_str(), "%lld %lld %lld %lld", &requests,
-           &bytes, &start, &viaProxy);
+    sscanf(catalog::HttpGet(test::ServerUrl() + L"/count/" + tag).c_str(), "%lld %lld %lld %lld %lld", &requests,
+           &bytes, &start, &healed, &viaProxy);
 }
 
 std::string ProxyLog() {
@@ -184,7 +177,9 @@ TEST_F(UserSettingsTest, ARefusingProxyIsSaidSo) {
         L"r.bin\r\nFile=r.bin\r\n");
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
-    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{FailureMessage(1 << 30, false, L"拒绝", L"D")});
+    Failure refused{Cause::Unreachable};
+    EXPECT_EQ(ok.Texts(),
+              std::vector<std::wstring>{DownloadFailureReport(refused, 1 << 30, false, L"拒绝", L"D").message});
     EXPECT_FALSE(Exists(Target(L"r.bin")));
     DeleteFileW(L"D:\\proxied.ini");
 }

@@ -21,7 +21,7 @@ DownloaderCommand Typical() {
     return c;
 }
 
-TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesChecked) {
+TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesCheckedAndBadServersRetried) {
     std::vector<std::wstring> expected = {L"C:\\windows\\Temp\\Vuoaria2c.exe",
                                           L"-oWin10.iso",
                                           L"http://example.com/Win10.iso",
@@ -39,6 +39,11 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesChecked) {
                                           L"--allow-overwrite=true",
                                           L"--no-file-allocation-limit=900M",
                                           L"--connect-timeout=20",
+                                          L"--timeout=20",
+                                          L"--max-tries=5",
+                                          L"--retry-wait=3",
+                                          L"--min-split-size=1M",
+                                          L"--remote-time=true",
                                           L"--continue=true",
                                           L"--dir=D:\\ZEZurarozu\\Images\\"};
     EXPECT_EQ(DownloaderArguments(Typical()), expected);
@@ -51,6 +56,17 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesChecked) {
     std::vector<std::wstring> args = DownloaderArguments(c);
     ASSERT_EQ(args.size(), expected.size() + 1);
     EXPECT_EQ(args[args.size() - 3], L"--checksum=md5=0123456789abcdef0123456789abcdef");
+
+    // More addresses of the file follow the first, before any option.
+    c = Typical();
+    c.mirrors = {L"http://mirror.example.com/Win10.iso", L"ftp://third.example.com/Win10.iso"};
+    args = DownloaderArguments(c);
+    ASSERT_EQ(args.size(), expected.size() + 2);
+    EXPECT_EQ(
+        std::vector<std::wstring>(args.begin() + 2, args.begin() + 5),
+        (std::vector<std::wstring>{L"http://example.com/Win10.iso", L"http://mirror.example.com/Win10.iso",
+                                   L"ftp://third.example.com/Win10.iso"}));
+    EXPECT_EQ(args[5], L"-s");
 }
 
 #ifdef _WIN32
@@ -72,6 +88,7 @@ TEST(DownloaderCommandLine, HostileValuesComeBackAsOneArgumentEach) {
     for (const wchar_t* value : hostile) {
         DownloaderCommand c = Typical();
         c.url = value;
+        c.mirrors = {value};
         c.outputName = value;
         c.directory = std::wstring(L"D:\\dir with \"quote\\") + value + L"\\";
         std::vector<std::wstring> args = DownloaderArguments(c);

@@ -96,29 +96,72 @@ TEST_F(DownloaderProcessTest, WindowMessagesAreHandledWhileItWaits) {
     EXPECT_EQ(msg.wParam, 7u);
 }
 
-void CALLBACK EndTheDownloader(HWND, UINT, UINT_PTR timer, DWORD) {
+void CALLBACK StopTheDownloader(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    EndDownloader(1);
+    StopDownloader();
 }
 
 // Under Wine a console host started for the downloader holds its output pipe for a
 // while after the downloader has gone; a grandchild that inherits it does the same.
-TEST_F(DownloaderProcessTest, AnEndedDownloaderIsNotWaitedForPastItsEnd) {
+TEST_F(DownloaderProcessTest, AStoppedDownloaderIsNotWaitedForPastItsEnd) {
     wchar_t system[MAX_PATH] = {};
     GetSystemDirectoryW(system, MAX_PATH);
     std::wstring cmd = std::wstring(system) + L"\\cmd.exe";
     // The interpreter leaves a pinger behind, holding the pipe for about 20 s.
     std::wstring line = L"cmd.exe /c \"start /b ping -n 20 127.0.0.1 & ping -n 20 127.0.0.1\"";
-    UINT_PTR timer = SetTimer(nullptr, 0, 1500, EndTheDownloader);
+    UINT_PTR timer = SetTimer(nullptr, 0, 1500, StopTheDownloader);
     DWORD start = GetTickCount();
     ProcessOutput run = RunDownloaderProcess(cmd, line, nullptr);
     double seconds = (GetTickCount() - start) / 1000.0;
     KillTimer(nullptr, timer);
     ASSERT_TRUE(run.started);
-    EXPECT_EQ(run.exitCode, 1u);
-    EXPECT_LT(seconds, 4.0);  // 1.5 s to the end, then no wait for the pinger
+    // 1.5 s to the stop, at most the grace for it, then no wait for the pinger.
+    EXPECT_LT(seconds, 1.5 + kStopGraceMs / 1000.0 + 1.0);
     EXPECT_FALSE(DownloaderRunning());
-    EndDownloader(1);  // no run: nothing to end
+    StopDownloader();  // no run: nothing to stop
+}
+
+// Asked to stop, aria2c saves what it has (its control file) and ends of itself,
+// well within the grace it is given.
+TEST_F(DownloaderProcessTest, AStoppedDownloaderSavesWhatItHas) {
+    std::wstring url = test::ServerUrl() + L"/gen/30000000/stopped.bin?rate=1000000";
+    std::wstring part = scratch_ / L"stopped.bin.part";
+    UINT_PTR timer = SetTimer(nullptr, 0, 3000, StopTheDownloader);
+    DWORD start = GetTickCount();
+    // A control file saved only once a minute: any there was saved at the stop.
+    ProcessOutput run = RunDownloaderProcess(
+        exe_, Line({L"--dir=" + scratch_.path(), L"-ostopped.bin.part", L"--auto-save-interval=60", url}),
+        nullptr);
+    DWORD took = GetTickCount() - start;
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 7u);  // aria2c's "unfinished downloads": it ended itself
+    EXPECT_LT(took, 3000 + kStopGraceMs);
+    EXPECT_GT(test::ReadFileBytes(part + L".aria2").size(), 0u);
+}
+
+// A program that ignores Ctrl+C is ended once the grace has passed. (Run by the test
+// below as a child of its own.)
+TEST(DownloaderProcessChild, DISABLED_IgnoresCtrlC) {
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    Sleep(30000);
+}
+
+TEST_F(DownloaderProcessTest, ADownloaderThatWillNotStopIsEnded) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring line =
+        sys::JoinArguments({self, L"--gtest_filter=DownloaderProcessChild.DISABLED_IgnoresCtrlC",
+                            L"--gtest_also_run_disabled_tests"});
+    UINT_PTR timer = SetTimer(nullptr, 0, 1000, StopTheDownloader);
+    DWORD start = GetTickCount();
+    ProcessOutput run = RunDownloaderProcess(self, line, nullptr);
+    DWORD took = GetTickCount() - start;
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 1u);  // ended by the program
+    EXPECT_GE(took, 1000 + kStopGraceMs - 100);
+    EXPECT_LT(took, 1000 + kStopGraceMs + 3000);
 }
 
 TEST_F(DownloaderProcessTest, StopFlagAndMissingProgram) {

@@ -60,7 +60,7 @@ TEST(Readout, ColouredNoticesAfterTheLastReadoutDoNotHideIt) {
     EXPECT_EQ(r.done, L"29M");
     EXPECT_EQ(r.total, L"30M");
     EXPECT_EQ(r.percent, L"98");
-    EXPECT_EQ(r.state, L"");  // "DL:915KiB]": no "iB " after the speed, the label keeps its text
+    EXPECT_EQ(r.state, L"915K/S");  // "DL:915KiB]": a speed that ends the readout
     ExpectDownloadCaptions(r);
 }
 
@@ -94,9 +94,11 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     EXPECT_TRUE(r.moveBar);
     EXPECT_EQ(r.barPercent, 26);
 
-    r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:512B ETA:10m]");  // speed without "iB "
-    EXPECT_EQ(r.state, L"");
+    r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:512B ETA:10m]");  // a speed in bytes
+    EXPECT_EQ(r.state, L"512B/S");
     EXPECT_EQ(r.done, L"1.2G");
+    r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:fast ETA:10m]");  // no figure
+    EXPECT_EQ(r.state, L"");
     r = Read(L"[#a1b2c3 512B/4.5GiB(0%) CN:1 DL:0B]");  // amount without "iB/"
     EXPECT_EQ(r.done, L"");
     EXPECT_EQ(r.total, L"4.5G");
@@ -120,11 +122,22 @@ TEST(Readout, TimeLeftAsTheDownloaderEstimatesIt) {
         const wchar_t* eta;
     } cases[] = {
         {L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB ETA:1h2m3s]", L"1h2m3s"},
-        {L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB]", L""},  // not known yet
+        {L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB]", L"--"},  // not known yet
         {L"[#a1b2c3 4.5GiB/4.5GiB(100%) CN:0 DL:0B ETA:0s] [Checksum:#a1b2c3 3.6GiB/4.5GiB(80%)]", L""},
         {L"[FileAlloc:#a1b2c3 1.0GiB/4.5GiB(22%)]", L""},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.output).eta, c.eta) << c.output;
+}
+
+// A server that stops sending: the downloader's speed falls to "0B" and it gives no
+// estimate; the page says so instead of keeping the last figures.
+TEST(Readout, AStallReadsAsNothingMoving) {
+    ProgressReadout r =
+        Read(L"[#1feb91 64KiB/97KiB(65%) CN:1 DL:4.8KiB ETA:6s]\r[#1feb91 64KiB/97KiB(65%) CN:1 DL:0B]");
+    EXPECT_EQ(r.state, L"0B/S");
+    EXPECT_EQ(r.eta, kNoTimeLeft);
+    EXPECT_EQ(r.done, L"64K");
+    EXPECT_EQ(r.percent, L"65");
 }
 
 TEST(Readout, TextBetweenMarkers) {

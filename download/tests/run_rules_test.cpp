@@ -56,5 +56,12 @@ TEST(RunRules, OnlyWebAndFtpAddressesReachTheDownloader) {
     EXPECT_EQ(DownloadAddress(L" \thttp://h/x \r\n"), L"http://h/x");
 }
 
+TEST(RunRules, WithADigestAllAddressesServeAtOnceWithoutOneEachAlone) {
+    std::vector<std::wstring> addresses = {L"http://a/x", L"http://b/x", L"http://c/x"};
+    using Groups = std::vector<std::vector<std::wstring>>;
+    EXPECT_EQ(AddressGroups(addresses, true), Groups{addresses});
+    EXPECT_EQ(AddressGroups(addresses, false), (Groups{{L"http://a/x"}, {L"http://b/x"}, {L"http://c/x"}}));
+}
+
 }  // namespace
 }  // namespace download

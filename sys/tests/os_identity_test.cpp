@@ -82,6 +82,24 @@ TEST(UrlChoice, BlankValueFallsBackToSoftUrlAndNothingIsTrimmed) {
     }
 }
 
+// The chosen key's backups go with it, whatever other keys hold.
+TEST(UrlChoice, BackupsAreTheChosenKeysNumberedOnes) {
+    ItemReader item{{{L"x64SoftUrl", L"http://a/x64"},
+                     {L"x64SoftUrl_2", L"http://b/x64"},
+                     {L"x64SoftUrl_3", L" "},  // blank: left out
+                     {L"x64SoftUrl_5", L" http://c/x64 "},
+                     {L"x64SoftUrl_9", L"http://d/x64"},
+                     {L"x64SoftUrl_10", L"http://e/x64"},  // beyond _9
+                     {L"SoftUrl_2", L"http://b/any"}},
+                    {}};
+    EXPECT_EQ(sys::BackupUrls(L"x64SoftUrl", item.reader()),
+              (std::vector<std::wstring>{L"http://b/x64", L" http://c/x64 ", L"http://d/x64"}));
+    EXPECT_EQ(sys::BackupUrls(L"SoftUrl", item.reader()), (std::vector<std::wstring>{L"http://b/any"}));
+    sys::ChosenUrl chosen = sys::ChooseUrl(L"x86SoftUrl", item.reader());
+    EXPECT_EQ(chosen.key, L"SoftUrl");
+    EXPECT_EQ(chosen.url, L"");
+}
+
 std::wstring SystemFile(const wchar_t* name) {
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
@@ -100,10 +118,14 @@ TEST(OsIdentity, AddressFollowsTheBitnessOfWindows) {
     ItemReader item{
         {{L"x64SoftUrl", L"x64"}, {L"x86SoftUrl", L"x86"}, {L"NT5SoftUrl", L"nt5"}, {L"SoftUrl", L"any"}},
         {}};
-    EXPECT_EQ(sys::ResolveDownloadUrl(item.reader()), item.keys[key]);
+    sys::ChosenUrl chosen = sys::ResolveDownloadKey(item.reader());
+    EXPECT_EQ(chosen.url, item.keys[key]);
+    EXPECT_EQ(chosen.key, key);
     EXPECT_EQ(item.asked, (std::vector<std::wstring>{key}));
     item.keys[key] = L" ";
-    EXPECT_EQ(sys::ResolveDownloadUrl(item.reader()), L"any");
+    chosen = sys::ResolveDownloadKey(item.reader());
+    EXPECT_EQ(chosen.url, L"any");
+    EXPECT_EQ(chosen.key, L"SoftUrl");
 }
 
 TEST(OsIdentity, ReadsTheFileVersionOfASystemFile) {

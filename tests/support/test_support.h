@@ -13,6 +13,9 @@ std::wstring FixturePath(const std::wstring& relative);
 
 // Base URL of the test server ("http://127.0.0.1:port"); empty when none runs.
 std::wstring ServerUrl();
+// The same server on its second port, which stands for a second server: a limit
+// in all (cap=N) is counted apart for each port. "{SERVER2}" in a test's catalog.
+std::wstring SecondServerUrl();
 
 // The bytes the test server generates for /gen/n: byte i is (i * 7 + 3) & 255.
 std::string GeneratedBytes(size_t n);

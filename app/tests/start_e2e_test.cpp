@@ -20,11 +20,7 @@ namespace {
 
 const wchar_t kPackageCode[] = L"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F7}";
 
-std::wstring Catalog(const std::wstring& items) {
-    return L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n" + items;
-}
-
-std::wstring Item(const std::wstring& title, const std::wstring& served, const std::wstring& file,
+std::wstring ServedItem(const std::wstring& title, const std::wstring& served, const std::wstring& file,
                   const std::wstring& parameter) {
     return L"[" + title + L"]\r\nType=T\r\nSoftUrl={SERVER}/run/drive_d/" + served + L"\r\nFile=" + file +
            L"\r\nparameter=" + parameter + L"\r\n";
@@ -62,7 +58,7 @@ TEST_F(StartTest, APackageIsInstalledByWindowsInstaller) {
     RunSystemProgram(L"msiexec.exe", std::wstring(L"/x ") + kPackageCode + L" /qn");
     ASSERT_FALSE(Exists(InstalledFile()));
     ASSERT_TRUE(CopyFileW(test::FixturePath(L"installer.msi").c_str(), L"D:\\installer.msi", FALSE));
-    Open(Catalog(Item(L"安装包", L"installer.msi", L"installer.msi", L"/qn")));
+    Open(Catalog(ServedItem(L"安装包", L"installer.msi", L"installer.msi", L"/qn")));
     RunAfterDownload();
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
@@ -77,7 +73,7 @@ TEST_F(StartTest, ABatchFileRunsWithItsParameterInTheDownloadFolder) {
     ASSERT_TRUE(test::WriteFileBytes(L"D:\\run.bat", "@echo off\r\n>\"%~2\" echo %~1\r\n>>\"%~2\" cd\r\n"));
     std::wstring written = Target(L"bat-ran.txt");
     Remove(written);
-    Open(Catalog(Item(L"批处理", L"run.bat", L"run it.bat", L"\"hello world\" " + written)));
+    Open(Catalog(ServedItem(L"批处理", L"run.bat", L"run it.bat", L"\"hello world\" " + written)));
     RunAfterDownload();
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
@@ -101,7 +97,7 @@ ShellOpened AnswerWithoutStarting(const ShellOpen& open) {
 // has decided: no error box, only the download's completion. Any other refusal is said.
 TEST_F(StartTest, DecliningWindowsQuestionIsNoError) {
     ASSERT_TRUE(test::WriteFileBytes(L"D:\\setup.exe", "MZ needs an administrator"));
-    Open(Catalog(Item(L"安装程序", L"setup.exe", L"setup.exe", L"/S /D=C:\\Tools")));
+    Open(Catalog(ServedItem(L"安装程序", L"setup.exe", L"setup.exe", L"/S /D=C:\\Tools")));
     RunAfterDownload();
     ShellOpener shell = SetShellOpener(AnswerWithoutStarting);
     struct Case {
@@ -115,8 +111,9 @@ TEST_F(StartTest, DecliningWindowsQuestionIsNoError) {
         ClickRowButton(0);
         ASSERT_EQ(ok.Texts().size(), c.messages) << c.answer;
         EXPECT_EQ(ok.Texts().back(), CompletionMessage(L"安装程序"));
-        if (c.messages == 2)
+        if (c.messages == 2) {
             EXPECT_EQ(ok.Texts()[0].rfind(StartFailureMessage(Target(L"setup.exe"), L""), 0), 0u);
+        }
         EXPECT_EQ(asked.verb, L"open");
         EXPECT_EQ(asked.file, Target(L"setup.exe"));
         EXPECT_EQ(asked.parameters, L"/S /D=C:\\Tools");
@@ -138,10 +135,10 @@ TEST_F(StartTest, AMultiTaskRunStartsOneFileAtATime) {
     std::wstring fetched = Target(L"fetched.bin"), mark = Target(L"mark.txt");
     Remove(fetched);
     Remove(mark);
-    Open(Catalog(Item(L"甲", L"tool.exe", L"tool.exe",
+    Open(Catalog(ServedItem(L"甲", L"tool.exe", L"tool.exe",
                       L"--dir=D:\\ZEZurarozu -ofetched.bin {SERVER}/gen/" + std::to_wstring(kFetched) +
                           L"?rate=60000") +
-                 Item(L"乙", L"mark.bat", L"mark.bat", mark)),
+                 ServedItem(L"乙", L"mark.bat", L"mark.bat", mark)),
          2);
     form::ListView list = Form().List(app::kItemListView);
     list.SetChecked(0, true);

@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "catalog/loader_view.h"
 #include "download/download_view.h"
@@ -47,11 +48,18 @@ public:
 
     // The multi-task list's image for a row being drawn the first time.
     int RowPicture(int row);
+    // The multi-task list's pictures at size pixels square (at the window's DPI),
+    // its check boxes in the middle of rows that high.
+    void ScaleRowPictures(int size);
 
 private:
     // The multi-task list's image of each distinct picture (by its digest) of the list shown.
     std::map<std::string, int> listImages_;
-    int shownPercent_ = 0;  // the bar's share, for the taskbar button
+    // Each row's image once known: the list asks again when it asks a row's name too.
+    std::vector<int> rowImages_;
+    int pictureSize_ = 32;
+    int shownPercent_ = 0;       // the bar's share, for the taskbar button
+    std::wstring keptCategory_;  // the category chosen before the tree was emptied
 };
 
 }  // namespace app

@@ -181,8 +181,10 @@ TEST_F(ItemListBoxTest, KeysMoveTheCaretPressTheButtonAndFindTitles) {
     };
     auto caret = [&] { return (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0); };
 
-    press(VK_DOWN);  // as in Windows, the first key selects the row with the caret
-    EXPECT_EQ(caret(), 0);
+    // The keyboard arriving marks the first row, so the first Down moves on from it.
+    EXPECT_EQ(Selected(), 0);
+    press(VK_DOWN);
+    EXPECT_EQ(caret(), 1);
     press(VK_END);
     EXPECT_EQ(caret(), last);
     press(VK_RETURN);  // a row without a button: nothing to press

@@ -50,7 +50,7 @@ void PaintText(HWND w, HDC dc, const RECT& rc, const Widget& s) {
     if (n <= 0) return;
     std::wstring text(n + 1, L'\0');
     text.resize(GetWindowTextW(w, &text[0], n + 1));
-    HGDIOBJ old = SelectObject(dc, UiFont(Scale(s.look.fontPx, DpiOf(w)), s.look.bold));
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(w, WM_GETFONT, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, s.look.text);
     RECT r = rc;
@@ -255,6 +255,8 @@ LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             s->hover = false;
             InvalidateRect(w, nullptr, FALSE);
             return 0;
+        case WM_GETFONT:  // the font its text is drawn in
+            return (LRESULT)UiFont(Scale(s->look.fontPx, DpiOf(w)), s->look.bold);
         case WM_GETOBJECT:
             if (s->kind == WidgetKind::PictureButton || s->progress >= 0)
                 return AnswerGetObject(w, wp, lp, std::make_unique<WidgetNode>(w));

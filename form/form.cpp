@@ -110,6 +110,18 @@ void TellRowChange(const NMLISTVIEW& change) {
         RaiseAccessibleEvent(EVENT_OBJECT_SELECTION, list, change.iItem);
 }
 
+// A list view the keyboard arrives in (not with a click) shows its mark on the first
+// row in view when none has it, so that the first arrow key moves on from there.
+void MarkFirstRow(HWND control) {
+    wchar_t cls[32] = {};
+    GetClassNameW(control, cls, 32);
+    if (wcscmp(cls, WC_LISTVIEWW) != 0 || GetKeyState(VK_LBUTTON) < 0 ||
+        ListView_GetItemCount(control) == 0 || ListView_GetNextItem(control, -1, LVNI_FOCUSED) >= 0)
+        return;
+    int top = ListView_GetTopIndex(control);
+    ListView_SetItemState(control, top, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+}
+
 WidgetKind WidgetKindOf(Kind kind) {
     switch (kind) {
         case Kind::PictureButton:
@@ -510,6 +522,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
             }
             if (nm->code == LVN_ITEMCHANGED) TellRowChange(*reinterpret_cast<NMLISTVIEW*>(lp));
+            if (nm->code == NM_SETFOCUS) MarkFirstRow(nm->hwndFrom);
             return 0;
         }
         case kMsgChildMouseDown:

@@ -119,7 +119,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_PAINT || message == WM_PRINTCLIENT)
         return Paint(previous, list, message, wParam, lParam);
     if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && ListView_GetItemCount(list) > 0 &&
-        StandardChildCount(list) <= 0) {
+        StandardChildCount(list) < ListView_GetItemCount(list)) {
         if (LRESULT answer = AnswerGetObject(list, wParam, lParam, std::make_unique<ListNode>(list)))
             return answer;
     }

@@ -10,7 +10,8 @@
 namespace form {
 
 // Gives the rows to assistive technology where Windows' own object of the list
-// gives none (Wine's): each named by its first column, the others its description.
+// gives fewer children than rows (Wine's gives its header only): each named by its
+// first column, the others its description.
 void ExposeRows(HWND list);
 
 // Answers the first column's text of a list whose rows are named by another

@@ -80,7 +80,7 @@ void MainWindowView::HidePanel() {
 void MainWindowView::ClearCategoryTree() {
     form::TreeView tree = Window().Tree(kCategoryTree);
     std::wstring chosen = tree.SelectedText();
-    if (!chosen.empty()) keptCategory_ = chosen;
+    if (!chosen.empty()) keptCategory_ = chosen, keptCategoryTree_ = tree.Handle();
     tree.Clear();
 }
 
@@ -90,7 +90,8 @@ std::wstring MainWindowView::FillCategoryTree(const std::vector<std::wstring>& c
     form::TreeView tree = Window().Tree(kCategoryTree);
     for (const std::wstring& name : categories) tree.AddItem(name);
     std::vector<std::wstring> shown = tree.Texts();
-    auto kept = std::find(shown.begin(), shown.end(), keptCategory_);
+    auto kept = keptCategoryTree_ == tree.Handle() ? std::find(shown.begin(), shown.end(), keptCategory_)
+                                                   : shown.end();
     // A selection by the program: the loader lists the category itself, once.
     if (!tree.SelectAt(kept == shown.end() ? 0 : int(kept - shown.begin()))) return {};
     return tree.SelectedText();

@@ -1,6 +1,8 @@
 // The main window as the catalog loader, the item lists and the download flows see
 // it: their view interfaces, implemented on its controls.
 #pragma once
+#include <windows.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -58,8 +60,10 @@ private:
     // Each row's image once known: the list asks again when it asks a row's name too.
     std::vector<int> rowImages_;
     int pictureSize_ = 32;
-    int shownPercent_ = 0;       // the bar's share, for the taskbar button
-    std::wstring keptCategory_;  // the category chosen before the tree was emptied
+    int shownPercent_ = 0;  // the bar's share, for the taskbar button
+    // The category chosen before the tree was emptied, and the tree it was chosen in.
+    std::wstring keptCategory_;
+    HWND keptCategoryTree_ = nullptr;
 };
 
 }  // namespace app

@@ -103,6 +103,27 @@ TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
     EXPECT_EQ(box->hoverIndex(), 2);
 }
 
+// The hovered look belongs to the row under the pointer: rows that come afresh (the
+// list refilled), move under it (a scroll) or are hidden leave none looking hovered.
+TEST_F(ItemListBoxTest, NoRowStaysHoveredOnceTheRowsGoOrMove) {
+    AddRows({ButtonKind::Download, ButtonKind::Download});
+    Move(OnText(1));
+    ASSERT_EQ(box->hoverIndex(), 1);
+    box->Clear();
+    EXPECT_EQ(box->hoverIndex(), -1);
+
+    for (int i = 0; i < 12; ++i) AddRows({ButtonKind::Download});
+    POINT over = OnText(2), screen = over;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Move(over);
+    ASSERT_EQ(box->hoverIndex(), 2);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(box->hoverIndex(), 3) << "the row now under the pointer";
+    ShowWindow(list, SW_HIDE);
+    EXPECT_EQ(box->hoverIndex(), -1);
+}
+
 TEST_F(ItemListBoxTest, SelectedRowIsNeverHovered) {
     AddRows({ButtonKind::Download, ButtonKind::Download});
     SendMessageW(list, LB_SETCURSEL, 0, 0);

@@ -72,7 +72,6 @@ public:
     // The list's DPI changed (Attach takes it from the list's window): rows are
     // measured and drawn again at it.
     void SetDpi(int dpi);
-    int dpi() const { return dpi_; }
     // Presses the row's button as a click does, when its kind takes presses; false
     // when it does not (or the list has no handler).
     bool PressRowButton(int index);

@@ -159,7 +159,7 @@ TEST_F(MainWindowTest, AChangeOfScaleLaysTheWindowOutAgain) {
     HWND list = Form().Get(app::kItemListView);
     auto columnWidths = [&] {
         std::vector<int> widths;
-        for (int i = 0; i < 5; ++i) widths.push_back(ListView_GetColumnWidth(list, i));
+        for (int i = 0; i < 5; ++i) widths.push_back((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
         return widths;
     };
     std::vector<int> columns = columnWidths();
@@ -175,9 +175,9 @@ TEST_F(MainWindowTest, AChangeOfScaleLaysTheWindowOutAgain) {
     EXPECT_EQ(tab.top, 90);
     EXPECT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMHEIGHT, 0, 0), 90);
     EXPECT_EQ(SendMessageW(Form().Get(app::kCategoryTree), TVM_GETITEMHEIGHT, 0, 0), 48);
-    EXPECT_EQ(ListView_GetColumnWidth(list, 1), 285);
+    EXPECT_EQ((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 285);
     int cx = 0, cy = 0;
-    ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_SMALL), &cx, &cy);
+    ImageList_GetIconSize((HIMAGELIST)SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0), &cx, &cy);
     EXPECT_EQ(cx, 48);
 
     suggested = {40, 30, 40 + 810, 30 + 540};

@@ -101,7 +101,7 @@ TEST_F(ScaledWindowTest, EveryControlScalesAndItsTextFits) {
         }
 
         // The headings of the multi-task list fit their columns.
-        HWND header = ListView_GetHeader(Form().Get(kItemListView));
+        HWND header = (HWND)SendMessageW(Form().Get(kItemListView), LVM_GETHEADER, 0, 0);
         for (int i = 0; i < Header_GetItemCount(header); ++i) {
             wchar_t heading[64] = {};
             HDITEMW item = {HDI_TEXT};
@@ -129,14 +129,14 @@ TEST_F(ScaledWindowTest, RowsAndPicturesScale) {
     OpenCatalog(2);
     HWND list = Form().Get(kItemListView);
     int cx = 0, cy = 0;
-    ImageList_GetIconSize(ListView_GetImageList(list, LVSIL_SMALL), &cx, &cy);
+    ImageList_GetIconSize((HIMAGELIST)SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0), &cx, &cy);
     EXPECT_EQ(cx, Scaled(32));
     EXPECT_EQ(cy, Scaled(32));
-    RECT first;
-    ASSERT_TRUE(ListView_GetItemRect(list, 0, &first, LVIR_BOUNDS));
+    RECT first = {LVIR_BOUNDS};
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
     EXPECT_GE(first.bottom - first.top, Scaled(32));
     EXPECT_LE(first.bottom - first.top, Scaled(32) + Scaled(4));
-    EXPECT_NEAR(ListView_GetColumnWidth(list, 1), Scaled(190), 1);
+    EXPECT_NEAR((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), Scaled(190), 1);
 }
 
 }  // namespace

@@ -256,7 +256,12 @@ TEST_F(KeyboardJourneyTest, FromStartToAFinishedDownloadAndBack) {
              test::PostKey(VK_RETURN);  // closing asks first
              return true;
          }},
-        {[&] { return enter.Boxes().size() == 1 && !test::FindDialog(L"提示"); },
+        // Once the question is over: answered, gone, and the window active again (the
+        // box's own loop runs the timer too, after the box is hidden and before it returns).
+        {[&] {
+             return enter.Boxes().size() == 1 && !test::FindDialog(L"提示") &&
+                    GetActiveWindow() == Form().Handle();
+         },
          [&] {
              EXPECT_EQ(enter.Boxes()[0].text, kCloseButtonQuestion);
              EXPECT_EQ(enter.Boxes()[0].pressed, IDNO) << "Enter answers 否: the download goes on";
@@ -271,8 +276,12 @@ TEST_F(KeyboardJourneyTest, FromStartToAFinishedDownloadAndBack) {
     nextStep = 0;
     UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeStep);
     Press(VK_RETURN);  // the download runs to its end here, the steps taken meanwhile
-    ASSERT_TRUE(
-        test::WaitUntil([&] { return enter.Boxes().size() == 2 && !test::FindDialog(L"提示"); }, 60000));
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return enter.Boxes().size() == 2 && !test::FindDialog(L"提示") &&
+                   GetActiveWindow() == Form().Handle();
+        },
+        60000));
     KillTimer(nullptr, timer);
     steps = nullptr;
     EXPECT_EQ(nextStep, journey.size()) << "steps taken while it ran";

@@ -66,10 +66,11 @@ void ShowAboutWindow(HWND owner) {
         SendMessageW(about.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
     });
 
-    RECT o;
+    RECT o, a;
     GetWindowRect(owner, &o);
-    SetWindowPos(about.Handle(), HWND_TOP, o.left + (o.right - o.left - 329) / 2,
-                 o.top + (o.bottom - o.top - 193) / 2, 0, 0, SWP_NOSIZE);
+    GetWindowRect(about.Handle(), &a);
+    SetWindowPos(about.Handle(), HWND_TOP, o.left + (o.right - o.left - (a.right - a.left)) / 2,
+                 o.top + (o.bottom - o.top - (a.bottom - a.top)) / 2, 0, 0, SWP_NOSIZE);
     EnableWindow(owner, FALSE);
     ShowWindow(about.Handle(), SW_SHOW);
     form::RunMessageLoop(about.Handle());

@@ -14,8 +14,9 @@ namespace app {
 
 namespace {
 
+// "否" is the default: one Enter too many keeps the download going.
 bool UserAbandons(const wchar_t* question) {
-    return form::ShowMessage(question, MB_YESNO | MB_ICONINFORMATION) == IDYES;
+    return form::ShowMessage(question, MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) == IDYES;
 }
 
 // A download is fetched or its file checked: leaving it is asked first.

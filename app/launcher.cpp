@@ -48,10 +48,12 @@ void OnLauncherCreated(HWND launcher, const std::wstring& commandLine) {
     s.caption = CaptionFor(s.branding);
     if (!CreateMainWindow(launcher)) std::exit(1);
     HWND main = s.mainForm.Handle();
-    RECT work;
+    RECT work, size;
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    SetWindowPos(main, nullptr, work.left + (work.right - work.left - 810) / 2,
-                 work.top + (work.bottom - work.top - 540) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    GetWindowRect(main, &size);
+    SetWindowPos(main, nullptr, work.left + (work.right - work.left - (size.right - size.left)) / 2,
+                 work.top + (work.bottom - work.top - (size.bottom - size.top)) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
     EnableWindow(launcher, FALSE);
     ShowWindow(main, SW_SHOW);
     SetForegroundWindow(main);

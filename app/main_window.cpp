@@ -26,6 +26,7 @@ using form::Look;
 const COLORREF kBrandBlue = RGB(26, 155, 249);
 const COLORREF kFrameColour = RGB(20, 120, 200);
 const int kTitleBarHeight = 56;
+const int kWindowWidth = 810;
 const int kWindowHeight = 540;
 const int kTabsTop = 60;
 // The single-download list ends above the bottom frame line, so its scroll bar's
@@ -99,10 +100,33 @@ void SetButtonPictures() {
     f.SetPicture(kPanelPicture, ResourceBytes(IDR_LOADING));
 }
 
+// The multi-task list's columns, widths as designed. The first shows the tick and the
+// picture; screen readers find the title there.
+const form::ListView::Column kListColumns[] = {
+    {L"", 50}, {L"软件名称", 190}, {L"日期", 100}, {L"大小", 60}, {L"描述", 190}};
+// Rows are as high as their pictures.
+const int kListPictureSize = 32;
+
 void AddListViewColumns() {
-    State()
-        .mainForm.List(kItemListView)
-        .AddColumns({{L"", 50}, {L"软件名称", 190}, {L"日期", 100}, {L"大小", 60}, {L"描述", 190}});
+    form::Form& f = State().mainForm;
+    std::vector<form::ListView::Column> columns;
+    for (const form::ListView::Column& c : kListColumns) columns.push_back({c.heading, f.Scaled(c.width)});
+    form::ListView list = f.List(kItemListView);
+    list.AddColumns(columns);
+    list.NameRowsBy(kItemListViewTitleColumn);
+}
+
+// What the form does not scale itself: the lists' rows, columns and pictures.
+void ScaleLists(int dpi) {
+    AppState& s = State();
+    form::Form& f = s.mainForm;
+    s.itemListBox.SetDpi(dpi);
+    s.treeStyler.SetDpi(dpi);
+    form::ListView list = f.List(kItemListView);
+    std::vector<int> widths;
+    for (const form::ListView::Column& c : kListColumns) widths.push_back(f.Scaled(c.width));
+    list.SetColumnWidths(widths);
+    s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
 }
 
 HMENU BuildMenu() {
@@ -170,7 +194,8 @@ void WriteDownloaderExecutable() {
 
 // The title bar is the blue band behind the title and its buttons.
 void PaintTitleBar(HDC dc) {
-    sys::FillSolid(dc, {0, 0, 810, kTitleBarHeight}, kBrandBlue);
+    form::Form& f = State().mainForm;
+    sys::FillSolid(dc, {0, 0, f.Scaled(kWindowWidth), f.Scaled(kTitleBarHeight)}, kBrandBlue);
 }
 
 }  // namespace
@@ -289,7 +314,9 @@ std::vector<std::wstring> MenuCaptions() {
 bool CreateMainWindow(HWND owner) {
     AppState& s = State();
     form::Form& f = s.mainForm;
-    if (!f.Create(s.caption.c_str(), 810, 540, MainWindowControls(), owner, RGB(255, 255, 255))) return false;
+    if (!f.Create(s.caption.c_str(), kWindowWidth, kWindowHeight, MainWindowControls(), owner,
+                  RGB(255, 255, 255)))
+        return false;
     s.menu = BuildMenu();
     SetButtonPictures();
     AddListViewColumns();
@@ -314,7 +341,7 @@ bool CreateMainWindow(HWND owner) {
     f.SetTop(kItemListView, 0);
     f.SetHeight(kItemListView, 410);
     PlaceLoadingPanel(kPanelOverWindow);
-    SetWindowPos(f.Handle(), nullptr, 0, 0, 810, kWindowHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    f.SetSize(kWindowWidth, kWindowHeight);
 
     SetWindowTextW(f.Handle(), s.caption.c_str());
     f.SetText(kTitleLabel, s.caption);
@@ -323,6 +350,8 @@ bool CreateMainWindow(HWND owner) {
     WriteDownloaderExecutable();
 
     f.OnPaint(PaintTitleBar);
+    s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
+    f.OnDpiChanged(ScaleLists);
     f.Focus(kCategoryTree);  // the keyboard starts on the categories
     SetUpLoader();
     StartLoader();

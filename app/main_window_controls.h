@@ -19,7 +19,9 @@ constexpr int kDownloadPage = 1;  // "正在下载"
 // The list page: the single-download list, the multi-task list and its buttons.
 constexpr wchar_t kItemListBox[] = L"选择列表框1";
 constexpr wchar_t kItemListView[] = L"超级列表框1";
-constexpr int kItemListViewTitleColumn = 1;  // "软件名称"; the first column holds only the tick
+// "软件名称". The first column shows only the tick and the picture, and answers with
+// the title to screen readers, which take it as the row's name.
+constexpr int kItemListViewTitleColumn = 1;
 constexpr wchar_t kDownloadTickedButton[] = L"图形按钮1";
 constexpr wchar_t kSelectAllCheckBox[] = L"选择框1";
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/app_state.h"
@@ -33,10 +34,10 @@ void SetIfAny(const wchar_t* label, const std::wstring& value) {
     if (!value.empty()) Window().SetText(label, value);
 }
 
-// A 32 x 32 bitmap of the picture on white, for the list view's picture group.
-sys::GdiObject SmallPicture(const std::string& bytes) {
-    sys::OffScreenBuffer buffer(32, 32);
-    RECT r = {0, 0, 32, 32};
+// A square bitmap of the picture on white, for the list view's picture group.
+sys::GdiObject SmallPicture(const std::string& bytes, int size) {
+    sys::OffScreenBuffer buffer(size, size);
+    RECT r = {0, 0, size, size};
     FillRect(buffer.dc(), &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
     std::unique_ptr<form::Picture> picture = form::Picture::FromBytes(bytes);
     if (!picture) picture = form::Picture::FromBytes(form::ResourceBytes(IDR_ICON_DEFAULT));
@@ -78,14 +79,22 @@ void MainWindowView::HidePanel() {
 }
 
 void MainWindowView::ClearCategoryTree() {
-    Window().Tree(kCategoryTree).Clear();
+    form::TreeView tree = Window().Tree(kCategoryTree);
+    std::wstring chosen = tree.SelectedText();
+    if (!chosen.empty()) keptCategory_ = chosen, keptCategoryTree_ = tree.Handle();
+    tree.Clear();
 }
 
+// A catalog loaded again (a mode switch, a retry) keeps the category chosen before,
+// while it is still there; the first one otherwise.
 std::wstring MainWindowView::FillCategoryTree(const std::vector<std::wstring>& categories) {
     form::TreeView tree = Window().Tree(kCategoryTree);
     for (const std::wstring& name : categories) tree.AddItem(name);
+    std::vector<std::wstring> shown = tree.Texts();
+    auto kept = keptCategoryTree_ == tree.Handle() ? std::find(shown.begin(), shown.end(), keptCategory_)
+                                                   : shown.end();
     // A selection by the program: the loader lists the category itself, once.
-    if (!tree.SelectFirst()) return {};
+    if (!tree.SelectAt(kept == shown.end() ? 0 : int(kept - shown.begin()))) return {};
     return tree.SelectedText();
 }
 
@@ -110,10 +119,12 @@ void MainWindowView::BeginItemList() {
     AppState& s = State();
     s.mainForm.SetRedraw(ModeList(), false);
     listImages_.clear();
+    rowImages_.clear();
     if (s.uiMode == kUiModeMulti) {
         form::ListView list = s.mainForm.List(kItemListView);
         list.Clear();
-        list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 16));
+        list.SetSmallImages(ImageList_Create(pictureSize_, pictureSize_, ILC_COLOR32, 0, 16));
+        s.mainForm.SetChecked(kSelectAllCheckBox, false);  // none of the new rows is ticked
     } else {
         s.itemListBox.Clear();
     }
@@ -133,17 +144,33 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
 
 // One picture in the image list for all the rows that show the same one.
 int MainWindowView::RowPicture(int row) {
+    if (row < 0) return -1;
+    if (row < (int)rowImages_.size() && rowImages_[row] >= 0) return rowImages_[row];
     form::ListView list = State().mainForm.List(kItemListView);
-    controls::SharedBytes bytes = catalog::MultiTaskRowPicture(list.Text(row, 1));
+    controls::SharedBytes bytes = catalog::MultiTaskRowPicture(list.Text(row, kItemListViewTitleColumn));
     sys::Sha256 digest;
     digest.Add(bytes->data(), bytes->size());
     std::string key = digest.Finish();
     auto known = listImages_.find(key);
-    if (known != listImages_.end()) return known->second;
-    sys::GdiObject bitmap = SmallPicture(*bytes);
-    int image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
-    listImages_[key] = image;
+    int image = known != listImages_.end() ? known->second : -1;
+    if (image < 0) {
+        sys::GdiObject bitmap = SmallPicture(*bytes, pictureSize_);
+        image = list.AddSmallImage(static_cast<HBITMAP>(bitmap.get()));
+        listImages_[key] = image;
+    }
+    if (row >= (int)rowImages_.size()) rowImages_.resize(row + 1, -1);
+    rowImages_[row] = image;
     return image;
+}
+
+void MainWindowView::ScaleRowPictures(int size) {
+    pictureSize_ = size;
+    listImages_.clear();
+    rowImages_.clear();
+    form::ListView list = Window().List(kItemListView);
+    list.SetSmallImages(ImageList_Create(size, size, ILC_COLOR32, 0, 16));
+    list.ForgetRowPictures();
+    list.CentreCheckBoxes(size);
 }
 
 void MainWindowView::EndItemList() {
@@ -222,6 +249,7 @@ void MainWindowView::SetProgressBar(int percent) {
     form::Form& f = Window();
     RECT frame = f.Bounds(kBarFrame);
     f.SetWidth(kBar, download::ProgressBarWidth(percent, frame.right - frame.left));
+    f.SetProgressValue(kBarFrame, std::max(0, std::min(percent, 100)));
 }
 
 void MainWindowView::ShowVerifying() {
@@ -251,7 +279,7 @@ std::vector<std::wstring> MainWindowView::TickedTitles() {
     form::ListView list = Window().List(kItemListView);
     std::vector<std::wstring> titles;
     for (int i = 0; i < list.RowCount(); ++i)
-        if (list.IsChecked(i)) titles.push_back(list.Text(i, 1));
+        if (list.IsChecked(i)) titles.push_back(list.Text(i, kItemListViewTitleColumn));
     return titles;
 }
 

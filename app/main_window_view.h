@@ -1,8 +1,11 @@
 // The main window as the catalog loader, the item lists and the download flows see
 // it: their view interfaces, implemented on its controls.
 #pragma once
+#include <windows.h>
+
 #include <map>
 #include <string>
+#include <vector>
 
 #include "catalog/loader_view.h"
 #include "download/download_view.h"
@@ -49,11 +52,20 @@ public:
 
     // The multi-task list's image for a row being drawn the first time.
     int RowPicture(int row);
+    // The multi-task list's pictures at size pixels square (at the window's DPI),
+    // its check boxes in the middle of rows that high.
+    void ScaleRowPictures(int size);
 
 private:
     // The multi-task list's image of each distinct picture (by its digest) of the list shown.
     std::map<std::string, int> listImages_;
+    // Each row's image once known: the list asks again when it asks a row's name too.
+    std::vector<int> rowImages_;
+    int pictureSize_ = 32;
     int shownPercent_ = 0;  // the bar's share, for the taskbar button
+    // The category chosen before the tree was emptied, and the tree it was chosen in.
+    std::wstring keptCategory_;
+    HWND keptCategoryTree_ = nullptr;
 };
 
 }  // namespace app

@@ -1,9 +1,12 @@
 #include "controls/item_list_box.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <utility>
 
+#include "form/accessible.h"
+#include "form/dpi.h"
 #include "form/guarded.h"
 #include "sys/gdi.h"
 
@@ -17,6 +20,7 @@ constexpr LRESULT kOutside = 0x10000;  // LB_ITEMFROMPOINT sets the high word ou
 constexpr int kLinkOffset = -66;
 constexpr int kLinkWidth = 50;
 constexpr int kSecondRectOffset = -17;
+constexpr int kToolTipWidth = 600;
 
 int PointX(LPARAM p) {
     return (short)LOWORD(p);
@@ -52,6 +56,7 @@ ItemListBox::ItemListBox() {
 }
 
 ItemListBox::~ItemListBox() {
+    *self_ = nullptr;  // screen readers may still hold objects of its rows
     ownerSubclass_.Unhook();
     listSubclass_.Unhook();
 }
@@ -83,6 +88,10 @@ int ItemListBox::RowFromPoint(LPARAM point) const {
     LRESULT item = ItemFromPoint(point);
     if (item < 0 || item >= kOutside || !RowAt((int)item)) return -1;
     return (int)item;
+}
+
+int ItemListBox::Scaled(int designed) const {
+    return form::Scale(designed, dpi_);
 }
 
 int ItemListBox::AnchorIndex() const {
@@ -127,6 +136,11 @@ LRESULT ItemListBox::OwnerMessage(HWND window, UINT message, WPARAM wParam, LPAR
         // The list box tells which row has the focus mark, also while it moves it.
         bool focusMark = (item->itemState & ODS_FOCUS) && !(item->itemState & ODS_NOFOCUSRECT);
         DrawRow(item->hwndItem, index, look, focusMark);
+        // Drawn for a change of focus or selection: screen readers follow it.
+        if (item->itemAction == ODA_FOCUS && (item->itemState & ODS_FOCUS))
+            form::RaiseAccessibleEvent(EVENT_OBJECT_FOCUS, item->hwndItem, index);
+        if (item->itemAction == ODA_SELECT && (item->itemState & ODS_SELECTED))
+            form::RaiseAccessibleEvent(EVENT_OBJECT_SELECTION, item->hwndItem, index);
     }
     return 1;
 }
@@ -170,7 +184,37 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
             return code;
         }
         case WM_KEYDOWN:
-            return OnKeyDown(window, message, wParam, lParam);
+        case WM_VSCROLL:
+        case WM_MOUSEWHEEL: {
+            int top = (int)SendMessageW(window, LB_GETTOPINDEX, 0, 0);
+            LRESULT result = message == WM_KEYDOWN
+                                 ? OnKeyDown(window, message, wParam, lParam)
+                                 : listSubclass_.CallPrevious(window, message, wParam, lParam);
+            if (top != (int)SendMessageW(window, LB_GETTOPINDEX, 0, 0)) HoverWherePointerIs();
+            return result;
+        }
+        // The keyboard arriving (not with a click) shows its mark on the first row in
+        // view, so that the first arrow key moves from there.
+        case WM_SETFOCUS: {
+            LRESULT result = listSubclass_.CallPrevious(window, message, wParam, lParam);
+            if (GetKeyState(VK_LBUTTON) >= 0 && SendMessageW(window, LB_GETCURSEL, 0, 0) == LB_ERR &&
+                RowAt(0))
+                SendMessageW(window, LB_SETCURSEL, SendMessageW(window, LB_GETTOPINDEX, 0, 0), 0);
+            return result;
+        }
+        case WM_SHOWWINDOW:  // hidden under the pointer: no row stays hovered
+            if (!wParam) hoverIndex_ = -1;
+            return listSubclass_.CallPrevious(window, message, wParam, lParam);
+        case WM_UPDATEUISTATE: {  // focus marks shown or hidden
+            LRESULT result = listSubclass_.CallPrevious(window, message, wParam, lParam);
+            int caret = (int)SendMessageW(window, LB_GETCARETINDEX, 0, 0);
+            if (RowAt(caret))
+                Draw(caret, hoverIndex_ == caret ? RowLook::Hovered : LookWhenNotHovered(caret));
+            return result;
+        }
+        case WM_GETOBJECT:
+            if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
+            return listSubclass_.CallPrevious(window, message, wParam, lParam);
         case WM_CHAR:
             if (wParam > L' ') OnChar((wchar_t)wParam);
             if (wParam >= L' ' || wParam == L'\r') return 0;  // Space and Enter act on their key-down
@@ -202,12 +246,12 @@ bool ItemListBox::HitButton(int x, int y, int index) const {
 
 bool ItemListBox::HitLabel(int x, int y, int index) const {
     const ItemRow* row = RowAt(index);
-    return row && HitArea(x, y, index, kLinkOffset, row->buttonRect, kLinkWidth);
+    return row && HitArea(x, y, index, Scaled(kLinkOffset), row->buttonRect, Scaled(kLinkWidth));
 }
 
 bool ItemListBox::HitSecondRect(int x, int y, int index) const {
     const ItemRow* row = RowAt(index);
-    return row && HitArea(x, y, index, kSecondRectOffset, row->secondRect, row->secondRect.width);
+    return row && HitArea(x, y, index, Scaled(kSecondRectOffset), row->secondRect, row->secondRect.width);
 }
 
 // A hot button or link of a row the pointer has left looks normal again (a held-down
@@ -236,6 +280,18 @@ void ItemListBox::ShowToolTipFor(int index) {
     TOOLINFOW tool = ListTool(ownerWindow_, listWindow_, text.c_str());
     SendMessageW(toolTip_, TTM_POP, 0, 0);
     SendMessageW(toolTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+void ItemListBox::HoverWherePointerIs() {
+    POINT screen;
+    GetCursorPos(&screen);
+    POINT p = screen;
+    ScreenToClient(listWindow_, &p);
+    // Whatever row was hovered, the row under the pointer now is new to it.
+    if (hoverIndex_ != -1) Draw(hoverIndex_, LookWhenNotHovered(hoverIndex_));
+    hoverIndex_ = -1;
+    bool over = WindowFromPoint(screen) == listWindow_;
+    OnMouseMove(p.x, p.y, over ? ItemFromPoint(MAKELPARAM(p.x, p.y)) : kOutside);
 }
 
 void ItemListBox::OnMouseMove(int x, int y, LRESULT itemValue) {
@@ -288,13 +344,17 @@ LRESULT ItemListBox::OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM 
         return listSubclass_.CallPrevious(window, message, wParam, lParam);
     bool repeat = (lParam & (1 << 30)) != 0;  // a held key presses once
     int index = (int)SendMessageW(window, LB_GETCARETINDEX, 0, 0);
-    const ItemRow* row = RowAt(index);
     // A list hidden behind the download page keeps the keyboard but presses nothing.
-    if (!repeat && row && IsWindowVisible(window) && ButtonAcceptsPress(row->kind) && buttonClickHandler_) {
-        RowHandler handler = buttonClickHandler_;
-        handler(index);
-    }
+    if (!repeat && IsWindowVisible(window)) PressRowButton(index);
     return 0;
+}
+
+bool ItemListBox::PressRowButton(int index) {
+    const ItemRow* row = RowAt(index);
+    if (!row || !ButtonAcceptsPress(row->kind) || !buttonClickHandler_) return false;
+    RowHandler handler = buttonClickHandler_;  // a copy: the handler may replace it
+    handler(index);
+    return true;
 }
 
 void ItemListBox::OnChar(wchar_t typed) {
@@ -364,7 +424,8 @@ void ItemListBox::Attach(HWND owner, HWND list) {
     listWindow_ = list;
     rows_.clear();  // rows of an earlier list window are no rows of this one
     hoverIndex_ = pressedIndex_ = -1;
-    SendMessageW(list, LB_SETITEMHEIGHT, 0, kRowHeight);
+    dpi_ = form::DpiOf(list);
+    SendMessageW(list, LB_SETITEMHEIGHT, 0, Scaled(kRowHeight));
     // Owned by the owner window, so it goes with it.
     toolTip_ = CreateWindowExW(
         WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
@@ -373,7 +434,7 @@ void ItemListBox::Attach(HWND owner, HWND list) {
     if (toolTip_) {
         TOOLINFOW tool = ListTool(owner, list, L"");
         SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, 600);  // lines break at CR LF
+        SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Scaled(kToolTipWidth));  // lines break at CR LF
     }
     ownerSubclass_.Hook(owner, ownerEntry_.as<WNDPROC>());
     listSubclass_.Hook(list, listEntry_.as<WNDPROC>());
@@ -434,8 +495,18 @@ void ItemListBox::SetLabelClickHandler(RowHandler handler) {
     if (attached_) labelClickHandler_ = std::move(handler);
 }
 
+void ItemListBox::SetDpi(int dpi) {
+    dpi_ = dpi;
+    if (!attached_) return;
+    SendMessageW(listWindow_, LB_SETITEMHEIGHT, 0, Scaled(kRowHeight));
+    SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Scaled(kToolTipWidth));
+    InvalidateRect(listWindow_, nullptr, TRUE);
+}
+
+// The rows that come next are new to the pointer: none is left looking hovered.
 void ItemListBox::Clear() {
     rows_.clear();
+    hoverIndex_ = -1;
     ShowToolTipFor(-1);
     SendMessageW(listWindow_, LB_RESETCONTENT, 0, 0);
 }

@@ -1,11 +1,14 @@
 // Turns an owner-drawn list box into the item list: 60-pixel rows with icon, texts
 // and a picture button, hover and press feedback, and click reports per row. From
 // the keyboard: the arrow and paging keys move the focus mark, Enter or Space
-// presses the row's button, typed letters find a row by its title.
+// presses the row's button, typed letters find a row by its title. Sizes are for
+// 96 DPI and drawn scaled to the list's. Screen readers find each row by its title
+// and its button as a button (item_list_access.cpp).
 #pragma once
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,12 @@ public:
 
     // Font family of the row texts; an installed one stands in when it is missing.
     void SetFontName(const std::wstring& family);
+    // The list's DPI changed (Attach takes it from the list's window): rows are
+    // measured and drawn again at it.
+    void SetDpi(int dpi);
+    // Presses the row's button as a click does, when its kind takes presses; false
+    // when it does not (or the list has no handler).
+    bool PressRowButton(int index);
 
     // The row itself, states and rectangles included; null when there is none.
     const ItemRow* RowAt(int index) const;
@@ -91,6 +100,10 @@ private:
     void ShowToolTipFor(int index);
     LRESULT OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnChar(wchar_t typed);
+    int Scaled(int designed) const;
+    // The row under the pointer again, after the rows moved under it (a scroll).
+    void HoverWherePointerIs();
+    LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);  // item_list_access.cpp
 
     int pressedIndex_ = -1;
     WindowSubclass ownerSubclass_;
@@ -109,6 +122,9 @@ private:
     HWND toolTip_ = nullptr;
     int toolTipRow_ = -1;
     TypeAhead typeAhead_;
+    int dpi_ = 96;
+    // What the objects handed to screen readers hold: this list while it lives.
+    std::shared_ptr<ItemListBox*> self_ = std::make_shared<ItemListBox*>(this);
 };
 
 }  // namespace controls

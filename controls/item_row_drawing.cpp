@@ -1,5 +1,6 @@
 #include <string>
 
+#include "form/dpi.h"
 #include "sys/gbk.h"
 #include "sys/text.h"
 #include "controls/button_pictures.h"
@@ -26,9 +27,10 @@ constexpr int kPixelUnit = 2;
 constexpr int kBold = 1, kRegular = 0, kUnderline = 4;
 constexpr int kSecondaryPixelsPerByte = 7;
 constexpr int kNoWrap = 0x1000;  // StringFormatFlagsNoWrap: a line ends only at a line break
+constexpr int kHighQualityBicubic = 7;
 const wchar_t kEllipsis[] = L"\u2026";
-constexpr float kTextLeft = 70;
-constexpr float kGapBeforeButton = 8;
+constexpr int kTextLeft = 70;
+constexpr int kGapBeforeButton = 8;
 constexpr int kLinkLeftOfButton = 75;
 constexpr int kFocusInset = 3;
 const wchar_t kLinkText[] = L"下载到本地";
@@ -111,10 +113,10 @@ bool DrawTrimmed(draw::GraphicsObject& g, const std::wstring& text, float x, flo
 }
 
 // The dotted rectangle Windows draws around the item that has the keyboard.
-void DrawFocusMark(draw::GraphicsObject& g, int w, int h) {
+void DrawFocusMark(draw::GraphicsObject& g, int w, int h, int inset) {
     HDC dc = nullptr;
     if (g.GetDC(dc) != Gdiplus::Ok) return;
-    RECT mark = {kFocusInset, kFocusInset, w - kFocusInset, h - kFocusInset};
+    RECT mark = {inset, inset, w - inset, h - inset};
     DrawFocusRect(dc, &mark);
     g.ReleaseDC(dc);
 }
@@ -126,7 +128,8 @@ void ItemListBox::SetFontName(const std::wstring& family) {
 }
 
 // Paints the row off screen and copies it in one go, so it never flickers; stores
-// where its button went for the hit tests.
+// where its button went for the hit tests. Every size is for 96 DPI, scaled to the
+// list's; pictures are then resampled in high quality.
 void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
     int count = (int)SendMessageW(list, LB_GETCOUNT, 0, 0);
     ItemRow* row = Row(index);
@@ -142,51 +145,58 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
     draw::PenObject pen;
     draw::FontObject font;
 
+    auto px = [this](int designed) { return (float)Scaled(designed); };
+
     bitmap.CreateFromScan0(w, h, 0, kRgb32, nullptr);
     g.CreateFromImage(bitmap);
     g.SetSmoothingMode(kSmoothingNone);
     g.SetTextRenderingHint(kAntiAliasGridFit);
+    if (dpi_ != form::kDesignDpi) g.SetInterpolationMode(kHighQualityBicubic);
 
     brush.CreateSolidFill(Argb(kWhite));
     g.FillRectangle(brush, 0, 0, (float)w, (float)h);
     DrawFrame(g, pen, brush, look, (float)w, (float)h);
 
     picture.LoadFromBytes(row->icon ? *row->icon : std::string());
-    g.DrawImageRect(picture, 10, 7, 48, 48);  // whatever the icon's own size
+    g.DrawImageRect(picture, px(10), px(7), px(48), px(48));  // whatever the icon's own size
 
     // Title and description end before the button (and the link left of it).
     int cw = ClientWidth(list);
-    float titleRight = (float)(cw - 120) - kGapBeforeButton;
-    float textRight = DrawsLink(row->kind) ? titleRight - kLinkLeftOfButton : titleRight;
-    font.Create(fontName_, 14, kBold, kPixelUnit);
+    float textLeft = px(kTextLeft);
+    float titleRight = (float)(cw - Scaled(120)) - px(kGapBeforeButton);
+    float textRight = DrawsLink(row->kind) ? titleRight - px(kLinkLeftOfButton) : titleRight;
+    font.Create(fontName_, px(14), kBold, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    float titleTop = row->kind == ButtonKind::InstallWindows ? 12.0f : 5.0f;
-    bool cut = DrawTrimmed(g, row->title, kTextLeft, titleTop, titleRight - kTextLeft, font, brush);
+    float titleTop = px(row->kind == ButtonKind::InstallWindows ? 12 : 5);
+    bool cut = DrawTrimmed(g, row->title, textLeft, titleTop, titleRight - textLeft, font, brush);
 
     // Ends near the right edge at 7 pixels per byte of its narrow form.
     int bytes = (int)sys::ToGbk(row->secondaryText).size();
-    font.Create(fontName_, 12, kRegular, kPixelUnit);
+    font.Create(fontName_, px(12), kRegular, kPixelUnit);
     brush.CreateSolidFill(Argb(kSecondaryColor));
-    g.DrawString(row->secondaryText, (float)(cw - kSecondaryPixelsPerByte * bytes), 20, font, brush);
+    g.DrawString(row->secondaryText, (float)(cw - Scaled(kSecondaryPixelsPerByte * bytes)), px(20), font,
+                 brush);
 
-    font.Create(fontName_, 12, kRegular, kPixelUnit);
+    font.Create(fontName_, px(12), kRegular, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    cut |= DrawTrimmed(g, row->description, kTextLeft, 25, textRight - kTextLeft, font, brush);
+    cut |= DrawTrimmed(g, row->description, textLeft, px(25), textRight - textLeft, font, brush);
     row->textCut = cut;
 
     cw = ClientWidth(list);
-    row->buttonRect = {cw - 120, 15, 100, 30};
+    row->buttonRect = {cw - Scaled(120), Scaled(15), Scaled(100), Scaled(30)};
     int bx = row->buttonRect.x, by = row->buttonRect.y;
 
     // No picture (kind 3) leaves the image empty, and drawing it draws nothing.
     picture.LoadFromBytes(ButtonPictureBytes(PictureFor(row->kind, row->buttonState)));
     if (DrawsLink(row->kind)) {
-        font.Create(fontName_, 12, kUnderline, kPixelUnit);
+        font.Create(fontName_, px(12), kUnderline, kPixelUnit);
         brush.CreateSolidFill(Argb(kTextColor));
-        g.DrawString(kLinkText, (float)(bx - 75), (float)(by + 10), font, brush);
+        g.DrawString(kLinkText, (float)(bx - Scaled(kLinkLeftOfButton)), (float)(by + Scaled(10)), font,
+                     brush);
     }
-    g.DrawImageRect(picture, (float)bx, (float)by, 100, 30);
-    if (focusMark) DrawFocusMark(g, w, h);
+    g.DrawImageRect(picture, (float)bx, (float)by, (float)row->buttonRect.width,
+                    (float)row->buttonRect.height);
+    if (focusMark) DrawFocusMark(g, w, h, Scaled(kFocusInset));
 
     screen.CreateFromHWND(list);
     screen.DrawImage(bitmap, (float)rowRect.left, (float)rowRect.top);

@@ -1,7 +1,9 @@
 #include "controls/tree_styler.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "form/dpi.h"
 #include "sys/gdi.h"
 
 namespace controls {
@@ -12,6 +14,7 @@ constexpr int kRowHeight = 32;
 constexpr int kGap = 3;        // between glyph, icon and label
 constexpr int kGlyphBox = 16;  // glyph box without image list
 constexpr int kTextMax = 256;
+constexpr int kGlyphBase = 5;
 
 // A tree without colours of its own answers -1; it then gets the system's.
 COLORREF OrSystem(COLORREF c, int systemIndex) {
@@ -55,9 +58,15 @@ bool TreeStyler::Attach(HWND tree) {
     glyphColor_ = normalText_;
     selectedBackground_ = GetSysColor(COLOR_HIGHLIGHT);
     selectedText_ = GetSysColor(COLOR_HIGHLIGHTTEXT);
-    SendMessageW(tree, TVM_SETITEMHEIGHT, kRowHeight, 0);
-    InvalidateRect(tree, nullptr, TRUE);
+    SetDpi(form::DpiOf(tree));
     return true;
+}
+
+void TreeStyler::SetDpi(int dpi) {
+    dpi_ = dpi;
+    if (!tree_) return;
+    SendMessageW(tree_, TVM_SETITEMHEIGHT, form::Scale(kRowHeight, dpi_), 0);
+    InvalidateRect(tree_, nullptr, TRUE);
 }
 
 void TreeStyler::SetSelectedColors(COLORREF text, COLORREF background) {
@@ -118,22 +127,23 @@ void TreeStyler::DrawItem(HDC dc, HTREEITEM item) {
     TreeView_GetItemRect(tree_, item, &text, TRUE);
     int lineHeight = line.bottom - line.top;
 
+    int gap = form::Scale(kGap, dpi_), glyphBox = form::Scale(kGlyphBox, dpi_);
     RECT icon;
-    icon.right = text.left - kGap;
+    icon.right = text.left - gap;
     icon.left = icon.right - iconWidth_;
     icon.top = line.top + (lineHeight - iconHeight_) / 2;
     icon.bottom = icon.top + iconHeight_;
 
     RECT glyph;
-    glyph.right = icon.left - kGap;
+    glyph.right = icon.left - gap;
     if (iconWidth_ >= 1 && iconHeight_ >= 1) {
         glyph.left = glyph.right - iconWidth_;
         glyph.top = icon.top;
         glyph.bottom = icon.bottom;
     } else {
-        glyph.left = glyph.right - kGlyphBox;
-        glyph.top = line.top + (lineHeight - kGlyphBox) / 2;
-        glyph.bottom = glyph.top + kGlyphBox;
+        glyph.left = glyph.right - glyphBox;
+        glyph.top = line.top + (lineHeight - glyphBox) / 2;
+        glyph.bottom = glyph.top + glyphBox;
     }
 
     wchar_t label[kTextMax] = {};
@@ -155,27 +165,25 @@ void TreeStyler::DrawItem(HDC dc, HTREEITEM item) {
     }
     // Having a child now decides, not the item's children count.
     if (TreeView_GetChild(tree_, item)) {
-        DrawExpandGlyph(dc, glyph, (tv.state & TVIS_EXPANDED) ? kExpanded : kCollapsed);
+        DrawExpandGlyph(dc, glyph, (tv.state & TVIS_EXPANDED) ? kExpanded : kCollapsed,
+                        form::Scale(kGlyphBase, dpi_) | 1);
     }
     DrawTextW(dc, label, -1, &text, DT_SINGLELINE | DT_VCENTER);
-    // The keyboard's place, as Windows marks it, unless the window hides focus cues.
+    // The keyboard's place, unless the window hides focus cues: dotted in the text's
+    // colour, which shows on the bar (an inverted frame barely does on blue).
     if (isSelected && GetFocus() == tree_ && !(SendMessageW(tree_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
-        DrawFocusRect(dc, &line);
+        sys::DottedFrame(dc, line, selectedText_, std::max(1, dpi_ / form::kDesignDpi));
 }
 
 // With the pen selected by Paint; LineTo leaves each line's end point out.
-void TreeStyler::DrawExpandGlyph(HDC dc, const RECT& r, int direction) {
-    int w = r.right - r.left, h = r.bottom - r.top;
-    if (direction == kExpanded) {  // rows of 5, 3 and 1 pixels
-        int x = r.left + (w - 5) / 2, y = r.top + (h - 3) / 2;
-        Line(dc, x, y, x + 5, y);
-        Line(dc, x + 1, y + 1, x + 4, y + 1);
-        Line(dc, x + 2, y + 2, x + 3, y + 2);
-    } else if (direction == kCollapsed) {  // columns of 5, 3 and 1 pixels
-        int x = r.left + (w - 3) / 2, y = r.top + (h - 5) / 2;
-        Line(dc, x, y, x, y + 5);
-        Line(dc, x + 1, y + 1, x + 1, y + 4);
-        Line(dc, x + 2, y + 2, x + 2, y + 3);
+void TreeStyler::DrawExpandGlyph(HDC dc, const RECT& r, int direction, int base) {
+    int w = r.right - r.left, h = r.bottom - r.top, depth = (base + 1) / 2;
+    if (direction == kExpanded) {  // rows of base, base - 2, ... 1 pixels
+        int x = r.left + (w - base) / 2, y = r.top + (h - depth) / 2;
+        for (int i = 0; i < depth; ++i) Line(dc, x + i, y + i, x + base - i, y + i);
+    } else if (direction == kCollapsed) {  // columns likewise
+        int x = r.left + (w - depth) / 2, y = r.top + (h - base) / 2;
+        for (int i = 0; i < depth; ++i) Line(dc, x + i, y + i, x + i, y + base - i);
     }
 }
 

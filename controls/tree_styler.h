@@ -1,6 +1,7 @@
 // Gives a tree view the program's flat look: 32-pixel rows, a full-width bar behind
 // the selected item, small triangles for items with children, no lines. Only the
-// painting is replaced; the tree's own behaviour stays with the tree.
+// painting is replaced; the tree's own behaviour stays with the tree. Sizes are for
+// 96 DPI, scaled to the tree's.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -26,10 +27,14 @@ public:
     bool Attach(HWND tree);
     void SetSelectedColors(COLORREF text, COLORREF background);
     void SetNormalColors(COLORREF text, COLORREF background);
+    // The tree's DPI changed (Attach takes it from the tree's window).
+    void SetDpi(int dpi);
     LRESULT Paint(HWND window);
     void DrawItem(HDC dc, HTREEITEM item);
     enum Direction { kExpanded = 0, kCollapsed = 1 };
-    static void DrawExpandGlyph(HDC dc, const RECT& r, int direction);
+    // The triangle's longest side is base pixels (5 at 96 DPI; odd), the others
+    // shorter by two per line.
+    static void DrawExpandGlyph(HDC dc, const RECT& r, int direction, int base = 5);
 
     COLORREF selectedBackground() const { return selectedBackground_; }
     COLORREF selectedText() const { return selectedText_; }
@@ -47,6 +52,7 @@ private:
     int iconWidth_ = 0;
     int iconHeight_ = 0;
     HTREEITEM selected_ = nullptr;
+    int dpi_ = 96;
     sys::CallbackAdapter entry_;
 };
 

@@ -72,6 +72,10 @@ Status GraphicsObject::SetSmoothingMode(int mode) {
     return GdipSetSmoothingMode(graphics_, static_cast<Gdiplus::SmoothingMode>(mode));
 }
 
+Status GraphicsObject::SetInterpolationMode(int mode) {
+    return GdipSetInterpolationMode(graphics_, static_cast<Gdiplus::InterpolationMode>(mode));
+}
+
 Status GraphicsObject::GetSmoothingMode(int& mode) {
     Gdiplus::SmoothingMode m = Gdiplus::SmoothingModeInvalid;
     Status s = GdipGetSmoothingMode(graphics_, &m);

@@ -38,6 +38,8 @@ public:
     Gdiplus::Status SetSmoothingMode(int mode);
     Gdiplus::Status GetSmoothingMode(int& mode);  // -1 when GDI+ fails
     Gdiplus::Status SetTextRenderingHint(int hint);
+    // How images drawn at another size are resampled (Gdiplus::InterpolationMode).
+    Gdiplus::Status SetInterpolationMode(int mode);
     Gdiplus::Status GetTextRenderingHint(int& hint);
     // Starts the text at x, y with GDI+'s default format; it neither wraps nor clips.
     Gdiplus::Status DrawString(const std::wstring& text, float x, float y, FontObject& font,

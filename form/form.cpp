@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "form/accessible.h"
+#include "form/dpi.h"
 #include "form/fonts.h"
 #include "form/guarded.h"
 #include "form/widget.h"
@@ -17,6 +19,10 @@ const wchar_t kFormClass[] = L"KorvelQuillboxForm";
 const UINT_PTR kFormTimer = 1;
 const UINT_PTR kLaterTimer = 2;
 const int kFirstControlId = 1000;
+#ifndef WM_DPICHANGED
+const UINT WM_DPICHANGED = 0x02E0;  // Windows 8.1 and later
+#endif
+const int kSystemControlFontPx = 12;
 
 void RegisterFormClass(WNDPROC proc) {
     static bool done = false;
@@ -44,7 +50,11 @@ std::vector<std::wstring> SplitPages(const wchar_t* caption) {
     return pages;
 }
 
-HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption) {
+bool IsSystemControl(Kind kind) {
+    return kind != Kind::TransparentLabel && kind != Kind::PictureButton && kind != Kind::PictureBox;
+}
+
+HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption, int dpi) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS;
     DWORD ex = 0;
@@ -80,10 +90,36 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
     HWND w =
         CreateWindowExW(ex, cls, caption ? caption : L"", style, b.left, b.top, b.right - b.left,
                         b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
-    if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(12), FALSE);
-    if (w && kind == Kind::ListView)
+    if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(Scale(kSystemControlFontPx, dpi)), FALSE);
+    if (w && kind == Kind::ListView) {
         ListView_SetExtendedListViewStyle(w, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
+        ExposeRows(w);
+    }
     return w;
+}
+
+// Assistive technology follows the keyboard through a list: told of the row that
+// gets the focus mark (while the list has the keyboard) and of the row selected.
+void TellRowChange(const NMLISTVIEW& change) {
+    bool gained = (change.uNewState & ~change.uOldState) != 0;
+    if (change.iItem < 0 || !gained) return;
+    HWND list = change.hdr.hwndFrom;
+    if ((change.uNewState & ~change.uOldState & LVIS_FOCUSED) && GetFocus() == list)
+        RaiseAccessibleEvent(EVENT_OBJECT_FOCUS, list, change.iItem);
+    if (change.uNewState & ~change.uOldState & LVIS_SELECTED)
+        RaiseAccessibleEvent(EVENT_OBJECT_SELECTION, list, change.iItem);
+}
+
+// A list view the keyboard arrives in (not with a click) shows its mark on the first
+// row in view when none has it, so that the first arrow key moves on from there.
+void MarkFirstRow(HWND control) {
+    wchar_t cls[32] = {};
+    GetClassNameW(control, cls, 32);
+    if (wcscmp(cls, WC_LISTVIEWW) != 0 || GetKeyState(VK_LBUTTON) < 0 ||
+        ListView_GetItemCount(control) == 0 || ListView_GetNextItem(control, -1, LVNI_FOCUSED) >= 0)
+        return;
+    int top = ListView_GetTopIndex(control);
+    ListView_SetItemState(control, top, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
 }
 
 WidgetKind WidgetKindOf(Kind kind) {
@@ -118,19 +154,22 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
                             CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr,
                             GetModuleHandleW(nullptr), this);
     if (!hwnd_) return false;
+    dpi_ = SystemDpi(hwnd_);
+    SetFormDpi(hwnd_, dpi_);
+    SetSize(width, height);
     SetWidgetBackground(hwnd_, background);
     int id = kFirstControlId;
     for (const ControlSpec& entry : controls) {
         RECT b = {entry.x, entry.y, entry.x + entry.w, entry.y + entry.h};
+        RECT pixels = ToPixels(b);
         HWND parent = ParentWindow(entry);
         HWND w = nullptr;
-        if (entry.kind == Kind::TransparentLabel || entry.kind == Kind::PictureButton ||
-            entry.kind == Kind::PictureBox)
-            w = CreateWidget(WidgetKindOf(entry.kind), parent, id, b, entry.caption ? entry.caption : L"",
-                             entry.look);
+        if (!IsSystemControl(entry.kind))
+            w = CreateWidget(WidgetKindOf(entry.kind), parent, id, pixels,
+                             entry.caption ? entry.caption : L"", entry.look);
         else
-            w = CreateSystemControl(entry.kind, parent, id, b,
-                                    entry.kind == Kind::TabControl ? L"" : entry.caption);
+            w = CreateSystemControl(entry.kind, parent, id, pixels,
+                                    entry.kind == Kind::TabControl ? L"" : entry.caption, dpi_);
         if (!w) return false;
         controls_.push_back(
             {entry.name, entry.kind, w, entry.parent ? entry.parent : L"", entry.page, entry.visible, b});
@@ -146,7 +185,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
                 TabCtrl_InsertItem(w, (int)i, &item);
                 Look pageLook;
                 pageLook.back = RGB(255, 255, 255);
-                HWND page = CreateWidget(WidgetKind::Page, hwnd_, 0, b, pages[i], pageLook);
+                HWND page = CreateWidget(WidgetKind::Page, hwnd_, 0, pixels, pages[i], pageLook);
                 HWND above = GetWindow(w, GW_HWNDPREV);
                 SetWindowPos(page, above ? above : HWND_TOP, 0, 0, 0, 0,
                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -228,8 +267,22 @@ void Form::ApplyVisibility(const Control& c) {
         ShowWindow(c.hwnd, SW_SHOWNA);
 }
 
+int Form::Scaled(int designed) const {
+    return Scale(designed, dpi_);
+}
+
+// Edges are scaled rather than sizes, so controls that meet as designed still meet.
+RECT Form::ToPixels(const RECT& designed) const {
+    return {Scaled(designed.left), Scaled(designed.top), Scaled(designed.right), Scaled(designed.bottom)};
+}
+
+void Form::SetSize(int width, int height) {
+    SetWindowPos(hwnd_, nullptr, 0, 0, Scaled(width), Scaled(height),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void Form::ApplyBounds(const Control& c) {
-    const RECT& b = c.designed;
+    RECT b = ToPixels(c.designed);
     SetWindowPos(c.hwnd, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     auto tab = pages_.find(c.name);
@@ -237,6 +290,27 @@ void Form::ApplyBounds(const Control& c) {
     for (HWND page : tab->second)
         SetWindowPos(page, nullptr, b.left, b.top, b.right - b.left, b.bottom - b.top,
                      SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Form::ApplyDpi(int dpi) {
+    dpi_ = dpi;
+    SetFormDpi(hwnd_, dpi_);
+    for (const Control& c : controls_) {
+        ApplyBounds(c);
+        if (IsSystemControl(c.kind))
+            SendMessageW(c.hwnd, WM_SETFONT, (WPARAM)UiFont(Scaled(kSystemControlFontPx)), FALSE);
+    }
+    if (dpiChanged_) dpiChanged_(dpi_);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// Shown once the form is: the control and every window up to the form have the
+// visible style, whether or not the form itself is on screen yet.
+bool Form::ShownInForm(HWND control) const {
+    if (!control || !IsChild(hwnd_, control)) return false;
+    for (HWND w = control; w && w != hwnd_; w = GetParent(w))
+        if (!(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE)) return false;
+    return true;
 }
 
 void Form::SetVisible(const std::wstring& name, bool visible) {
@@ -291,6 +365,10 @@ std::wstring Form::GetText(const std::wstring& name) const {
 
 void Form::SetPicture(const std::wstring& name, const std::string& imageBytes, const std::string& hotBytes) {
     SetWidgetPicture(Get(name), imageBytes, hotBytes);
+}
+
+void Form::SetProgressValue(const std::wstring& name, int percent) {
+    SetWidgetProgress(Get(name), percent);
 }
 
 void Form::SetBackground(const std::wstring& name, COLORREF colour) {
@@ -369,7 +447,9 @@ void Form::AnswerRowPicture(NMLVDISPINFOW* info) {
     // The picture belongs to the row's first column only.
     if (source == rowPictures_.end() || !(info->item.mask & LVIF_IMAGE) || info->item.iSubItem != 0) return;
     info->item.iImage = source->second(info->item.iItem);
-    info->item.mask |= LVIF_DI_SETITEM;  // asked once per row
+    // Asked once per row, unless the row's name is asked with it: that must be
+    // asked every time, and would be kept too.
+    if (!(info->item.mask & LVIF_TEXT)) info->item.mask |= LVIF_DI_SETITEM;
 }
 
 void Form::Fire(const std::wstring& name, Event event, int arg) {
@@ -437,7 +517,12 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 int action = (int)reinterpret_cast<NMTREEVIEWW*>(lp)->action;
                 Fire(NameOf(nm->hwndFrom), Event::TreeSelect, action);
             }
-            if (nm->code == LVN_GETDISPINFOW) AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
+            if (nm->code == LVN_GETDISPINFOW) {
+                AnswerRowName(reinterpret_cast<NMLVDISPINFOW*>(lp));
+                AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
+            }
+            if (nm->code == LVN_ITEMCHANGED) TellRowChange(*reinterpret_cast<NMLISTVIEW*>(lp));
+            if (nm->code == NM_SETFOCUS) MarkFirstRow(nm->hwndFrom);
             return 0;
         }
         case kMsgChildMouseDown:
@@ -463,7 +548,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         // As a dialog box does: the control that had the keyboard gets it back when
-        // the window is active again, the first stop of the Tab key otherwise.
+        // the window is active again, the first stop of the Tab key otherwise. A window
+        // being shown is activated before it is on screen: its controls count as shown.
         case WM_ACTIVATE:
             if (LOWORD(wp) == WA_INACTIVE) {
                 HWND focus = GetFocus();
@@ -473,8 +559,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_SETFOCUS: {
             HWND to = focusToRestore_;
-            if (!to || !IsWindow(to) || !IsChild(hwnd_, to) || !IsWindowVisible(to) || !IsWindowEnabled(to))
-                to = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+            if (!ShownInForm(to) || !IsWindowEnabled(to)) to = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
             if (to) SetFocus(to);
             return 0;
         }
@@ -492,6 +577,14 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             EndPaint(hwnd_, &ps);
             return 0;
         }
+        // Moved to a monitor of another scale: laid out again at the size Windows suggests.
+        case WM_DPICHANGED: {
+            ApplyDpi(HIWORD(wp));
+            const RECT& r = *reinterpret_cast<const RECT*>(lp);
+            SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
         case WM_CLOSE:
             if (closeQuery_ && !closeQuery_()) return 0;
             DestroyWindow(hwnd_);
@@ -504,6 +597,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (destroyed_) destroyed_();
             return 0;
         case WM_NCDESTROY:
+            SetFormDpi(hwnd_, 0);
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             hwnd_ = nullptr;
             return 0;

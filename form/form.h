@@ -61,10 +61,17 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    // Creates the (hidden) window and every control of the table, in table order.
+    // Creates the (hidden) window and every control of the table, in table order,
+    // scaled to the window's DPI.
     bool Create(const wchar_t* caption, int width, int height, const std::vector<ControlSpec>& controls,
                 HWND owner, COLORREF background);
     HWND Handle() const { return hwnd_; }
+    // The DPI the window lays out at: sizes as designed are for 96, and every window
+    // gets them scaled to this. It follows the window to a monitor of another scale.
+    int Dpi() const { return dpi_; }
+    int Scaled(int designed) const;
+    // The window's size as designed (scaled, as every size).
+    void SetSize(int width, int height);
 
     // Every name given to a control operation must be in the form's table: another
     // is a programming error that ends the program.
@@ -74,7 +81,7 @@ public:
     TreeView Tree(const std::wstring& name) const;   // the control must be a tree view
     ListView List(const std::wstring& name) const;   // the control must be a list view
 
-    // Properties. Positions are as designed: relative to the parent (or the tab).
+    // Properties. Positions are as designed: relative to the parent (or the tab), at 96 DPI.
     void SetVisible(const std::wstring& name, bool visible);
     bool IsVisible(const std::wstring& name) const;  // as set, whatever the page shown
     void SetLeft(const std::wstring& name, int x);
@@ -87,6 +94,9 @@ public:
     void SetPicture(const std::wstring& name, const std::string& imageBytes,
                     const std::string& hotBytes = {});
     void SetBackground(const std::wstring& name, COLORREF colour);
+    // The picture box shows a bar's progress: assistive technology reads it as a
+    // progress bar at percent, and hears of each change.
+    void SetProgressValue(const std::wstring& name, int percent);
     void SetCurrentPage(const std::wstring& tab, int page);
     int CurrentPage(const std::wstring& tab) const;
     // Off: the control is not redrawn while much changes in it; on again: redrawn whole.
@@ -107,6 +117,9 @@ public:
     void OnRowPicture(const std::wstring& name, std::function<int(int row)> picture);
     // Paints over the form's background, before its controls.
     void OnPaint(std::function<void(HDC)> painter) { painter_ = std::move(painter); }
+    // Called once the window and its controls are laid out at a new DPI, for what
+    // the form does not size itself (row heights, columns, pictures).
+    void OnDpiChanged(std::function<void(int dpi)> handler) { dpiChanged_ = std::move(handler); }
 
     // Runs fn on the thread that owns the window and waits for it; runs it at once
     // when called on that thread. Does nothing once the window is gone.
@@ -140,6 +153,9 @@ private:
     Control& Named(const std::wstring& name);
     HWND ParentWindow(const ControlSpec& entry) const;
     void ApplyBounds(const Control& c);
+    void ApplyDpi(int dpi);
+    RECT ToPixels(const RECT& designed) const;
+    bool ShownInForm(HWND control) const;
     void ApplyVisibility(const Control& c);
     void ShowPage(const std::wstring& tab, int page);
 
@@ -151,12 +167,14 @@ private:
     std::function<bool()> closeQuery_;
     std::function<void()> destroyed_;
     std::function<void(HDC)> painter_;
+    std::function<void(int)> dpiChanged_;
     std::deque<std::function<void()>> posted_;
     std::function<void()> later_;
     HWND focusToRestore_ = nullptr;
     std::map<HWND, HWND> pageFocus_;  // page -> the control that had the keyboard on it
     int timerPeriod_ = 0;
     DWORD uiThread_ = 0;
+    int dpi_ = 96;
 };
 
 // Window messages for the form's own use.

@@ -2,9 +2,17 @@
 
 namespace form {
 
+// The box has no owner, so when it goes Windows need not make the window it spoke
+// for active again: the keyboard goes back where it was, as after a dialog box.
 int ShowMessage(const std::wstring& text, UINT flags, bool topMost) {
     UINT style = flags | MB_TASKMODAL | (topMost ? MB_TOPMOST : 0);
-    return MessageBoxW(nullptr, text.c_str(), L"提示", style);
+    HWND focus = GetFocus();
+    int answer = MessageBoxW(nullptr, text.c_str(), L"提示", style);
+    if (focus && IsWindow(focus) && IsWindowVisible(focus) && IsWindowEnabled(focus)) {
+        SetForegroundWindow(GetAncestor(focus, GA_ROOT));
+        SetFocus(focus);
+    }
+    return answer;
 }
 
 namespace {

@@ -9,9 +9,15 @@ namespace {
 // meant for a control that has been hidden meanwhile (its page gave way to another)
 // skips it: the navigation's search for a mnemonic looks only through what is shown,
 // and under Wine it never stops looking for a control it cannot find again.
+//
+// A key pressed shows the window's focus marks, as Windows does once the keyboard is
+// used: whoever works with the keys sees where they are, from the first key on.
 void Dispatch(MSG& msg) {
     if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd && IsWindowVisible(msg.hwnd)) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+        if (root && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
+            (SendMessageW(root, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
+            SendMessageW(root, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
         if (root && IsDialogMessageW(root, &msg)) return;
     }
     TranslateMessage(&msg);

@@ -1,7 +1,12 @@
 #include "form/widget.h"
 
+#include <oleacc.h>
+
+#include <algorithm>
 #include <memory>
 
+#include "form/accessible.h"
+#include "form/dpi.h"
 #include "form/fonts.h"
 #include "form/picture.h"
 #include "sys/gdi.h"
@@ -21,6 +26,7 @@ struct Widget {
     std::unique_ptr<Picture> hot;
     bool hover = false;
     bool pressed = false;
+    int progress = -1;         // a bar's share in percent, for assistive technology; -1 for none
     sys::GdiObject backBrush;  // for check boxes and other system controls on it
 };
 
@@ -44,7 +50,7 @@ void PaintText(HWND w, HDC dc, const RECT& rc, const Widget& s) {
     if (n <= 0) return;
     std::wstring text(n + 1, L'\0');
     text.resize(GetWindowTextW(w, &text[0], n + 1));
-    HGDIOBJ old = SelectObject(dc, UiFont(s.look.fontPx, s.look.bold));
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(w, WM_GETFONT, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, s.look.text);
     RECT r = rc;
@@ -84,6 +90,67 @@ bool IsKeyDown(const MSG* msg, WPARAM key) {
     return msg && msg->message == WM_KEYDOWN && msg->wParam == key;
 }
 
+int Luminance(COLORREF c) {
+    return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000;
+}
+
+// The keyboard's mark on a picture button: a dotted frame inside its edge, a tenth of
+// its smaller side in (at least a pixel), white on a dark button such as the blue
+// ones and black on a light one, so it shows on either.
+void DrawFocusMark(HDC dc, const RECT& rc, int dpi) {
+    int inset = std::max(1, (int)std::min(rc.right - rc.left, rc.bottom - rc.top) / 10);
+    RECT mark = rc;
+    InflateRect(&mark, -inset, -inset);
+    if (mark.right <= mark.left || mark.bottom <= mark.top) return;
+    long light = 0, counted = 0;
+    for (int x = mark.left; x < mark.right; x += 2) {
+        light += Luminance(GetPixel(dc, x, mark.top)) + Luminance(GetPixel(dc, x, mark.bottom - 1));
+        counted += 2;
+    }
+    COLORREF ink = light < 160 * counted ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    sys::DottedFrame(dc, mark, ink, std::max(1, dpi / kDesignDpi));
+}
+
+// A picture button as a push button, and a bar as a progress bar.
+class WidgetNode : public AccessibleNode {
+public:
+    explicit WidgetNode(HWND w) : w_(w) {}
+    bool Alive() const override { return IsWindow(w_) && Of(w_); }
+    long Role() const override {
+        return Of(w_)->kind == WidgetKind::PictureButton ? ROLE_SYSTEM_PUSHBUTTON : ROLE_SYSTEM_PROGRESSBAR;
+    }
+    std::wstring Name() const override {
+        int n = GetWindowTextLengthW(w_);
+        std::wstring text(n + 1, L'\0');
+        text.resize(GetWindowTextW(w_, &text[0], n + 1));
+        return text;
+    }
+    std::wstring Value() const override {
+        const Widget& s = *Of(w_);
+        return s.progress >= 0 ? std::to_wstring(s.progress) + L"%" : std::wstring();
+    }
+    long State() const override {
+        const Widget& s = *Of(w_);
+        long state = WindowState(w_);
+        if (s.kind != WidgetKind::PictureButton) return state | STATE_SYSTEM_READONLY;
+        if (s.hover) state |= STATE_SYSTEM_HOTTRACKED;
+        if (s.pressed) state |= STATE_SYSTEM_PRESSED;
+        return state;
+    }
+    std::wstring DefaultAction() const override {
+        return Of(w_)->kind == WidgetKind::PictureButton ? L"按下" : L"";
+    }
+    // Pressed by assistive technology as with a key: what it opens runs after the call.
+    bool DoDefaultAction() override {
+        if (Of(w_)->kind != WidgetKind::PictureButton || !IsWindowEnabled(w_)) return false;
+        PressWithKey(w_);
+        return true;
+    }
+
+private:
+    HWND w_;
+};
+
 void Paint(HWND w, Widget& s) {
     PAINTSTRUCT ps;
     HDC screen = BeginPaint(w, &ps);
@@ -94,25 +161,23 @@ void Paint(HWND w, Widget& s) {
     HDC dc = buffer.dc();
     sys::FillSolid(dc, rc, OwnBackground(w, s));
 
+    int dpi = DpiOf(w);
     Picture* pic = (s.kind == WidgetKind::PictureButton && s.hover && s.hot) ? s.hot.get() : s.picture.get();
     if (pic) {
         RECT dest = rc;
-        if (s.kind == WidgetKind::PictureBox) {  // centred at its own size
-            dest.left = (rc.right - pic->Width()) / 2;
-            dest.top = (rc.bottom - pic->Height()) / 2;
-            dest.right = dest.left + pic->Width();
-            dest.bottom = dest.top + pic->Height();
+        if (s.kind == WidgetKind::PictureBox) {  // centred at its own size, scaled
+            int width = Scale(pic->Width(), dpi), height = Scale(pic->Height(), dpi);
+            dest.left = (rc.right - width) / 2;
+            dest.top = (rc.bottom - height) / 2;
+            dest.right = dest.left + width;
+            dest.bottom = dest.top + height;
         }
         pic->Draw(dc, dest);
     } else if (s.kind != WidgetKind::Page) {
         PaintText(w, dc, rc, s);
     }
     if (s.look.border != CLR_INVALID) sys::FrameSolid(dc, rc, s.look.border);
-    if (s.kind == WidgetKind::PictureButton && GetFocus() == w && ShowsFocus(w)) {
-        RECT mark = rc;
-        InflateRect(&mark, -1, -1);
-        DrawFocusRect(dc, &mark);
-    }
+    if (s.kind == WidgetKind::PictureButton && GetFocus() == w && ShowsFocus(w)) DrawFocusMark(dc, rc, dpi);
     buffer.CopyTo(screen, 0, 0);
     EndPaint(w, &ps);
 }
@@ -190,6 +255,12 @@ LRESULT CALLBACK WidgetProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
             s->hover = false;
             InvalidateRect(w, nullptr, FALSE);
             return 0;
+        case WM_GETFONT:  // the font its text is drawn in
+            return (LRESULT)UiFont(Scale(s->look.fontPx, DpiOf(w)), s->look.bold);
+        case WM_GETOBJECT:
+            if (s->kind == WidgetKind::PictureButton || s->progress >= 0)
+                return AnswerGetObject(w, wp, lp, std::make_unique<WidgetNode>(w));
+            break;
         case WM_SETCURSOR:
             if (s->kind == WidgetKind::PictureButton) {
                 SetCursor(LoadCursor(nullptr, IDC_HAND));
@@ -257,6 +328,13 @@ void SetWidgetPicture(HWND w, const std::string& bytes, const std::string& hotBy
     s->hot = Picture::FromBytes(hotBytes);
     StartAnimation(w, *s);
     InvalidateRect(w, nullptr, FALSE);
+}
+
+void SetWidgetProgress(HWND w, int percent) {
+    Widget* s = IsWidget(w) ? Of(w) : nullptr;
+    if (!s || s->progress == percent) return;
+    s->progress = percent;
+    RaiseAccessibleEvent(EVENT_OBJECT_VALUECHANGE, w);
 }
 
 void SetWidgetBackground(HWND w, COLORREF colour) {

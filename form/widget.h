@@ -15,6 +15,9 @@ HWND CreateWidget(WidgetKind kind, HWND parent, int id, const RECT& bounds, cons
                   const Look& look);
 
 void SetWidgetPicture(HWND widget, const std::string& bytes, const std::string& hotBytes);
+// Makes the widget a progress bar for assistive technology, at percent, and tells
+// it of every change.
+void SetWidgetProgress(HWND widget, int percent);
 // Also serves the form window itself, whose colour its labels take.
 void SetWidgetBackground(HWND window, COLORREF colour);
 // The colour a child label without its own colour takes from this window.

@@ -14,6 +14,19 @@ void FrameSolid(HDC dc, const RECT& area, COLORREF colour) {
     FrameRect(dc, &area, static_cast<HBRUSH>(brush.get()));
 }
 
+void DottedFrame(HDC dc, const RECT& area, COLORREF colour, int thickness) {
+    auto dot = [&](int x, int y) {
+        if ((x + y) % 2 == 0) SetPixelV(dc, x, y, colour);
+    };
+    for (int t = 0; t < thickness; ++t) {
+        int left = area.left + t, top = area.top + t, right = area.right - 1 - t,
+            bottom = area.bottom - 1 - t;
+        if (left > right || top > bottom) return;
+        for (int x = left; x <= right; ++x) dot(x, top), dot(x, bottom);
+        for (int y = top + 1; y < bottom; ++y) dot(left, y), dot(right, y);
+    }
+}
+
 OffScreenBuffer::OffScreenBuffer(int width, int height)
     : width_(width > 0 ? width : 1), height_(height > 0 ? height : 1), dc_(CreateCompatibleDC(nullptr)) {
     BITMAPINFO bi = {};

@@ -9,6 +9,10 @@ namespace sys {
 
 void FillSolid(HDC dc, const RECT& area, COLORREF colour);
 void FrameSolid(HDC dc, const RECT& area, COLORREF colour);
+// Every other pixel along the inside of area, thickness pixels deep: the dotted
+// frame that marks the keyboard's place, in one colour rather than inverted, so it
+// shows on a coloured background too.
+void DottedFrame(HDC dc, const RECT& area, COLORREF colour, int thickness = 1);
 
 // Selects an object into a device context for the life of the scope.
 class SelectInScope {

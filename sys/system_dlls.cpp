@@ -1,4 +1,4 @@
-// GDI+, WinINet and version.dll are no known DLLs of Windows, so a DLL of that name
+// GDI+, WinINet, version.dll and oleacc.dll are no known DLLs of Windows, so a DLL of that name
 // in the program's folder (a Downloads folder, say) would be loaded in their place.
 // The program links them to load at their first call (tools/make-delay-lib.sh), and
 // this hook loads each from the system directory by full path, or, for a DLL the

@@ -2,7 +2,7 @@
 # Checks that a Windows program loads on Windows XP and cannot be made to load a
 # planted DLL: its import table names only Windows' known DLLs (which the system
 # always takes from its own directory; comctl32 comes through the manifest), and
-# none of the functions added after XP. GDI+, WinINet and version.dll are delay-loaded
+# none of the functions added after XP. GDI+, WinINet, version.dll and oleacc.dll are delay-loaded
 # from the system directory instead (sys/system_dlls.cpp).
 # Usage: tools/check-imports.sh program.exe
 set -euo pipefail

@@ -2,12 +2,26 @@
 # The run command: installs what is needed, builds, and runs the program under Wine
 # (on a private Xvfb display when there is none) on the demo catalog, served on
 # 127.0.0.1. KQ_CATALOG=<URL or Windows path> runs it on another catalog instead.
-# KQ_SCREENSHOT=<file.png> saves a picture of the screen after KQ_SCREENSHOT_DELAY
-# seconds (default 8) and closes the program.
+# KQ_SCREENSHOT=<file.png> saves a picture of the window after KQ_SCREENSHOT_DELAY
+# seconds (default 8), the keys in KQ_SCREENSHOT_KEYS (xdotool names) pressed first
+# and KQ_SCREENSHOT_AFTER seconds (default 1) given to what they do, and closes the
+# program. KQ_DPI=<LogPixels> runs it at that display scale (120 for
+# 125 %, 144 for 150 %, 192 for 200 %).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/build.sh" >/dev/null
+[ "${KQ_DPI:-96}" -gt 144 ] && export KQ_SCREEN=${KQ_SCREEN:-2560x1600x24}
 source "$root/tools/wine-prefix.sh"
+
+# Windows reads the display scale when the prefix's server starts.
+if [ -n "${KQ_DPI:-}" ]; then
+  for key in 'HKCU\Control Panel\Desktop' \
+             'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$KQ_DPI" /f >/dev/null 2>&1
+  done
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w
+fi
 
 mkdir -p "$WINEPREFIX/drive_c/KorvelQuillbox" "$KQ_RUN_DIR/www"
 cp "$root/build/app/KorvelQuillbox.exe" "$WINEPREFIX/drive_c/KorvelQuillbox/"
@@ -33,7 +47,17 @@ wine 'C:\KorvelQuillbox\KorvelQuillbox.exe' "/catalog:$catalog" &
 app=$!
 if [ -n "${KQ_SCREENSHOT:-}" ]; then
   sleep "${KQ_SCREENSHOT_DELAY:-8}"
-  import -window root "$KQ_SCREENSHOT"
+  # The pointer over the empty part of the category tree: no row shows hovered.
+  window=$(xdotool search --name KorvelQuillbox | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + WIDTH / 10)) $((Y + HEIGHT * 3 / 4))
+  for key in ${KQ_SCREENSHOT_KEYS:-}; do
+    xdotool key "$key"
+    sleep 0.5
+  done
+  sleep "${KQ_SCREENSHOT_AFTER:-1}"
+  # The window alone: the empty screen around it trimmed off.
+  import -window root png:- | convert - -trim +repage "$KQ_SCREENSHOT"
   kill "$app" 2>/dev/null || true
 fi
 wait "$app" || true

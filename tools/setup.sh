@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++-mingw-w64-i686 mingw-w64-i686-dev cmake ninja-build make pkg-config
   wine wine64 wine32:i386
-  xvfb x11-utils imagemagick fonts-wqy-zenhei fonts-wqy-microhei locales
+  xvfb x11-utils xdotool imagemagick fonts-wqy-zenhei fonts-wqy-microhei locales
   python3 dpkg-dev autoconf automake autopoint libtool gettext
   googletest clang-14 libclang-rt-14-dev wixl
 )

@@ -7,6 +7,7 @@
 #                     run's folder.
 #   KQ_WIN32_PREFIX   where a 32-bit Windows prefix goes, made (by tools/make-prefix.sh)
 #                     only when a test asks for it (tests/wine-run.sh).
+# KQ_SCREEN (WIDTHxHEIGHTxDEPTH, default 1280x1024x24) sizes the private X display.
 export LC_ALL=zh_CN.UTF-8 LANG=zh_CN.UTF-8
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 if [ -n "${KQ_DEV_RUN_DIR:-}" ]; then
@@ -36,7 +37,7 @@ if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${KQ_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
   kq_xvfb_pid=$!
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

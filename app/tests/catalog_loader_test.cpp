@@ -191,6 +191,27 @@ TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {
     EXPECT_FALSE(Form().IsVisible(app::kPanel));
 }
 
+// The catalog loaded again in the other mode lists the category chosen before, and
+// "全选" starts unticked with every new list, whose rows are.
+TEST_F(LoaderTest, AModeSwitchKeepsTheCategoryAndANewListStartsUnticked) {
+    OpenFixture(L"basic.ini", 2);
+    Form().SetChecked(app::kSelectAllCheckBox, true);
+    app::OnSelectAll();
+    ChooseCategory(1);
+    EXPECT_FALSE(Form().IsChecked(app::kSelectAllCheckBox));
+    form::ListView list = Form().List(app::kItemListView);
+    ASSERT_EQ(list.RowCount(), 2);
+    EXPECT_FALSE(list.IsChecked(0) || list.IsChecked(1));
+
+    for (int mode : {app::kUiModeSingle, app::kUiModeMulti}) {
+        app::SwitchUiMode();
+        WaitForLoader();
+        ASSERT_EQ(app::State().uiMode, mode);
+        EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"常用软件");
+        EXPECT_EQ(app::ListedRowCount(), 2);
+    }
+}
+
 TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
     struct Case {
         const wchar_t* fixture;

@@ -120,8 +120,9 @@ TEST_F(SingleItemTest, FailuresSayTheirCauseAndLeaveTheTargetAlone) {
         ClickRowButton(i);
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message});
         EXPECT_EQ(test::ReadFileBytes(target), "downloaded before") << rows[i].title;
-        if (!Exists(PartialPath(target)))  // nothing fetched: nothing of it left either
+        if (!Exists(PartialPath(target))) {  // nothing fetched: nothing of it left either
             EXPECT_FALSE(Exists(RecordPath(PartialPath(target)))) << rows[i].title;
+        }
         EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
         Remove(target);
     }

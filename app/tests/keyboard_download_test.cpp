@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
 #include "download/messages.h"
 #include "form/message_loop.h"
+#include "sys/gbk.h"
 #include "tests/support/gui_driver.h"
 
 namespace download {
@@ -112,6 +115,190 @@ TEST_F(KeyboardDownloadTest, TheTickedRowsDownloadFromTheKeyboard) {
         EXPECT_LT(watch.longestMs(), 1000u);
         EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kListPage);
     }
+}
+
+// Answers the program's message boxes with the Enter key, as a person at the keyboard
+// would, from a thread of its own; notes each box's text and the button Enter pressed
+// (the one with the keyboard, the box's default).
+class EnterAnswerer {
+public:
+    explicit EnterAnswerer(DWORD uiThread) : thread_([this, uiThread] { Run(uiThread); }) {}
+    ~EnterAnswerer() {
+        stop_ = true;
+        thread_.join();
+    }
+    struct Box {
+        std::wstring text;
+        int pressed;
+    };
+    std::vector<Box> Boxes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return boxes_;
+    }
+
+private:
+    void Run(DWORD uiThread) {
+        while (!stop_) {
+            Sleep(20);
+            HWND box = test::FindDialog(L"提示");
+            GUITHREADINFO gui = {sizeof gui};
+            if (!box || !GetGUIThreadInfo(uiThread, &gui) || !gui.hwndFocus || !IsChild(box, gui.hwndFocus))
+                continue;
+            wchar_t text[512] = {};
+            GetDlgItemTextW(box, 0xFFFF, text, 512);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                boxes_.push_back({text, GetDlgCtrlID(gui.hwndFocus)});
+            }
+            PostMessageW(gui.hwndFocus, WM_KEYDOWN, VK_RETURN, 1);
+            PostMessageW(gui.hwndFocus, WM_KEYUP, VK_RETURN, 0xC0000001);
+            for (int i = 0; i < 200 && IsWindow(box) && IsWindowVisible(box); ++i) Sleep(10);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Box> boxes_;
+    std::thread thread_;
+};
+
+// Steps taken while a download runs: the flow waits for the downloader handling the
+// window's messages, and a timer's ticks among them take the steps, one at a time,
+// each once it is ready (a step that is not done is taken again on the next tick).
+struct Step {
+    std::function<bool()> ready;
+    std::function<bool()> take;  // true: done
+};
+std::vector<Step>* steps = nullptr;
+size_t nextStep = 0;
+
+void CALLBACK TakeStep(HWND, UINT, UINT_PTR, DWORD) {
+    static bool taking = false;  // a step's own message handling may tick again
+    if (taking || !steps || nextStep >= steps->size() || !(*steps)[nextStep].ready()) return;
+    taking = true;
+    if ((*steps)[nextStep].take()) ++nextStep;
+    taking = false;
+}
+
+class KeyboardJourneyTest : public DownloadWindowTest {
+protected:
+    void SetUp() override {
+        Remove(Target(L"journey.bin"));
+        // Slow enough to be asked about quitting while it runs.
+        Open(
+            L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[甲]\r\nType=T\r\nSoftUrl={SERVER}/gen/10\r\n"
+            L"File=other.bin\r\n[乙]\r\nType=T\r\nSoftUrl={SERVER}/gen/400000?rate=100000\r\n"
+            L"File=journey.bin\r\n",
+            1);
+        SetForegroundWindow(Form().Handle());
+        test::Pump(100);
+    }
+    std::wstring Focused() { return Form().NameOf(GetFocus()); }
+    static void Press(WPARAM key) {
+        test::PostKey(key);
+        form::ProcessPendingEvents();
+    }
+    // Pixels of the control with the keyboard that show it has it: the control drawn
+    // as it is, against drawn with the keyboard nowhere.
+    int FocusMarkPixels() {
+        HWND focus = GetFocus();
+        if (!focus || !IsChild(Form().Handle(), focus) || !IsWindowVisible(focus)) return 0;
+        auto drawn = [&] {
+            RedrawWindow(focus, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return test::CaptureClient(focus);
+        };
+        test::Capture marked = drawn();
+        SetFocus(nullptr);
+        test::Capture unmarked = drawn();
+        SetFocus(focus);
+        drawn();
+        int differ = 0;
+        for (size_t i = 0; i < marked.pixels.size() && i < unmarked.pixels.size(); ++i)
+            differ += marked.pixels[i] != unmarked.pixels[i];
+        return differ;
+    }
+};
+
+// From the start to a finished download and back, with the keys alone: the keyboard
+// starts on the categories, goes to the list, downloads the second row, goes round to
+// the close button meanwhile and is asked whether to quit (Enter keeps the download),
+// and comes back to the row. Wherever it is, a focus mark shows it.
+TEST_F(KeyboardJourneyTest, FromStartToAFinishedDownloadAndBack) {
+    EnterAnswerer enter(GetCurrentThreadId());
+    EXPECT_EQ(Focused(), app::kCategoryTree);
+    EXPECT_GT(FocusMarkPixels(), 20) << "on the categories";
+    Press(VK_TAB);
+    ASSERT_EQ(Focused(), app::kItemListBox);
+    HWND list = Form().Get(app::kItemListBox);
+    EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 0);
+    EXPECT_GT(FocusMarkPixels(), 200) << "on the first row";
+    Press(VK_DOWN);
+    EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 1);
+    EXPECT_GT(FocusMarkPixels(), 200) << "on the second row";
+
+    auto always = [] { return true; };
+    std::vector<Step> journey = {
+        {[&] { return Form().CurrentPage(app::kTabs) == app::kDownloadPage; },
+         [&] {
+             EXPECT_EQ(Focused(), app::kCancelButton);
+             EXPECT_GT(FocusMarkPixels(), 50) << "on 取消下载";
+             return true;
+         }},
+        {always,  // round to the close button, the mark on every stop
+         [&] {
+             EXPECT_GT(FocusMarkPixels(), 10) << "on " << sys::ToGbk(Focused());
+             if (Focused() == app::kCloseButton) return true;
+             test::PostKey(VK_TAB);
+             return false;
+         }},
+        {always,
+         [&] {
+             test::PostKey(VK_RETURN);  // closing asks first
+             return true;
+         }},
+        // Once the question is over: answered, gone, and the window active again (the
+        // box's own loop runs the timer too, after the box is hidden and before it returns).
+        {[&] {
+             return enter.Boxes().size() == 1 && !test::FindDialog(L"提示") &&
+                    GetActiveWindow() == Form().Handle();
+         },
+         [&] {
+             EXPECT_EQ(enter.Boxes()[0].text, kCloseButtonQuestion);
+             EXPECT_EQ(enter.Boxes()[0].pressed, IDNO) << "Enter answers 否: the download goes on";
+             EXPECT_TRUE(IsWindow(Form().Handle()));
+             EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kDownloadPage);
+             EXPECT_EQ(Focused(), app::kCloseButton) << "the keyboard is back where it was";
+             EXPECT_GT(FocusMarkPixels(), 10) << "on the close button, after the question";
+             return true;
+         }},
+    };
+    steps = &journey;
+    nextStep = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeStep);
+    Press(VK_RETURN);  // the download runs to its end here, the steps taken meanwhile
+    ASSERT_TRUE(test::WaitUntil(
+        [&] {
+            return enter.Boxes().size() == 2 && !test::FindDialog(L"提示") &&
+                   GetActiveWindow() == Form().Handle();
+        },
+        60000));
+    KillTimer(nullptr, timer);
+    steps = nullptr;
+    EXPECT_EQ(nextStep, journey.size()) << "steps taken while it ran";
+
+    test::Pump(100);
+    EXPECT_EQ(enter.Boxes()[1].text, CompletionMessage(L"乙"));
+    EXPECT_TRUE(test::ReadFileBytes(Target(L"journey.bin")) == Generated(400000));
+    EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kListPage);
+    EXPECT_EQ(Focused(), app::kCloseButton) << "the keyboard stays where it was";
+    // And back to the list, where the row downloaded still has the mark.
+    for (int i = 0; i < 8 && Focused() != app::kItemListBox; ++i) {
+        EXPECT_GT(FocusMarkPixels(), 10) << "on " << sys::ToGbk(Focused());
+        Press(VK_TAB);
+    }
+    ASSERT_EQ(Focused(), app::kItemListBox);
+    EXPECT_EQ(SendMessageW(list, LB_GETCARETINDEX, 0, 0), 1);
+    EXPECT_GT(FocusMarkPixels(), 200) << "back on the second row";
 }
 
 }  // namespace

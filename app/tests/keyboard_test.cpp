@@ -110,17 +110,21 @@ TEST_F(KeyboardTest, PictureButtonsAndCheckBoxesTakeSpace) {
     SetFocus(minimize);
     PumpFor(50);
     test::Capture after = test::CaptureClient(minimize);
-    // The dotted frame one pixel inside the edge: every other pixel of its lines changes.
-    int changed = 0, frame = 0;
+    // The dotted frame one pixel inside the edge: every other pixel of its lines turns
+    // white, which shows on the blue.
+    int changed = 0, frame = 0, white = 0;
     for (int y = 1; y < after.height - 1; ++y) {
         for (int x = 1; x < after.width - 1; ++x) {
             bool onFrame = x == 1 || y == 1 || x == after.width - 2 || y == after.height - 2;
             frame += onFrame;
-            if (after.at(x, y) != before.at(x, y)) changed += onFrame ? 1 : 1000;
+            if (after.at(x, y) == before.at(x, y)) continue;
+            changed += onFrame ? 1 : 1000;
+            white += after.at(x, y) == RGB(255, 255, 255);
         }
     }
     EXPECT_GT(changed, frame / 3);
     EXPECT_LT(changed, 1000) << "only the frame changes";
+    EXPECT_EQ(white, changed);
     Press(VK_SPACE);
     EXPECT_TRUE(IsIconic(Form().Handle()));
 }

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@ protected:
         s.branding = BrandingRecord{branded, L"", L""};
         s.caption = CaptionFor(s.branding);
         s.catalogAddress = test::ServerUrl() + L"/gen/10?delay=60000";  // loading until the window closes
+        s.itemListBox.ResetAttached();                                  // to this window's list
         ASSERT_TRUE(CreateMainWindow(nullptr));
         ShowWindow(s.mainForm.Handle(), SW_SHOWNA);
         test::Pump(50);
@@ -139,6 +141,54 @@ TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
     Open(nullptr, true);
     EXPECT_EQ(test::WindowText(Form().Handle()), L"Quillbox");
     EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录"}));
+}
+
+// Moved to a monitor of another scale, the window lays itself out again at the size
+// Windows suggests, and back; at 96 DPI everything is where it was.
+TEST_F(MainWindowTest, AChangeOfScaleLaysTheWindowOutAgain) {
+    Open("2");
+    HWND w = Form().Handle();
+    auto placed = [&](const wchar_t* name) {
+        RECT r;
+        GetWindowRect(Form().Get(name), &r);
+        MapWindowPoints(nullptr, GetParent(Form().Get(name)), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    std::vector<RECT> before;
+    for (const form::ControlSpec& c : MainWindowControls()) before.push_back(placed(c.name));
+    HWND list = Form().Get(app::kItemListView);
+    auto columnWidths = [&] {
+        std::vector<int> widths;
+        for (int i = 0; i < 5; ++i) widths.push_back((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+        return widths;
+    };
+    std::vector<int> columns = columnWidths();
+
+    RECT suggested = {40, 30, 40 + 1215, 30 + 810};
+    SendMessageW(w, 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now;
+    GetWindowRect(w, &now);
+    EXPECT_TRUE(EqualRect(&now, &suggested));
+    EXPECT_EQ(Form().Dpi(), 144);
+    RECT tab = placed(app::kTabs);
+    EXPECT_EQ(tab.left, 302);  // 201 x 1.5, rounded
+    EXPECT_EQ(tab.top, 90);
+    EXPECT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMHEIGHT, 0, 0), 90);
+    EXPECT_EQ(SendMessageW(Form().Get(app::kCategoryTree), TVM_GETITEMHEIGHT, 0, 0), 48);
+    EXPECT_EQ((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 285);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize((HIMAGELIST)SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0), &cx, &cy);
+    EXPECT_EQ(cx, 48);
+
+    suggested = {40, 30, 40 + 810, 30 + 540};
+    SendMessageW(w, 0x02E0, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    size_t i = 0;
+    for (const form::ControlSpec& c : MainWindowControls()) {
+        RECT r = placed(c.name);
+        EXPECT_TRUE(EqualRect(&r, &before[i++])) << c.name;
+    }
+    EXPECT_EQ(columnWidths(), columns);
+    EXPECT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMHEIGHT, 0, 0), 60);
 }
 
 // Closes whatever popup menu this process shows within the time given, noting it.

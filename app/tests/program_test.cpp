@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "app/tests/program_driver.h"
 #include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"
@@ -51,6 +53,16 @@ TEST(Program, OpensItsWindowWritesItsDownloaderAndEndsWithCodeZero) {
     GetWindowRect(window, &r);
     EXPECT_EQ(r.right - r.left, 810);
     EXPECT_EQ(r.bottom - r.top, 540);
+    // The keyboard starts on the categories (shown as the program shows it, the
+    // window is activated before it is on screen).
+    auto focusClass = [&] {
+        GUITHREADINFO gui = {sizeof gui};
+        wchar_t cls[64] = {};
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &gui))
+            GetClassNameW(gui.hwndFocus, cls, 64);
+        return std::wstring(cls);
+    };
+    EXPECT_TRUE(test::WaitUntil([&] { return focusClass() == L"SysTreeView32"; }, 5000)) << focusClass();
 
     // The downloader it carries is in the work directory, the user's own, and answers.
     wchar_t temp[MAX_PATH];

@@ -103,6 +103,27 @@ TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
     EXPECT_EQ(box->hoverIndex(), 2);
 }
 
+// The hovered look belongs to the row under the pointer: rows that come afresh (the
+// list refilled), move under it (a scroll) or are hidden leave none looking hovered.
+TEST_F(ItemListBoxTest, NoRowStaysHoveredOnceTheRowsGoOrMove) {
+    AddRows({ButtonKind::Download, ButtonKind::Download});
+    Move(OnText(1));
+    ASSERT_EQ(box->hoverIndex(), 1);
+    box->Clear();
+    EXPECT_EQ(box->hoverIndex(), -1);
+
+    for (int i = 0; i < 12; ++i) AddRows({ButtonKind::Download});
+    POINT over = OnText(2), screen = over;
+    ClientToScreen(list, &screen);
+    SetCursorPos(screen.x, screen.y);
+    Move(over);
+    ASSERT_EQ(box->hoverIndex(), 2);
+    SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(box->hoverIndex(), 3) << "the row now under the pointer";
+    ShowWindow(list, SW_HIDE);
+    EXPECT_EQ(box->hoverIndex(), -1);
+}
+
 TEST_F(ItemListBoxTest, SelectedRowIsNeverHovered) {
     AddRows({ButtonKind::Download, ButtonKind::Download});
     SendMessageW(list, LB_SETCURSEL, 0, 0);
@@ -181,8 +202,10 @@ TEST_F(ItemListBoxTest, KeysMoveTheCaretPressTheButtonAndFindTitles) {
     };
     auto caret = [&] { return (int)SendMessageW(list, LB_GETCARETINDEX, 0, 0); };
 
-    press(VK_DOWN);  // as in Windows, the first key selects the row with the caret
-    EXPECT_EQ(caret(), 0);
+    // The keyboard arriving marks the first row, so the first Down moves on from it.
+    EXPECT_EQ(Selected(), 0);
+    press(VK_DOWN);
+    EXPECT_EQ(caret(), 1);
     press(VK_END);
     EXPECT_EQ(caret(), last);
     press(VK_RETURN);  // a row without a button: nothing to press

@@ -2,6 +2,8 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "controls/button_pictures.h"
 #include "controls/tests/item_list_fixture.h"
@@ -161,7 +163,7 @@ TEST_F(ItemRowDrawingTest, HotButtonCoolsWhenThePointerLeavesIt) {
 TEST_F(ItemRowDrawingTest, FocusMarkIsOnTheRowWithTheKeyboard) {
     AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
     GiveListTheKeyboard();
-    test::PostKey(VK_HOME);  // the first key selects the row with the caret
+    test::PostKey(VK_HOME);
     test::PostKey(VK_DOWN);
     form::ProcessPendingEvents();
     test::Pump(20);
@@ -249,6 +251,39 @@ TEST_F(ItemRowDrawingTest, TextsAndIconWhereTheyBelong) {
     EXPECT_GT(Ink(cap, 2, cw - 28, 20, cw - 15, 36), 10);  // the first glyph
     EXPECT_GT(Ink(cap, 2, cw - 14, 20, cw, 36), 10);
     EXPECT_EQ(Ink(cap, 2, cw - 60, 15, cw - 29, 40), 0);
+}
+
+// At 150 % every part of the row is where it is at 100 %, half as far again, and
+// the pictures fill their scaled places.
+TEST_F(ItemRowDrawingTest, AtAnotherScaleTheRowIsScaled) {
+    box->SetDpi(144);
+    std::string png(controls::ButtonPictureBytes(controls::ButtonPicture::A));
+    box->AddItem(0, false, png, L"标题", L"描述", ButtonKind::Download);
+    test::Capture cap = Screen();
+    ASSERT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 90);
+    const int cw = ClientWidth();
+    EXPECT_EQ(box->RowAt(0)->buttonRect, (controls::RowRect{cw - 180, 23, 150, 45}));
+    // Where a colour runs along a line, from its first pixel to its last.
+    auto run = [&](COLORREF colour, int x0, int y0, int dx, int dy, int n) {
+        int first = -1, last = -1;
+        for (int i = 0; i < n; ++i) {
+            if (cap.at(x0 + i * dx, y0 + i * dy) != colour) continue;
+            if (first < 0) first = i;
+            last = i;
+        }
+        return std::make_pair(first, last);
+    };
+    auto across = run(kBlue, 0, 45, 1, 0, cw);  // through icon and button
+    EXPECT_NEAR(across.first, 15, 1);           // the icon, from x 10 x 1.5
+    EXPECT_NEAR(across.second, cw - 31, 1);     // the button's right edge
+    auto down = run(kBlue, cw - 170, 0, 0, 1, 90);
+    EXPECT_NEAR(down.first, 23, 1);
+    EXPECT_NEAR(down.second, 67, 1);
+    EXPECT_EQ(cap.at(100, 89), kGrey);            // the separator on the row's last line
+    EXPECT_GT(Ink(cap, 0, 105, 5, 200, 38), 20);  // the title, from x 70 x 1.5
+
+    Move({cw - 100, 45});  // the hit test knows the scaled button
+    EXPECT_EQ(ButtonState(0), controls::HotState::Hot);
 }
 
 TEST_F(ItemRowDrawingTest, IndexWithoutListItemDrawsNothing) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <thread>
 
 #include "form/form.h"
@@ -139,6 +142,46 @@ TEST_F(FormTest, CloseQueryCanKeepTheWindow) {
     SendMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(destroyed, 1);
+}
+
+// A report list as the multi-task list: rows as high as their 32-pixel pictures.
+TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
+    Form form;
+    ASSERT_TRUE(form.Create(L"列表", 400, 300,
+                            {{L"表", Kind::ListView, nullptr, -1, 0, 0, 400, 300, L"", true, {}}}, nullptr,
+                            RGB(255, 255, 255)));
+    ListView list = form.List(L"表");
+    list.AddColumns({{L"", 60}, {L"名称", 200}});
+    list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 1));
+    for (const wchar_t* title : {L"甲", L"乙", L"丙"}) list.AddRow(-1, {title, title});
+    list.SetChecked(1, true);
+    list.CentreCheckBoxes(32);
+    EXPECT_FALSE(list.IsChecked(0));
+    EXPECT_TRUE(list.IsChecked(1));
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    test::Pump(50);
+    test::Capture cap = test::CaptureClient(list.Handle());
+    std::vector<int> ink;  // per row, the pixels of its box
+    for (int row = 0; row < list.RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        RECT item = {}, picture = {};
+        ListView_GetItemRect(list.Handle(), row, &item, LVIR_BOUNDS);
+        ListView_GetItemRect(list.Handle(), row, &picture, LVIR_ICON);
+        int top = item.bottom, bottom = item.top, n = 0;
+        for (int y = item.top; y < item.bottom; ++y) {
+            for (int x = item.left; x < picture.left; ++x) {
+                if (GetGValue(cap.at(x, y)) > 200) continue;
+                ++n;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+        ASSERT_GT(n, 0) << "no check box drawn";
+        EXPECT_NEAR(top + bottom, item.top + item.bottom, 2) << "box " << top << ".." << bottom;
+        ink.push_back(n);
+    }
+    EXPECT_GT(ink[1], ink[0]) << "the tick";
+    EXPECT_EQ(ink[0], ink[2]);
 }
 
 TEST(Picture, DecodesAnimatedAndStillPictures) {

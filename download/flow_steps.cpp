@@ -1,5 +1,7 @@
 #include "download/flow_steps.h"
 
+#include <memory>
+
 #include "catalog/catalog_loader.h"
 #include "download/ask_server.h"
 #include "download/download_paths.h"
@@ -7,7 +9,9 @@
 #include "download/item_hash.h"
 #include "download/post_download.h"
 #include "download/run_downloader.h"
+#include "download/run_rules.h"
 #include "download/verify_file.h"
+#include "download/windows_checks.h"
 #include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
 #include "sys/os_identity.h"
@@ -35,13 +39,34 @@ JobResult Failed(const Report& report) {
 }
 
 // A file already at the target is the download when the catalog's digests vouch for
-// it, or, without digests, when the server says its file is that one.
-bool AlreadyThere(FlowContext& flow, const std::wstring& target, const std::vector<std::wstring>& addresses,
-                  const ExpectedHash& expected) {
-    if (expected.Any()) return VerifyFile(flow, target, expected) == Verdict::Matches;
+// it, or, without digests, when the server says its file is that one. Answers it held
+// as it was checked; nothing when it is not the download (or is open for writing).
+sys::SharedHold AlreadyThere(FlowContext& flow, const std::wstring& target,
+                             const std::vector<std::wstring>& addresses, const ExpectedHash& expected) {
+    auto held = std::make_shared<sys::HeldFile>(sys::HeldFile::Open(target, sys::Hold::NoWritingNorRenaming));
+    if (!*held) return {};
+    if (expected.Any()) return VerifyFile(flow, *held, expected) == Verdict::Matches ? held : nullptr;
     ServerFacts now;
-    return AskServer(flow, addresses, now) &&
-           MatchesServer(FileSizeBytes(target), FileWrittenSeconds(target), now);
+    bool same = AskServer(flow, addresses, now) &&
+                MatchesServer(FileSizeBytes(target), FileWrittenSeconds(target), now);
+    return same ? held : nullptr;
+}
+
+// Where the download is written or started from, the first that is a link: the
+// folder, the File's own sub-folder, the target, the partial file. Empty when none.
+std::wstring LinkOnTheWay(const FlowContext& flow, const std::wstring& target) {
+    std::wstring folder = DirectoryOfPath(target);
+    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+    for (const std::wstring& path : {flow.downloadDirectory, folder, target, PartialPath(target)})
+        if (!path.empty() && IsLink(path)) return path;
+    return {};
+}
+
+// The finished file goes to Windows, as a browser's downloads do, before anything uses it.
+JobResult AsDownloaded(const DownloadJob& job, const std::wstring& target, sys::SharedHold held) {
+    if (HandToWindows(target, DownloadAddress(job.address)) == sys::AttachmentVerdict::Blocked)
+        return Failed(BlockedReport(job.title, target));
+    return {JobOutcome::Downloaded, {}, std::move(held)};
 }
 
 }  // namespace
@@ -87,14 +112,18 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     JobUnderWay underWay(flow.state);
     flow.state.cancelRequested = false;
     std::wstring target = JobTarget(flow, job);
+    std::wstring link = LinkOnTheWay(flow, target);
+    if (!link.empty()) return Failed(LinkRefusedReport(job.title, link));
+    if (sys::NamesFileByShortName(target) || sys::NamesFileByShortName(PartialPath(target)))
+        return Failed(ShortNameReport(job.title, job.file));
     std::vector<std::wstring> addresses = {job.address};
     addresses.insert(addresses.end(), job.backups.begin(), job.backups.end());
     flow.view.ResetProgress();
     flow.view.ShowJobTitle(job.title);
     if (sys::FileExists(target)) {
-        bool there = AlreadyThere(flow, target, addresses, expected);
+        sys::SharedHold there = AlreadyThere(flow, target, addresses, expected);
         if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
-        if (there) return {JobOutcome::Downloaded};
+        if (there) return AsDownloaded(job, target, std::move(there));
         if (flow.state.cancelRequested) return {JobOutcome::Cancelled};
     }
     // Folders made here are the user's, Administrators' and SYSTEM's only: no other
@@ -109,7 +138,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
     switch (run.outcome) {
         case RunOutcome::Completed:
-            return {JobOutcome::Downloaded};
+            return AsDownloaded(job, target, std::move(run.held));
         case RunOutcome::Cancelled:
             return {JobOutcome::Cancelled};
         case RunOutcome::Mismatched:
@@ -118,6 +147,8 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
             return Failed({run.said, run.refusalCause, MessageKind::Error});
         case RunOutcome::SpaceShort:
             return Failed(SpaceShortReport(drive, run.neededBytes));
+        case RunOutcome::Replaced:
+            return Failed(ReplacedReport(job.title, target));
         case RunOutcome::MoveFailed:
             return Failed({MoveFailedMessage(job.title, target, run.said), MoveFailedCause(run.said),
                            MessageKind::Warning});

@@ -6,6 +6,7 @@
 #include "download/download_job.h"
 #include "download/download_view.h"
 #include "download/messages.h"
+#include "sys/held_file.h"
 
 namespace download {
 
@@ -38,11 +39,14 @@ enum class JobOutcome { Downloaded, Failed, Cancelled, WindowGone };
 
 struct JobResult {
     JobOutcome outcome = JobOutcome::Failed;
-    Report report;  // Failed: what to tell
+    Report report;         // Failed: what to tell
+    sys::SharedHold held;  // Downloaded: the file as checked, kept from others until it is started
 };
 
-// Downloads one job of the queue. WindowGone: the user quit meanwhile, nothing more
-// is to be shown.
+// Downloads one job of the queue and hands the file to Windows' attachment services.
+// Refused before anything is written: a link where the download goes, a File that
+// names another file by its short name. WindowGone: the user quit meanwhile, nothing
+// more is to be shown.
 JobResult RunJob(FlowContext& flow, const DownloadJob& job);
 
 }  // namespace download

@@ -118,6 +118,26 @@ std::wstring MoveFailedCause(const std::wstring& reason) {
     return L"无法替换原有文件（" + reason + L"）";
 }
 
+Report LinkRefusedReport(const std::wstring& title, const std::wstring& path) {
+    return {title + L" 已拒绝下载：\r\n" + path + L"\r\n是链接或挂载点,不是普通的文件或文件夹。",
+            L"下载位置是链接或挂载点", MessageKind::Error};
+}
+
+Report ShortNameReport(const std::wstring& title, const std::wstring& file) {
+    return {title + L" 已拒绝下载：文件名 " + file + L" 是下载目录中另一个文件的短名称。",
+            L"文件名指向另一个文件", MessageKind::Error};
+}
+
+Report ReplacedReport(const std::wstring& title, const std::wstring& target) {
+    return {title + L" 校验后文件被替换,已删除,未使用：\r\n" + target, L"校验后文件被替换",
+            MessageKind::Error};
+}
+
+Report BlockedReport(const std::wstring& title, const std::wstring& path) {
+    return {title + L" 已被 Windows 安全检查拦截,不会运行：\r\n" + path, L"被 Windows 安全检查拦截",
+            MessageKind::Warning};
+}
+
 std::wstring UnsafeAddressMessage(const std::wstring& address) {
     return L"下载地址无效,已拒绝下载：\r\n" + address;
 }

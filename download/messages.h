@@ -71,6 +71,15 @@ extern const wchar_t kMalformedHashCause[];
 std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
                                const std::wstring& reason);
 std::wstring MoveFailedCause(const std::wstring& reason);
+// A download folder, target or partial file that is a link (symbolic link, junction,
+// mount point): what would be written or started there could be another file.
+Report LinkRefusedReport(const std::wstring& title, const std::wstring& path);
+// A File value that names another file of the folder by its short (8.3) name.
+Report ShortNameReport(const std::wstring& title, const std::wstring& file);
+// Another file took the place of the checked one before it was moved onto the target.
+Report ReplacedReport(const std::wstring& title, const std::wstring& target);
+// Windows (its antivirus or its policy for files from the Internet) blocked the file.
+Report BlockedReport(const std::wstring& title, const std::wstring& path);
 // What the download page says while a file is being checked against its digest.
 extern const wchar_t kVerifyingText[];
 // The downloader in the work directory differs from the program's own copy and

@@ -52,7 +52,7 @@ void OnDownloadButton(FlowContext& flow) {
         ++done;
         if (flow.view.RunAfterDownload())
             StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
-                                    flow.view.OwnerWindow()});
+                                    flow.view.OwnerWindow(), result.held});
     }
     flow.view.ShowListPage();
     if (failed.empty())

@@ -9,6 +9,7 @@
 #include "download/download_view.h"
 #include "download/messages.h"
 #include "download/run_verdict.h"
+#include "sys/held_file.h"
 #include "sys/win_handle.h"
 
 namespace download {
@@ -25,6 +26,7 @@ struct FileToStart {
     std::wstring parameter;
     std::wstring directory;
     HWND owner;
+    sys::SharedHold held;  // the file as it was checked, kept from others until it has been started
 };
 
 // Opens the file through the shell ("open"), shown normally, without waiting for it

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "download/ask_server.h"
 #include "download/command_line.h"
@@ -181,6 +182,16 @@ RunResult Refusal(const std::wstring& message, const wchar_t* cause) {
     return result;
 }
 
+// What lies at the target after the move is the file checked: the same file (its
+// identity), or, where the file system gives a moved file another identity (FAT),
+// the same bytes. Unknown when the second check was given up.
+Verdict PlacedAsChecked(FlowContext& flow, const sys::HeldFile& checked, const sys::HeldFile& placed,
+                        const ExpectedHash& expected) {
+    if (!placed) return Verdict::Differs;
+    if (placed.SameFileAs(checked) || !expected.Any()) return Verdict::Matches;
+    return VerifyFile(flow, placed, expected);
+}
+
 // The transfer is complete: the file is checked and only then takes the target's place.
 RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
                  const ExpectedHash& expected) {
@@ -190,9 +201,17 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
         result.failure.cause = Cause::Other;
         return result;
     }
+    // Nobody writes to it from here on; a file open for writing elsewhere, or a link put
+    // in its place, is not taken (it stays for the next try).
+    sys::HeldFile checked = sys::HeldFile::Open(partial, sys::Hold::NoWriting);
+    if (!checked) {
+        result.failure.cause = Cause::Other;
+        return result;
+    }
     if (expected.Any()) {
-        Verdict verdict = VerifyFile(flow, partial, expected);
+        Verdict verdict = VerifyFile(flow, checked, expected);
         if (verdict == Verdict::Differs) {
+            checked = sys::HeldFile();
             DiscardPartial(partial);
             result.outcome = RunOutcome::Mismatched;
             return result;
@@ -210,7 +229,23 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
     }
     DeleteFileW(RecordPath(partial).c_str());
     DeleteFileW(ControlFilePath(partial).c_str());
-    result.outcome = RunOutcome::Completed;
+    auto placed =
+        std::make_shared<sys::HeldFile>(sys::HeldFile::Open(target, sys::Hold::NoWritingNorRenaming));
+    switch (PlacedAsChecked(flow, checked, *placed, expected)) {
+        case Verdict::Matches:
+            result.outcome = RunOutcome::Completed;
+            result.held = std::move(placed);
+            return result;
+        case Verdict::Differs:  // not what was checked: it is not left where the download belongs
+            *placed = sys::HeldFile();
+            DeleteFileW(target.c_str());
+            result.outcome = RunOutcome::Replaced;
+            return result;
+        case Verdict::Unknown:
+            break;
+    }
+    result.outcome = StillWanted(flow) ? RunOutcome::Failed : RunOutcome::Cancelled;
+    result.failure.cause = Cause::Other;
     return result;
 }
 

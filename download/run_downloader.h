@@ -11,6 +11,7 @@
 #include "download/download_view.h"
 #include "download/item_hash.h"
 #include "download/run_verdict.h"
+#include "sys/held_file.h"
 
 namespace download {
 
@@ -21,6 +22,7 @@ enum class RunOutcome {
     Refused,     // nothing ran: said says why
     Mismatched,  // the finished file's digest is not the catalog's: it was deleted
     MoveFailed,  // the finished file could not take the target's place: said says why; it stays
+    Replaced,    // another file took the checked one's place before the move: it was deleted
     Cancelled,   // the user stopped it, or the window closed: what was fetched stays
 };
 
@@ -30,6 +32,7 @@ struct RunResult {
     uint64_t neededBytes = 0;   // SpaceShort: what the download still needs
     std::wstring said;          // Refused: the message; MoveFailed: the system's reason
     std::wstring refusalCause;  // Refused: the cause alone
+    sys::SharedHold held;       // Completed: the target, held as it was checked until it is started
 };
 
 // The downloader writes to PartialPath(target) from addresses (the first and its
@@ -40,7 +43,9 @@ struct RunResult {
 // not complete stays for the next try; only bytes that fail the digest are deleted,
 // and an existing target is never touched but by the final move. Completion is
 // exit status 0 with the completion text at the end of the output (and, in mode 2,
-// a file over 1024 KiB).
+// a file over 1024 KiB). The finished file is checked through a hold that keeps others
+// from writing to it, and the file that then lies at the target is held for the
+// caller once it is known to be the one checked.
 RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
                         const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
                         const ExpectedHash& expected = {});

@@ -21,8 +21,10 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     QueueJob(s, job);
 
     bool done = true;
+    sys::SharedHold held;
     for (const DownloadJob& queued : std::vector<DownloadJob>(s.downloadQueue)) {
         JobResult result = RunJob(flow, queued);
+        held = result.held;
         if (result.outcome == JobOutcome::WindowGone) return;
         if (result.outcome == JobOutcome::Failed) flow.view.Tell(result.report.message, result.report.kind);
         if (result.outcome != JobOutcome::Downloaded) done = false;
@@ -31,8 +33,8 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     flow.view.ShowListPage();
     if (!done) return;
     if (flow.view.RunAfterDownload())
-        StartDownloadedFile(flow.view,
-                            {JobTarget(flow, job), job.parameter, flow.downloadDirectory, flow.view.OwnerWindow()});
+        StartDownloadedFile(flow.view, {JobTarget(flow, job), job.parameter, flow.downloadDirectory,
+                                        flow.view.OwnerWindow(), held});
     ShowCompletionMessage(flow.view, title);
 }
 

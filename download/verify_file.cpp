@@ -5,13 +5,15 @@
 
 namespace download {
 
-Verdict VerifyFile(FlowContext& flow, const std::wstring& path, const ExpectedHash& expected) {
+Verdict VerifyFile(FlowContext& flow, const sys::HeldFile& file, const ExpectedHash& expected) {
     DownloadView& view = flow.view;
     view.ShowVerifying();
     sys::FileDigests digests;
     bool read = false;
     form::RunKeepingWindowsAlive(
-        [&](const volatile LONG& stop) { read = sys::DigestFile(path, digests, &stop); },
+        [&](const volatile LONG& stop) {
+            read = file.Rewind() && sys::DigestOpenFile(file.get(), digests, &stop);
+        },
         [&] { return view.WindowOpen() && !flow.state.cancelRequested; });
     if (!read) return Verdict::Unknown;
     return HashMatches(expected, digests) ? Verdict::Matches : Verdict::Differs;

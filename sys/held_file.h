@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "sys/win_handle.h"
@@ -37,6 +38,10 @@ private:
     FileHandle file_;
     Identity identity_;  // taken when opened: asked later, Wine answers for the old path
 };
+
+// A hold shared by whoever still needs the file as it was checked (its start, in
+// turn); the file is let go when the last of them is done.
+using SharedHold = std::shared_ptr<const HeldFile>;
 
 // The path, or what is there, is a symbolic link, junction or other reparse point.
 bool IsReparsePoint(const std::wstring& path);

@@ -56,12 +56,7 @@ BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory, const st
     }
     std::wstring file = programDirectory + L"\\branding.ini";
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
-    BrandingRecord record;
-    record.present = true;
-    record.caption = catalog::ReadValue(file, L"Branding", L"Caption");
-    record.catalogAddress = catalog::ReadValue(file, L"Branding", L"CatalogAddress");
-    record.catalogKey = catalog::ReadValue(file, L"Branding", L"CatalogKey");
-    return record;
+    return RecordFrom(catalog::ParseIni(sys::ReadFileBytes(file, kMaxRecordBytes)));
 }
 
 std::wstring WriteBrandedCopy(const std::wstring& recordPath, const std::wstring& out) {

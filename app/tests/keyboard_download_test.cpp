@@ -59,14 +59,11 @@ private:
     std::thread thread_;
 };
 
-class KeyboardDownloadTest : public DownloadWindowTest {
+// The window on a catalog, in front with the keyboard, driven by keys alone.
+class KeysTest : public DownloadWindowTest {
 protected:
-    void SetUp() override {
-        Remove(Target(L"keys-a.bin"));
-        Open(
-            L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[甲]\r\nType=T\r\nSoftUrl={SERVER}/gen/300000/a\r\n"
-            L"File=keys-a.bin\r\n",
-            2);
+    void OpenInFront(const std::wstring& catalog, int uiMode) {
+        Open(catalog, uiMode);
         SetForegroundWindow(Form().Handle());
         test::Pump(100);
     }
@@ -85,6 +82,14 @@ protected:
             Sleep(10);
         }
         return true;
+    }
+};
+
+class KeyboardDownloadTest : public KeysTest {
+protected:
+    void SetUp() override {
+        Remove(Target(L"keys-a.bin"));
+        OpenInFront(Catalog(Item(L"甲", L"{SERVER}/gen/300000/a", L"keys-a.bin")), 2);
     }
 };
 
@@ -179,23 +184,14 @@ void CALLBACK TakeStep(HWND, UINT, UINT_PTR, DWORD) {
     taking = false;
 }
 
-class KeyboardJourneyTest : public DownloadWindowTest {
+class KeyboardJourneyTest : public KeysTest {
 protected:
     void SetUp() override {
         Remove(Target(L"journey.bin"));
         // Slow enough to be asked about quitting while it runs.
-        Open(
-            L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[甲]\r\nType=T\r\nSoftUrl={SERVER}/gen/10\r\n"
-            L"File=other.bin\r\n[乙]\r\nType=T\r\nSoftUrl={SERVER}/gen/400000?rate=100000\r\n"
-            L"File=journey.bin\r\n",
-            1);
-        SetForegroundWindow(Form().Handle());
-        test::Pump(100);
-    }
-    std::wstring Focused() { return Form().NameOf(GetFocus()); }
-    static void Press(WPARAM key) {
-        test::PostKey(key);
-        form::ProcessPendingEvents();
+        OpenInFront(Catalog(Item(L"甲", L"{SERVER}/gen/10", L"other.bin") +
+                            Item(L"乙", L"{SERVER}/gen/400000?rate=100000", L"journey.bin")),
+                    1);
     }
     // Pixels of the control with the keyboard that show it has it: the control drawn
     // as it is, against drawn with the keyboard nowhere.

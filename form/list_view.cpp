@@ -2,6 +2,7 @@
 
 #include <oleacc.h>
 
+#include <map>
 #include <memory>
 
 #include "form/accessible.h"
@@ -11,9 +12,24 @@ namespace form {
 
 namespace {
 
-const wchar_t kPreviousProc[] = L"KorvelQuillboxListProc";
-const wchar_t kNameColumn[] = L"KorvelQuillboxNameColumn";  // the column + 1
-const wchar_t kPainting[] = L"KorvelQuillboxPainting";      // paints under way
+// What the program keeps of each list view it exposes. Kept here, not in window
+// properties: the list's procedure asks for it with every message, and Wine asks its
+// server for a window property each time, which made filling a long list slow.
+struct Exposed {
+    WNDPROC previous = nullptr;
+    int nameColumn = -1;  // the column whose text names a row; -1: the first column's own
+    int painting = 0;     // paints under way
+};
+
+std::map<HWND, Exposed>& ExposedLists() {
+    static std::map<HWND, Exposed> lists;  // the window's thread alone
+    return lists;
+}
+
+Exposed* ExposedList(HWND list) {
+    auto it = ExposedLists().find(list);
+    return it == ExposedLists().end() ? nullptr : &it->second;
+}
 
 std::wstring CellText(HWND list, int row, int column) {
     std::wstring text(1024, L'\0');
@@ -104,18 +120,16 @@ private:
 // The list asks for the texts it draws while it paints: it is then told the first
 // column of named rows is empty.
 LRESULT Paint(WNDPROC previous, HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    UINT_PTR painting = reinterpret_cast<UINT_PTR>(GetPropW(list, kPainting));
-    SetPropW(list, kPainting, reinterpret_cast<HANDLE>(painting + 1));
+    ++ExposedLists()[list].painting;
     LRESULT result = CallWindowProcW(previous, list, message, wParam, lParam);
-    if (painting)
-        SetPropW(list, kPainting, reinterpret_cast<HANDLE>(painting));
-    else
-        RemovePropW(list, kPainting);
+    if (Exposed* exposed = ExposedList(list)) --exposed->painting;
     return result;
 }
 
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropW(list, kPreviousProc));
+    Exposed* exposed = ExposedList(list);
+    if (!exposed) return DefWindowProcW(list, message, wParam, lParam);
+    WNDPROC previous = exposed->previous;
     if (message == WM_PAINT || message == WM_PRINTCLIENT)
         return Paint(previous, list, message, wParam, lParam);
     if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && ListView_GetItemCount(list) > 0 &&
@@ -125,8 +139,7 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        RemovePropW(list, kPreviousProc);
-        RemovePropW(list, kNameColumn);
+        ExposedLists().erase(list);
     }
     return CallWindowProcW(previous, list, message, wParam, lParam);
 }
@@ -134,18 +147,19 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
 }  // namespace
 
 void ExposeRows(HWND list) {
-    LONG_PTR previous = SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc));
-    SetPropW(list, kPreviousProc, reinterpret_cast<HANDLE>(previous));
+    Exposed& exposed = ExposedLists()[list];
+    exposed.previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
 }
 
 bool AnswerRowName(NMLVDISPINFOW* info) {
     HWND list = info->hdr.hwndFrom;
-    UINT_PTR named = reinterpret_cast<UINT_PTR>(GetPropW(list, kNameColumn));
-    if (!named || !(info->item.mask & LVIF_TEXT) || info->item.iSubItem != 0 || !info->item.pszText ||
-        info->item.cchTextMax <= 0)
+    Exposed* exposed = ExposedList(list);
+    if (!exposed || exposed->nameColumn < 0 || !(info->item.mask & LVIF_TEXT) || info->item.iSubItem != 0 ||
+        !info->item.pszText || info->item.cchTextMax <= 0)
         return false;
     std::wstring name =
-        GetPropW(list, kPainting) ? std::wstring() : CellText(list, info->item.iItem, int(named - 1));
+        exposed->painting ? std::wstring() : CellText(list, info->item.iItem, exposed->nameColumn);
     lstrcpynW(info->item.pszText, name.c_str(), info->item.cchTextMax);
     return true;
 }
@@ -214,7 +228,7 @@ int ListView::AddSmallImage(HBITMAP bitmap) {
 }
 
 void ListView::NameRowsBy(int column) {
-    SetPropW(list_, kNameColumn, reinterpret_cast<HANDLE>(UINT_PTR(column + 1)));
+    if (Exposed* exposed = ExposedList(list_)) exposed->nameColumn = column;
 }
 
 void ListView::ForgetRowPictures() {
@@ -230,7 +244,8 @@ int ListView::AddRow(int image, const std::vector<std::wstring>& texts) {
     LVITEMW item = {LVIF_TEXT | LVIF_IMAGE};
     item.iItem = RowCount();
     item.pszText = const_cast<wchar_t*>(texts.empty() ? L"" : texts[0].c_str());
-    if (GetPropW(list_, kNameColumn)) item.pszText = LPSTR_TEXTCALLBACKW;
+    Exposed* exposed = ExposedList(list_);
+    if (exposed && exposed->nameColumn >= 0) item.pszText = LPSTR_TEXTCALLBACKW;
     item.iImage = image;
     int row = ListView_InsertItem(list_, &item);
     if (row < 0) return -1;

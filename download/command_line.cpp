@@ -1,5 +1,6 @@
 #include "download/command_line.h"
 
+#include "download/downloader_options.h"
 #include "sys/text.h"
 
 namespace download {
@@ -43,6 +44,7 @@ std::vector<std::wstring> DownloaderArguments(const DownloaderCommand& c) {
     if (!sys::IsBlank(c.checksum)) args.push_back(L"--checksum=md5=" + c.checksum);
     args.push_back(L"--continue=true");
     args.push_back(L"--dir=" + c.directory);
+    for (std::wstring& option : OwnOptions(c.proxy)) args.push_back(std::move(option));
     return args;
 }
 

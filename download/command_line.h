@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sys/proxy_rules.h"
+
 namespace download {
 
 struct DownloaderCommand {
@@ -15,10 +17,12 @@ struct DownloaderCommand {
     std::wstring allocation;            // "falloc" or "prealloc"
     std::wstring checksum;              // MD5 in hexadecimal; blank for none
     std::wstring directory;             // fully qualified, ending with "\"
+    sys::ProxyRoute proxy;              // Windows' proxy for the address; empty: direct
 };
 
-// The program, the addresses, then the options in their fixed order. TLS
-// certificates are checked (the downloader's default), so no option turns that off.
+// The program, the addresses, then the options in their fixed order, and last the
+// program's own (OwnOptions: no configuration of the user's, certificates checked,
+// the proxy).
 std::vector<std::wstring> DownloaderArguments(const DownloaderCommand& command);
 
 }  // namespace download

@@ -71,9 +71,4 @@ std::vector<std::wstring> OwnOptions(const sys::ProxyRoute& route) {
     return options;
 }
 
-std::vector<std::wstring> WithOwnOptions(std::vector<std::wstring> arguments, const sys::ProxyRoute& route) {
-    for (std::wstring& option : OwnOptions(route)) arguments.push_back(std::move(option));
-    return arguments;
-}
-
 }  // namespace download

@@ -20,7 +20,4 @@ std::vector<std::wstring> OwnOptions(const sys::ProxyRoute& route);
 // Windows' rules before aria2c is asked (sys::ProxyRouteFor).
 std::wstring BypassList(const std::wstring& bypass);
 
-// The arguments with the own options after them.
-std::vector<std::wstring> WithOwnOptions(std::vector<std::wstring> arguments, const sys::ProxyRoute& route);
-
 }  // namespace download

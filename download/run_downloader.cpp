@@ -101,9 +101,9 @@ DownloaderCommand WithAddresses(DownloaderCommand command, const std::vector<std
     return command;
 }
 
-// One run of the downloader through the proxy given, its output shown as it comes.
-ProcessOutput RunOnce(DownloadView& view, const DownloaderCommand& command, const sys::ProxyRoute& proxy) {
-    std::wstring line = sys::JoinArguments(WithOwnOptions(DownloaderArguments(command), proxy));
+// One run of the downloader, its output shown as it comes.
+ProcessOutput RunOnce(DownloadView& view, const DownloaderCommand& command) {
+    std::wstring line = sys::JoinArguments(DownloaderArguments(command));
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
     // The newest chunk becomes the whole output text; a character that the pipe split
@@ -155,13 +155,13 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     // Windows' proxy for the address, which an automatic configuration may take a
     // moment to give.
     DownloaderCommand addressed = WithAddresses(command, addresses);
-    sys::ProxyRoute proxy;
-    form::RunKeepingWindowsAlive([&](const volatile LONG&) { proxy = sys::ProxyRouteFor(addressed.url); });
+    form::RunKeepingWindowsAlive(
+        [&](const volatile LONG&) { addressed.proxy = sys::ProxyRouteFor(addressed.url); });
     if (!StillWanted(flow)) return {Attempt::Cancelled};
     record.facts = known ? now : found.record.facts;
     SaveRecord(partial, record);
 
-    ProcessOutput run = RunOnce(flow.view, addressed, proxy);
+    ProcessOutput run = RunOnce(flow.view, addressed);
     RemoveControlLeftover(partial);
     if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
     if (!StillWanted(flow)) return {Attempt::Cancelled};     // what it has stays

@@ -45,7 +45,11 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesCheckedAndBadServ
                                           L"--min-split-size=1M",
                                           L"--remote-time=true",
                                           L"--continue=true",
-                                          L"--dir=D:\\ZEZurarozu\\Images\\"};
+                                          L"--dir=D:\\ZEZurarozu\\Images\\",
+                                          L"--no-conf=true",
+                                          L"--no-netrc=true",
+                                          L"--enable-rpc=false",
+                                          L"--check-certificate=true"};
     EXPECT_EQ(DownloaderArguments(Typical()), expected);
 
     // A checksum of blanks adds nothing; a real one comes before --continue.
@@ -55,7 +59,7 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesCheckedAndBadServ
     c.checksum = L"0123456789abcdef0123456789abcdef";
     std::vector<std::wstring> args = DownloaderArguments(c);
     ASSERT_EQ(args.size(), expected.size() + 1);
-    EXPECT_EQ(args[args.size() - 3], L"--checksum=md5=0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(args[args.size() - 7], L"--checksum=md5=0123456789abcdef0123456789abcdef");
 
     // More addresses of the file follow the first, before any option.
     c = Typical();
@@ -67,6 +71,11 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesCheckedAndBadServ
         (std::vector<std::wstring>{L"http://example.com/Win10.iso", L"http://mirror.example.com/Win10.iso",
                                    L"ftp://third.example.com/Win10.iso"}));
     EXPECT_EQ(args[5], L"-s");
+
+    // Windows' proxy, last of all.
+    c = Typical();
+    c.proxy = {L"p:1", L""};
+    EXPECT_EQ(DownloaderArguments(c).back(), L"--all-proxy=http://p:1");
 }
 
 #ifdef _WIN32

@@ -30,11 +30,6 @@ TEST(DownloaderOptions, OwnOptionsThenWindowsProxy) {
         {{L"socks=s:1080", L"x"}, kOwn},
     };
     for (const Case& c : cases) EXPECT_EQ(OwnOptions(c.route), c.options) << c.route.servers;
-
-    Options args = WithOwnOptions({L"aria2c.exe", L"http://a/b"}, {L"p:1", L""});
-    ASSERT_EQ(args.size(), 2 + kOwn.size() + 1);
-    EXPECT_EQ(args[1], L"http://a/b");
-    EXPECT_EQ(args.back(), L"--all-proxy=http://p:1");
 }
 
 TEST(DownloaderOptions, BypassListInTheDownloadersForm) {

@@ -2,15 +2,7 @@
 
 #include <vector>
 
-#include "sys/win_handle.h"
-
 namespace sys {
-
-bool DigestFile(const std::wstring& path, FileDigests& out, const volatile LONG* stop) {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    return file && DigestOpenFile(file.get(), out, stop);
-}
 
 bool DigestOpenFile(HANDLE file, FileDigests& out, const volatile LONG* stop) {
     Sha256 sha256;

@@ -8,9 +8,8 @@
 
 namespace sys {
 
-// False when the file cannot be read to its end, or stop became non-zero meanwhile.
-bool DigestFile(const std::wstring& path, FileDigests& out, const volatile LONG* stop = nullptr);
-// The same for a file already open for reading, from where its position stands.
+// The digests of a file open for reading, from where its position stands. False when
+// it cannot be read to its end, or stop became non-zero meanwhile.
 bool DigestOpenFile(HANDLE file, FileDigests& out, const volatile LONG* stop = nullptr);
 
 }  // namespace sys

@@ -21,6 +21,7 @@
 #include "form/message_box.h"
 #include "sys/digest.h"
 #include "sys/file_digest.h"
+#include "sys/held_file.h"
 #include "sys/gbk.h"
 #include "tests/support/gui_driver.h"
 
@@ -257,7 +258,8 @@ std::string GeneratedSha256(size_t n) {
 
 std::string FileSha256(const std::wstring& path) {
     sys::FileDigests digests;
-    return sys::DigestFile(path, digests) ? digests.sha256 : std::string();
+    sys::HeldFile file = sys::HeldFile::Open(path, sys::Hold::NoWriting);
+    return file && sys::DigestOpenFile(file.get(), digests) ? digests.sha256 : std::string();
 }
 
 TEST_F(RecoveryTest, AFinishedDownloadIsNeverLost) {

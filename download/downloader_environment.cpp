@@ -1,6 +1,6 @@
 #include "download/downloader_environment.h"
 
-#include <cwctype>
+#include "sys/text.h"
 
 namespace download {
 
@@ -11,18 +11,11 @@ namespace {
 const wchar_t* const kWithheld[] = {L"http_proxy", L"https_proxy", L"ftp_proxy",       L"all_proxy",
                                     L"no_proxy",   L"HOME",        L"XDG_CONFIG_HOME", L"XDG_CACHE_HOME"};
 
-bool SameName(const std::wstring& a, const wchar_t* b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i])) return false;
-    return i == a.size() && !b[i];
-}
-
 bool Withheld(const std::wstring& entry) {
     // "=C:=C:\..." entries (a drive's current folder) start with the '=' of no name.
     std::wstring name = entry.substr(0, entry.find(L'=', 1));
     for (const wchar_t* w : kWithheld)
-        if (SameName(name, w)) return true;
+        if (sys::EqualsNoCase(name, w)) return true;
     return false;
 }
 

@@ -117,8 +117,15 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0)) return result;
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);  // only the child's end is inherited
-    sys::Handle process = sys::StartProcess(
-        {application, commandLine, true, writeEnd, true, DownloaderEnvironment(sys::ProgramEnvironment())});
+    sys::ProcessStart start;
+    start.application = application;
+    start.commandLine = commandLine;
+    start.hidden = true;
+    start.output = writeEnd;
+    start.endsWithProgram = true;
+    start.endsOnCrash = true;
+    start.environment = DownloaderEnvironment(sys::ProgramEnvironment());
+    sys::Handle process = sys::StartProcess(start);
     CloseHandle(writeEnd);  // the child's copy is now the only writer
     if (!process) {
         CloseHandle(readEnd);

@@ -1,5 +1,7 @@
 #include "download/messages.h"
 
+#include <cwchar>
+
 namespace download {
 
 const wchar_t kNoAddressMessage[] = L"下载地址为空！";
@@ -22,6 +24,14 @@ std::wstring WithStatus(const wchar_t* text, int status) {
     return status ? text + (L"（" + std::to_wstring(status) + L"）") : std::wstring(text);
 }
 
+// A crash's status reads as Windows writes it (0xC0000005); a small one as a number.
+std::wstring ExitStatusText(uint32_t code) {
+    if (code < 0x10000) return std::to_wstring(code);
+    wchar_t hex[16];
+    swprintf(hex, 16, L"0x%08X", code);
+    return hex;
+}
+
 // What the downloader named, in the user's words; empty for the causes the
 // design's own texts speak of.
 std::wstring NamedCause(const Failure& f) {
@@ -38,6 +48,8 @@ std::wstring NamedCause(const Failure& f) {
             return L"与服务器的连接一再中断";
         case Cause::TimedOut:
             return L"服务器长时间没有传来数据";
+        case Cause::DownloaderDied:
+            return L"下载程序意外退出（" + ExitStatusText(f.exitCode) + L"）";
         default:
             return {};
     }

@@ -23,6 +23,7 @@ enum : uint32_t {
     kAuthorizationFailed = 24,
     kServiceUnavailable = 29,
     kChecksumFailed = 32,
+    kLastOwnStatus = 32,  // beyond it, the status is the system's: a crash, or a kill
 };
 
 bool Contains(std::string_view text, std::string_view what) {
@@ -69,6 +70,7 @@ Failure FromErrorLine(std::string_view line, int status) {
 }  // namespace
 
 Failure JudgeRun(uint32_t exitCode, std::string_view output) {
+    if (exitCode > kLastOwnStatus) return {Cause::DownloaderDied, 0, exitCode};
     if (exitCode == 0) return DownloadCompleted(output) ? Failure{} : Failure{Cause::Other};
     int status = LastStatus(output);
     switch (exitCode) {

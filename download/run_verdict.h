@@ -16,13 +16,15 @@ enum class Cause {
     ConnectionLost,  // connections broke off, again and again
     TimedOut,        // the server stopped sending, again and again
     DiskFull,
-    Checksum,  // the downloader's own check of the finished file failed
-    Other,     // nothing tells
+    Checksum,        // the downloader's own check of the finished file failed
+    DownloaderDied,  // it crashed or was ended from outside: an exit status not its own
+    Other,           // nothing tells
 };
 
 struct Failure {
     Cause cause = Cause::None;
-    int status = 0;  // the HTTP status, when the cause is one
+    int status = 0;         // the HTTP status, when the cause is one
+    uint32_t exitCode = 0;  // the downloader's, when it died
 };
 
 Failure JudgeRun(uint32_t exitCode, std::string_view output);

@@ -87,6 +87,29 @@ private:
 
 }  // namespace
 
+namespace {
+
+// This program's error mode with more flags for as long as it lives, then as it was.
+class ErrorModeForChild {
+public:
+    explicit ErrorModeForChild(UINT added) : added_(added) {
+        if (!added_) return;
+        previous_ = SetErrorMode(0);
+        SetErrorMode(previous_ | added_);
+    }
+    ~ErrorModeForChild() {
+        if (added_) SetErrorMode(previous_);
+    }
+    ErrorModeForChild(const ErrorModeForChild&) = delete;
+    ErrorModeForChild& operator=(const ErrorModeForChild&) = delete;
+
+private:
+    UINT added_;
+    UINT previous_ = 0;
+};
+
+}  // namespace
+
 Handle StartProcess(const ProcessStart& start, DWORD* error) {
     STARTUPINFOW si = {sizeof si};
     si.dwFlags = STARTF_USESHOWWINDOW;
@@ -129,6 +152,9 @@ Handle StartProcess(const ProcessStart& start, DWORD* error) {
                               environment, nullptr, startup, &pi);
     };
     HANDLE job = start.endsWithProgram ? ChildrenJob() : nullptr;
+    // The child takes this program's error mode at its start: with these, a crash ends
+    // it at once instead of leaving it held by the system's crash dialog.
+    ErrorModeForChild errorMode(start.endsOnCrash ? SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX : 0);
     // Started held, so it runs no instruction outside the job. Before Windows 10 it is
     // put into the job once created; a program that itself runs in a job then needs
     // the child to break away from it (before Windows 8 a process is in one job only),

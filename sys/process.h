@@ -14,6 +14,7 @@ struct ProcessStart {
     bool hidden = false;           // no window: a console program whose output is read
     HANDLE output = nullptr;       // standard output and error (inherited); with hidden only
     bool endsWithProgram = false;  // ended by the system when this program ends, however it ends
+    bool endsOnCrash = false;      // a crash ends it at once: no crash dialog holds it
     // NAME=value entries, each ending with a zero; empty: this program's own.
     std::wstring environment;
 };

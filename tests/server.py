@@ -35,7 +35,8 @@ Query options (combine freely):
                 once one of them has struck
 GET /heal/T ends the faults of every later request under T.
 The server writes its port to --port-file (and, with --port2-file, listens on a
-second port, as a second server would) and stops by itself after --lifetime seconds
+second port, as a second server would; with each --tls-port-file, and --cert and
+--key, on one more that speaks HTTPS) and stops by itself after --lifetime seconds
 or when its parent process is gone.
 """
 import argparse
@@ -43,6 +44,7 @@ import email.utils
 import http.server
 import os
 import socketserver
+import ssl
 import sys
 import threading
 import time
@@ -326,19 +328,41 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
+    def handle_error(self, request, client_address):
+        # A TLS client that drops its connection without closing the session (Wine's
+        # does) is no fault of the server's; anything else is printed as usual.
+        if isinstance(sys.exc_info()[1], (ssl.SSLError, ConnectionError)):
+            return
+        super().handle_error(request, client_address)
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--run-dir", default=os.getcwd())
     ap.add_argument("--port-file", required=True)
     ap.add_argument("--port2-file")
+    ap.add_argument("--tls-port-file", action="append", default=[],
+                    help="one more port that speaks HTTPS, with --cert and --key (may repeat)")
+    ap.add_argument("--cert")
+    ap.add_argument("--key")
     ap.add_argument("--lifetime", type=int, default=3600)
     args = ap.parse_args()
     Handler.run_dir = args.run_dir
     servers = [Server(("127.0.0.1", 0), Handler)]
+    port_files = [args.port_file]
     if args.port2_file:
         servers.append(Server(("127.0.0.1", 0), Handler))
-    for server, port_file in zip(servers, [args.port_file, args.port2_file]):
+        port_files.append(args.port2_file)
+    for port_file in args.tls_port_file:
+        tls = Server(("127.0.0.1", 0), Handler)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        # The handshake happens in the connection's own thread, at its first read: a
+        # client that stalls in it holds up nobody else.
+        tls.socket = context.wrap_socket(tls.socket, server_side=True, do_handshake_on_connect=False)
+        servers.append(tls)
+        port_files.append(port_file)
+    for server, port_file in zip(servers, port_files):
         with open(port_file + ".tmp", "w") as f:
             f.write(str(server.server_address[1]))
         os.replace(port_file + ".tmp", port_file)

@@ -143,29 +143,22 @@ EOF_C
 
 # --- DLLs from the system directory ------------------------------------------
 # Windows looks for a DLL that is no known DLL in the executable's own folder
-# first, so a planted IPHLPAPI.dll beside aria2c.exe would be loaded. These DLLs
-# are linked to load at their first call instead (delay-loading import libraries
-# found before the tool chain's own, under the same names), and this hook loads
-# each by its full path in the system directory, with its own dependencies taken
-# from there too. Where Windows has SetDefaultDllDirectories, every later load
-# by name searches the system directory alone.
-delaylibs=$work/delaylibs
-mkdir -p "$delaylibs"
-for name in iphlpapi crypt32 secur32; do
-  lib=$("$host-gcc-posix" -print-file-name="lib$name.a")
-  dll=$("$host-dlltool" --identify "$lib" | head -n 1)
-  {
-    echo "LIBRARY $dll"
-    echo "EXPORTS"
-    "$host-nm" "$lib" | sed -n 's/^[0-9a-f]* T _//p' | sort -u
-  } >"$delaylibs/$name.def"
-  "$host-dlltool" --kill-at --input-def "$delaylibs/$name.def" --output-delaylib "$delaylibs/lib$name.a" >&3 2>&3 \
-    || fail "making the delay-loading import library of $name failed"
-done
-systemdlls=$work/system-dlls.o
-cat >"$work/system-dlls.c" <<'EOF_C'
+# first, so a planted IPHLPAPI.dll beside aria2c.exe would be loaded. aria2c
+# therefore imports nothing from these DLLs at start: each function it uses has
+# an import slot of its own (the same symbol an import library would give) that
+# first holds a stub. The stub's first call loads the DLL by its full path in the
+# system directory (its dependencies from there too), looks the function up,
+# puts it in the slot and jumps to it; later calls go straight there. Where
+# Windows has SetDefaultDllDirectories, every later load by name searches the
+# system directory alone.
+#
+# (binutils' own delay-loading import libraries cannot serve: this linker leaves
+# their import slots empty, so the first call jumps to address 0.)
+lazylibs=$work/lazylibs
+mkdir -p "$lazylibs"
+lazyimports=$work/lazy-imports.o
+cat >"$work/lazy-imports.c" <<'EOF_C'
 #include <windows.h>
-#include <delayimp.h>
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
@@ -173,40 +166,92 @@ cat >"$work/system-dlls.c" <<'EOF_C'
 
 typedef BOOL (WINAPI *set_default_dirs_fn)(DWORD);
 
-static FARPROC WINAPI load_from_system_directory(unsigned notification, PDelayLoadInfo info)
+static HMODULE load_from_system_directory(const char *dll)
 {
     static int dirs_set = -1;
     wchar_t path[MAX_PATH + 64];
     UINT n;
     const char *c;
-    HMODULE module;
-    if (notification != dliNotePreLoadLibrary)
-        return NULL;
     if (dirs_set < 0) {
         set_default_dirs_fn set_dirs = (set_default_dirs_fn)(void (*)(void))GetProcAddress(
             GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories");
         dirs_set = set_dirs && set_dirs(LOAD_LIBRARY_SEARCH_SYSTEM32);
     }
     n = GetSystemDirectoryW(path, MAX_PATH);
-    if (n > 0 && n < MAX_PATH && lstrlenA(info->szDll) < 60) {
-        path[n++] = L'\\';
-        for (c = info->szDll; *c; ++c)
-            path[n++] = (wchar_t)(unsigned char)*c;
-        path[n] = 0;
-        /* Its dependencies from the system directory too, not from aria2c's folder. */
-        module = LoadLibraryExW(path, NULL, dirs_set ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (module)
-            return (FARPROC)module;
-    }
-    /* A system DLL that is not in the system directory: never search by bare name. */
-    ExitProcess(ERROR_MOD_NOT_FOUND);
-    return NULL;
+    if (n == 0 || n >= MAX_PATH || lstrlenA(dll) >= 60)
+        return NULL;
+    path[n++] = L'\\';
+    for (c = dll; *c; ++c)
+        path[n++] = (wchar_t)(unsigned char)*c;
+    path[n] = 0;
+    return LoadLibraryExW(path, NULL, dirs_set ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
-PfnDliHook __pfnDliNotifyHook2 = load_from_system_directory;
+/* An import's first call: the function goes into its slot and is returned. A DLL
+   or function that is not there ends aria2c with the reason as its exit status,
+   as a failed load at start would; never a search by bare name. */
+void *kq_lazy_import(HMODULE *module, const char *dll, const char *name, void **slot)
+{
+    HMODULE m = *module;
+    FARPROC f;
+    if (!m) {
+        m = load_from_system_directory(dll);
+        if (!m)
+            ExitProcess(ERROR_MOD_NOT_FOUND);
+        *module = m;
+    }
+    f = GetProcAddress(m, name);
+    if (!f)
+        ExitProcess(ERROR_PROC_NOT_FOUND);
+    InterlockedExchangePointer(slot, (void *)f);
+    return (void *)f;
+}
 EOF_C
-"$host-gcc-posix" -O2 -Wall -Wextra -D_WIN32_WINNT=0x0501 -c -o "$systemdlls" "$work/system-dlls.c" >&3 2>&3 \
-  || fail "compiling the system-directory DLL hook failed"
+"$host-gcc-posix" -O2 -Wall -Wextra -D_WIN32_WINNT=0x0501 -c -o "$lazyimports" "$work/lazy-imports.c" >&3 2>&3 \
+  || fail "compiling the lazy import loader failed"
+
+# lazy_imports ID DLL < exports (Name@N, one a line): C source of the DLL's slots and
+# stubs. A stub pushes its index and jumps to the DLL's resolver, which returns the
+# function with the stack as the caller left it (all these exports are stdcall).
+lazy_imports() {
+  local id=$1 dll=$2 i s
+  local -a syms
+  mapfile -t syms
+  echo '#include <windows.h>'
+  echo 'void *kq_lazy_import(HMODULE *module, const char *dll, const char *name, void **slot);'
+  echo "static HMODULE module;"
+  for i in "${!syms[@]}"; do
+    s=${syms[$i]}
+    echo "extern char stub_$i[] __asm__(\"kq_${id}_stub_$i\");"
+    echo "void *slot_$i __asm__(\"__imp__$s\") = stub_$i;"
+  done
+  echo 'static const char *const names[] = {'
+  for s in "${syms[@]}"; do echo "    \"${s%@*}\","; done
+  echo '};'
+  echo 'static void **const slots[] = {'
+  for i in "${!syms[@]}"; do echo "    &slot_$i,"; done
+  echo '};'
+  echo "void *resolve(int i) __asm__(\"kq_${id}_resolve\");"
+  echo "void *resolve(int i) { return kq_lazy_import(&module, \"$dll\", names[i], slots[i]); }"
+  echo '__asm__(".text\n"'
+  echo "        \"kq_${id}_common:\\n\\tcall kq_${id}_resolve\\n\\taddl \$4, %esp\\n\\tjmp *%eax\\n\""
+  for i in "${!syms[@]}"; do
+    echo "        \"kq_${id}_stub_$i:\\n\\tpushl \$$i\\n\\tjmp kq_${id}_common\\n\""
+  done
+  echo ');'
+}
+
+# Each stands in for the tool chain's import library of the same name, found first.
+for name in iphlpapi crypt32 secur32; do
+  lib=$("$host-gcc-posix" -print-file-name="lib$name.a")
+  dll=$("$host-dlltool" --identify "$lib" | head -n 1)
+  exports=$("$host-nm" "$lib" | sed -n 's/^[0-9a-f]* T _//p' | sort -u)
+  echo "$exports" | grep -qv '@[0-9]*$' && fail "lib$name.a has exports that are not stdcall"
+  echo "$exports" | lazy_imports "$name" "$dll" >"$lazylibs/$name.c"
+  "$host-gcc-posix" -O2 -Wall -D_WIN32_WINNT=0x0501 -c -o "$lazylibs/$name.o" "$lazylibs/$name.c" >&3 2>&3 \
+    && "$host-ar" rcs "$lazylibs/lib$name.a" "$lazylibs/$name.o" >&3 2>&3 \
+    || fail "making the lazy import library of $name failed"
+done
 
 # --- configure --------------------------------------------------------------
 # _WIN32_WINNT=0x0501: the headers offer only what Windows XP has.
@@ -244,7 +289,7 @@ conf_rc=0
     CPPFLAGS="-D_WIN32_WINNT=0x0501 -DHAVE_WINTLS=1" \
     CFLAGS="-O2" \
     CXXFLAGS="-O2 -include array" \
-    LDFLAGS="-L$delaylibs -static -static-libgcc -static-libstdc++ -Wl,$xpcompat -Wl,$systemdlls -Wl,-u,___pfnDliNotifyHook2" \
+    LDFLAGS="-L$lazylibs -static -static-libgcc -static-libstdc++ -Wl,$xpcompat -Wl,$lazyimports" \
     PKG_CONFIG="pkg-config" PKG_CONFIG_LIBDIR="$empty_pc" PKG_CONFIG_PATH=""
 ) >"$conf_out" 2>&3 || conf_rc=$?
 cat "$conf_out" >&3
@@ -304,6 +349,58 @@ echo "$imports" >&3
 post_xp=': (GetTickCount64|(Initialize|Sleep|Wake|WakeAll)ConditionVariable[A-Za-z]*|[A-Za-z]*SRWLock[A-Za-z]*|InitOnce[A-Za-z]*|GetFileInformationByHandleEx|SetFileInformationByHandle|CreateSymbolicLink[AW]|inet_ntop|inet_pton|InetNtop[AW]?|InetPton[AW]?|CancelIoEx|GetErrorMode|CompareStringEx|LCMapStringEx|GetLocaleInfoEx|Fls(Alloc|Free|GetValue|SetValue))$'
 too_new=$(echo "$imports" | grep -E "$post_xp" | tr '\n' ' ' || true)
 [ -z "$too_new" ] || fail "aria2c.exe imports functions that Windows XP lacks: $too_new"
+
+# Downloads over https:// and http:// once, under Wine, from servers on 127.0.0.1: a
+# build whose TLS path (CRYPT32, Secur32, loaded at their first call) or plain path
+# fails never reaches the cache. Wine's TLS takes any certificate, so a self-signed one
+# serves.
+step "download check under Wine"
+command -v wine >/dev/null && command -v openssl >/dev/null && command -v python3 >/dev/null \
+  || fail "the download check needs wine, openssl and python3 (run tools/setup.sh)"
+check=$work/check
+mkdir -p "$check/files"
+head -c 300000 /dev/urandom >"$check/files/payload.bin"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
+  -keyout "$check/key.pem" -out "$check/cert.pem" >&3 2>&3 || fail "openssl could not make a certificate"
+cat >"$check/serve.py" <<'EOF_PY'
+import functools, http.server, os, ssl, sys, threading
+folder, cert, key, port_file = sys.argv[1:5]
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
+plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+tls = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+tls.socket = context.wrap_socket(tls.socket, server_side=True)
+for server in (plain, tls):
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+with open(port_file + ".tmp", "w") as f:
+    f.write("%d %d\n" % (plain.server_address[1], tls.server_address[1]))
+os.rename(port_file + ".tmp", port_file)
+threading.Event().wait(300)  # ends by itself
+EOF_PY
+python3 "$check/serve.py" "$check/files" "$check/cert.pem" "$check/key.pem" "$check/ports" 2>&3 &
+server=$!
+for _ in $(seq 100); do [ -s "$check/ports" ] && break; sleep 0.1; done
+read -r plain_port tls_port <"$check/ports" || fail "the check's server did not start"
+check_status=0
+(
+  export WINEPREFIX=$check/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+  wineboot -i >&3 2>&3
+  # A crash ends aria2c at once, without the debugger holding it.
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >&3 2>&3
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >&3 2>&3
+  cp "$tmp" "$check/aria2c.exe"
+  cd "$check"
+  for url in "https://127.0.0.1:$tls_port/payload.bin" "http://127.0.0.1:$plain_port/payload.bin"; do
+    rm -f got/payload.bin
+    timeout 90 wine aria2c.exe --no-conf=true --max-tries=1 --dir=got "$url" >&3 2>&3 \
+      || { echo "aria2c failed on $url" >&3; exit 1; }
+    cmp -s files/payload.bin got/payload.bin || { echo "wrong bytes from $url" >&3; exit 1; }
+  done
+) || check_status=$?
+kill "$server" 2>/dev/null || true
+WINEPREFIX=$check/prefix wineserver -k >/dev/null 2>&1 || true
+[ "$check_status" = 0 ] || fail "the new aria2c.exe did not download over https:// and http:// under Wine"
 
 chmod 0755 "$tmp"
 mv -f "$tmp" "$exe"

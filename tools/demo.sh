@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The run command: installs what is needed, builds, and runs the program under Wine
 # (on a private Xvfb display when there is none) on the demo catalog, served on
-# 127.0.0.1. KQ_CATALOG=<URL or Windows path> runs it on another catalog instead.
+# 127.0.0.1 over HTTPS (KQ_DEMO_HTTP=1: plain HTTP). KQ_CATALOG=<URL or Windows path>
+# runs it on another catalog instead.
 # KQ_SCREENSHOT=<file.png> saves a picture of the window after KQ_SCREENSHOT_DELAY
 # seconds (default 8), the keys in KQ_SCREENSHOT_KEYS (xdotool names) pressed first
 # and KQ_SCREENSHOT_AFTER seconds (default 1) given to what they do, and closes the
@@ -28,12 +29,24 @@ cp "$root/build/app/KorvelQuillbox.exe" "$WINEPREFIX/drive_c/KorvelQuillbox/"
 [ -n "${KQ_CONFIG_UITYPE:-}" ] && printf '[Config]\r\nUIType=%s\r\n' "$KQ_CONFIG_UITYPE" \
   >"$WINEPREFIX/drive_c/KorvelQuillbox/config.ini"
 
-rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2"
+# Over HTTPS, as users meet their catalogs and downloads: a CA made for this run, which
+# the demo prefix trusts as a company's CA would be trusted.
+bash "$root/tools/make-test-ca.sh" "$KQ_RUN_DIR/tls"
+cp "$KQ_RUN_DIR/tls/ca.der" "$WINEPREFIX/drive_c/demo-ca.der"
+wine "$root/build/tests/support/trust-ca.exe" 'C:\demo-ca.der' >/dev/null 2>&1 \
+  || { echo "demo.sh: the demo prefix does not trust its CA" >&2; exit 1; }
+rm -f "$KQ_RUN_DIR"/port "$KQ_RUN_DIR"/port2 "$KQ_RUN_DIR"/tls-port*
 python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" \
-  --port2-file "$KQ_RUN_DIR/port2" &
-for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port2" ] && break; sleep 0.1; done
-server="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
-server2="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port2")"
+  --port2-file "$KQ_RUN_DIR/port2" --tls-port-file "$KQ_RUN_DIR/tls-port" --tls-port-file "$KQ_RUN_DIR/tls-port2" \
+  --cert "$KQ_RUN_DIR/tls/server.pem" --key "$KQ_RUN_DIR/tls/server-key.pem" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/tls-port2" ] && break; sleep 0.1; done
+if [ -n "${KQ_DEMO_HTTP:-}" ]; then
+  server="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
+  server2="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port2")"
+else
+  server="https://127.0.0.1:$(cat "$KQ_RUN_DIR/tls-port")"
+  server2="https://127.0.0.1:$(cat "$KQ_RUN_DIR/tls-port2")"
+fi
 python3 - "$root/demo/Softv2.template.ini" "$KQ_RUN_DIR/www/Softv2.html" "$server" "$server2" <<'PY'
 import sys
 text = open(sys.argv[1], encoding="utf-8").read()

@@ -3,7 +3,8 @@
 #   ARCH     win64, or win32 for a 32-bit Windows without WOW64
 #   DRIVES   z: and d: become the empty folders DRIVES/drive_z and DRIVES/drive_d
 #   BUILD    a build folder: the fixtures and the program go onto the prefix's C:
-#            drive where the tests look (C:\kq\fixtures, C:\kq\app)
+#            drive where the tests look (C:\kq\fixtures, C:\kq\app); with KQ_CA_DER
+#            set, the prefix trusts that CA (tools/make-test-ca.sh)
 # Quick when the prefix is there already; with BUILD it fills the prefix only once
 # (a marker file says it is ready), so tests running in it meanwhile are not disturbed.
 set -euo pipefail
@@ -22,6 +23,11 @@ if [ ! -f "$prefix/system.reg" ]; then
   # window's thread as no Windows desktop does.
   WINEPREFIX="$prefix" WINEARCH="$arch" wine reg add 'HKCU\Software\Wine\X11 Driver' \
     /v Managed /d N /f >/dev/null 2>&1 || true
+  # A program that crashes ends at once, as on a Windows without a debugger: Wine's
+  # debugger would otherwise start and keep it alive.
+  aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+  WINEPREFIX="$prefix" WINEARCH="$arch" wine reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" WINEARCH="$arch" wine reg add "$aedebug" /v Debugger /d '' /f >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" wineserver -w
 fi
 mkdir -p "$drives/drive_z" "$drives/drive_d"
@@ -35,5 +41,11 @@ if [ -n "$build" ]; then
   [ -f "$build/app/KorvelQuillbox.exe" ] && cp "$build/app/KorvelQuillbox.exe" "$prefix/drive_c/kq/app/"
   [ -f "$build/tests/support/planted.dll" ] && cp "$build/tests/support/planted.dll" "$prefix/drive_c/kq/app/"
   [ -f "$build/tests/support/installer.msi" ] && cp "$build/tests/support/installer.msi" "$prefix/drive_c/kq/fixtures/"
+  # The CA of this run's HTTPS servers (tools/make-test-ca.sh), trusted machine-wide.
+  if [ -n "${KQ_CA_DER:-}" ]; then
+    cp "$KQ_CA_DER" "$prefix/drive_c/kq/ca.der"
+    WINEPREFIX="$prefix" WINEARCH="$arch" wine "$build/tests/support/trust-ca.exe" 'C:\kq\ca.der' \
+      >/dev/null 2>&1 || { echo "make-prefix.sh: the prefix does not trust $KQ_CA_DER" >&2; exit 1; }
+  fi
   touch "$prefix/.kq-ready"
 fi

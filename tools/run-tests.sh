@@ -11,6 +11,9 @@ source "$root/tools/wine-prefix.sh"
 # What the tests read: fixtures and the program itself, on the prefix's C: drive. The
 # 32-bit prefix gets them when the first test that runs there makes it (tests/wine-run.sh).
 rm -f "$WINEPREFIX/.kq-ready" "$KQ_WIN32_PREFIX/.kq-ready"
+# The HTTPS servers' certificates, from a CA of this run that both prefixes trust.
+bash "$root/tools/make-test-ca.sh" "$KQ_RUN_DIR/tls"
+export KQ_CA_DER="$KQ_RUN_DIR/tls/ca.der"
 bash "$root/tools/make-prefix.sh" "$WINEPREFIX" win64 "$KQ_RUN_DIR" "$build"
 export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe' KQ_PLANTED='C:\kq\app\planted.dll'
 export KQ_ROOT="$root" KQ_BUILD="$build"
@@ -26,11 +29,14 @@ fi
 
 # The misbehaving test server; tests reach it through KQ_SERVER, and its second port,
 # which stands for a second server, through KQ_SERVER_2.
-rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2"
+rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2" "$KQ_RUN_DIR/tls-port"
 python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" \
-  --port2-file "$KQ_RUN_DIR/port2" &
-for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/port2" ] && break; sleep 0.1; done
+  --port2-file "$KQ_RUN_DIR/port2" --tls-port-file "$KQ_RUN_DIR/tls-port" \
+  --cert "$KQ_RUN_DIR/tls/server.pem" --key "$KQ_RUN_DIR/tls/server-key.pem" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/tls-port" ] && break; sleep 0.1; done
 export KQ_SERVER="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
+# The same server over HTTPS, its certificate issued by the run's CA.
+export KQ_SERVER_TLS="https://127.0.0.1:$(cat "$KQ_RUN_DIR/tls-port")"
 # The logging proxy of the system-proxy tests; they reach it through KQ_PROXY.
 rm -f "$KQ_RUN_DIR/proxy-port"
 python3 "$root/tests/proxy.py" --port-file "$KQ_RUN_DIR/proxy-port" &

@@ -51,13 +51,13 @@ void ProgramOnCatalog::Start(const std::wstring& app, const std::string& itemUrl
 }
 
 void ProgramOnCatalog::StartOnCatalog(const std::wstring& app, const std::string& catalog, int answer) {
-    std::wstring server = ServerUrl();
+    std::wstring server = server_;
     std::string base(server.begin(), server.end());  // ASCII
     std::string text = catalog;
     for (size_t at; (at = text.find("{SERVER}")) != std::string::npos;) text.replace(at, 8, base);
     ASSERT_TRUE(WriteFileBytes(L"D:\\program-catalog.ini", text));
-    // The catalog comes over HTTP, so WinINet is used too; the server serves D: of
-    // the prefix this test runs in.
+    // The catalog comes over the network, so WinINet is used too; the server serves D:
+    // of the prefix this test runs in.
     std::wstring d = Env(L"WINEARCH") == L"win32" ? L"/run/win32/drive_d" : L"/run/drive_d";
     StartOn(app, server + d + L"/program-catalog.ini", answer);
 }

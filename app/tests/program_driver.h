@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/support/gui_driver.h"
+#include "tests/support/test_support.h"
 
 namespace test {
 
@@ -21,9 +22,11 @@ DWORD ChildNamed(DWORD parent, const wchar_t* name);
 class ProgramOnCatalog {
 public:
     ~ProgramOnCatalog();
-    // A catalog of one item served over HTTP.
+    // From now on the catalog and "{SERVER}" are served over HTTPS, not HTTP.
+    void OverHttps() { server_ = TlsServerUrl(); }
+    // A catalog of one item.
     void Start(const std::wstring& app, const std::string& itemUrl, const std::string& file);
-    // The catalog text ("{SERVER}" standing for the test server's address), served over HTTP.
+    // The catalog text ("{SERVER}" standing for the test server's address).
     void StartOnCatalog(const std::wstring& app, const std::string& catalog, int answer = IDOK);
     // Any catalog address.
     void StartOn(const std::wstring& app, const std::wstring& catalogAddress, int answer = IDOK);
@@ -40,6 +43,7 @@ private:
     PROCESS_INFORMATION pi_ = {};
     HWND window_ = nullptr;
     std::unique_ptr<MessageBoxAnswerer> answerer_;
+    std::wstring server_ = ServerUrl();
 };
 
 }  // namespace test

@@ -102,7 +102,8 @@ TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
 // GDI+ and WinINet are no known DLLs, nor are aria2c's IPHLPAPI, CRYPT32 and Secur32:
 // a DLL of their name beside the program or beside aria2c in the work folder, which
 // Wine then prefers as Windows does, must never be loaded, and the program still
-// loads its catalog and downloads.
+// loads its catalog and downloads, both over HTTPS: the path on which WinINet and
+// aria2c load and call CRYPT32 and Secur32 themselves.
 TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     test::ScratchDir dir;
     // Wine takes its preference from the environment the test run started with (the
@@ -131,6 +132,7 @@ TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     DeleteFileW(target.c_str());
 
     test::ProgramOnCatalog program;
+    program.OverHttps();
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES",
                             L"mscoree,mshtml=;gdiplus,wininet,iphlpapi,crypt32,secur32=n,b");
     program.Start(app, "/gen/5000/a", "planted-check.bin");
@@ -138,7 +140,10 @@ TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     ASSERT_TRUE(program.window());
     program.ClickDownload();
     EXPECT_TRUE(test::WaitUntil([&] { return program.answerer().Texts().size() == 1; }, 30000));
-    EXPECT_TRUE(test::ReadFileBytes(target) == test::GeneratedBytes(5000));
+    EXPECT_EQ(program.answerer().Texts(), std::vector<std::wstring>{L"a 下载完成！"});
+    std::string got = test::ReadFileBytes(target);
+    EXPECT_EQ(got.size(), 5000u);
+    EXPECT_TRUE(got == test::GeneratedBytes(5000));
 
     PostMessageW(program.window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(program.process(), 20000), WAIT_OBJECT_0);

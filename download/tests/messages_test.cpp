@@ -45,6 +45,12 @@ TEST(Messages, ACauseTheDownloaderNamedIsSaidWhateverTheSpace) {
         {{Cause::Unreachable}, L"Win10 下载失败：无法连接到服务器", L"无法连接到服务器"},
         {{Cause::ConnectionLost}, L"Win10 下载失败：与服务器的连接一再中断", L"与服务器的连接一再中断"},
         {{Cause::TimedOut}, L"Win10 下载失败：服务器长时间没有传来数据", L"服务器长时间没有传来数据"},
+        {{Cause::DownloaderDied, 0, 0xC0000005u},
+         L"Win10 下载失败：下载程序意外退出（0xC0000005）",
+         L"下载程序意外退出（0xC0000005）"},
+        {{Cause::DownloaderDied, 0, 255},
+         L"Win10 下载失败：下载程序意外退出（255）",
+         L"下载程序意外退出（255）"},
         // The design's own texts where they say what happened.
         {{Cause::DiskFull}, kSpace, L"磁盘空间不足"},
         {{Cause::Checksum}, kDamaged, L"文件损坏,校验失败"},

@@ -52,12 +52,24 @@ TEST(RunVerdict, TheCauseFromTheExitStatusAndTheLastErrorLine) {
     };
     for (const Case& c : cases) {
         Failure f = JudgeRun(c.exit, c.output);
+        EXPECT_EQ(f.exitCode, 0u) << c.output;
         EXPECT_EQ(int(f.cause), int(c.cause)) << c.output;
         EXPECT_EQ(f.status, c.status) << c.output;
     }
     std::string notFound = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-404.txt"));
     ASSERT_FALSE(notFound.empty());
     EXPECT_EQ(int(JudgeRun(3, notFound).cause), int(Cause::NotFound));
+}
+
+// aria2c's own statuses end at 32: beyond them the system speaks, whatever was written
+// before (a crash mid-transfer, or a kill from outside).
+TEST(RunVerdict, AStatusNotTheDownloadersOwnIsADeath) {
+    for (uint32_t code : {33u, 255u, 0xC0000005u, 0xC0000409u, 0xFFFFFFFFu}) {
+        Failure f = JudgeRun(code, "[#2089b0 1.0MiB/4.0MiB(25%) CN:1 DL:1.0MiB]\n");
+        EXPECT_EQ(int(f.cause), int(Cause::DownloaderDied)) << code;
+        EXPECT_EQ(f.exitCode, code);
+    }
+    EXPECT_EQ(int(JudgeRun(32, "").cause), int(Cause::Checksum));
 }
 
 TEST(RunVerdict, SuccessNeedsExitStatusZeroAndTheCompletionLine) {

@@ -30,6 +30,10 @@ std::wstring SecondServerUrl() {
     return Env(L"KQ_SERVER_2");
 }
 
+std::wstring TlsServerUrl() {
+    return Env(L"KQ_SERVER_TLS");
+}
+
 std::string GeneratedBytes(size_t n) {
     std::string bytes(n, '\0');
     for (size_t i = 0; i < n; ++i) bytes[i] = (char)((i * 7 + 3) & 255);

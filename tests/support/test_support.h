@@ -16,6 +16,9 @@ std::wstring ServerUrl();
 // The same server on its second port, which stands for a second server: a limit
 // in all (cap=N) is counted apart for each port. "{SERVER2}" in a test's catalog.
 std::wstring SecondServerUrl();
+// The same server over HTTPS ("https://127.0.0.1:port"), its certificate issued by a CA
+// that the test prefixes trust.
+std::wstring TlsServerUrl();
 
 // The bytes the test server generates for /gen/n: byte i is (i * 7 + 3) & 255.
 std::string GeneratedBytes(size_t n);

@@ -11,6 +11,7 @@
 #include "download/downloader_process.h"
 #include "catalog/http_get.h"
 #include "download/download_paths.h"
+#include "download/file_size.h"
 #include "sys/arguments.h"
 #include "sys/digest.h"
 #include "sys/process.h"
@@ -431,6 +432,36 @@ TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
     long long after = 0, sentAfter = 0;
     sscanf(catalog::HttpGet(Server() + L"/count/cancelled").c_str(), "%lld %lld", &after, &sentAfter);
     EXPECT_LT(sentAfter - sentBefore, (long long)kServed / 2) << "the second download fetched what it had";
+    Remove(target);
+}
+
+// A downloader that dies (a crash, or ended from outside) ends the job at once with a
+// message naming it and its exit status; what it fetched stays for the next try.
+DWORD killedAt = 0;
+void CALLBACK KillDownloaderOnceRunning(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!download::DownloaderRunning() ||
+        FileSizeBytes(PartialPath(DownloadWindowTest::Target(L"dies.bin"))) == 0)
+        return;
+    KillTimer(nullptr, timer);
+    killedAt = GetTickCount();
+    TerminateProcess(download::RunningDownloader(), 0xC0000005);  // as an access violation ends it
+}
+
+TEST_F(SingleItemTest, ADownloaderThatDiesIsSaidSoAndItsPartialFileStays) {
+    std::wstring target = Target(L"dies.bin");
+    Remove(target);
+    Open(Catalog(Item(L"中断", L"{SERVER}/gen/20000000/d?rate=1000000&tag=dies", L"dies.bin")));
+    test::MessageBoxAnswerer ok(IDOK);
+    killedAt = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, KillDownloaderOnceRunning);
+    ClickRowButton(0);
+    KillTimer(nullptr, timer);
+    ASSERT_NE(killedAt, 0u);
+    ASSERT_TRUE(ok.WaitForCount(1));
+    EXPECT_LT(GetTickCount() - killedAt, 5000u);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{L"中断 下载失败：下载程序意外退出（0xC0000005）"});
+    EXPECT_TRUE(Exists(PartialPath(target)));
+    EXPECT_FALSE(Exists(target));
     Remove(target);
 }
 

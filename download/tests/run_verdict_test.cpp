@@ -70,6 +70,7 @@ TEST(RunVerdict, AStatusNotTheDownloadersOwnIsADeath) {
         EXPECT_EQ(f.exitCode, code);
     }
     EXPECT_EQ(int(JudgeRun(32, "").cause), int(Cause::Checksum));
+    EXPECT_FALSE(WorthAnotherRound(Cause::DownloaderDied)) << "the job ends at once";
 }
 
 TEST(RunVerdict, SuccessNeedsExitStatusZeroAndTheCompletionLine) {

@@ -1,0 +1,150 @@
+// The user's next step after a download, whatever its end: a click on another
+// category lists that category, in both modes. Real clicks through the program's own
+// message loop, the real downloader, the test server.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/main_window_controls.h"
+#include "app/tests/download_window.h"
+#include "download/downloader_process.h"
+#include "form/message_loop.h"
+#include "tests/support/gui_driver.h"
+
+namespace download {
+namespace {
+
+std::atomic<bool> cancelClicked{false};
+
+// Clicks "取消下载" once the downloader runs (a timer of the test's thread: it runs in
+// whatever loop handles the thread's messages then, the flow's own wait included).
+void CALLBACK CancelOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
+    if (cancelClicked || !DownloaderRunning()) return;
+    form::Form& f = app::State().mainForm;
+    RECT r = {};
+    GetClientRect(f.Get(app::kCancelButton), &r);
+    test::RealClick(f.Get(app::kCancelButton), r.right / 2, r.bottom / 2);
+    cancelClicked = true;
+}
+
+class CategoryJourneyTest : public DownloadWindowTest {
+protected:
+    void OpenInFront(const std::wstring& catalog, int uiMode) {
+        Open(catalog, uiMode);
+        SetForegroundWindow(Form().Handle());
+        test::Pump(100);
+    }
+    // Runs the program's own message loop until the condition holds or the time is up.
+    static bool RunUntil(const std::function<bool()>& condition, int timeoutMs) {
+        DWORD end = GetTickCount() + timeoutMs;
+        while (!condition()) {
+            if (int(end - GetTickCount()) <= 0) return false;
+            form::ProcessPendingEvents();
+            Sleep(10);
+        }
+        return true;
+    }
+    // A real click in the middle of a control of the form.
+    void ClickMiddleOf(const wchar_t* name) {
+        RECT r = {};
+        GetClientRect(Form().Get(name), &r);
+        test::RealClick(Form().Get(name), r.right / 2, r.bottom / 2);
+    }
+    // A real click on the download button of the single-download list's first row.
+    void ClickFirstRowButton() {
+        const controls::ItemRow* row = app::State().itemListBox.RowAt(0);
+        ASSERT_TRUE(row && row->buttonRect.width > 0) << "row not drawn";
+        test::RealClick(Form().Get(app::kItemListBox), row->buttonRect.x + row->buttonRect.width / 2,
+                        row->buttonRect.y + row->buttonRect.height / 2);
+    }
+    // A real click on the label of the index-th category.
+    void ClickCategory(int index) {
+        HWND tree = Form().Get(app::kCategoryTree);
+        auto item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+        for (int i = 0; i < index && item; ++i)
+            item = (HTREEITEM)SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, (LPARAM)item);
+        ASSERT_TRUE(item);
+        RECT r = {};
+        *reinterpret_cast<HTREEITEM*>(&r) = item;  // the item goes in, its label's rectangle comes out
+        ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&r));
+        test::RealClick(tree, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    // The titles the list of the mode shows, in order.
+    std::vector<std::wstring> Listed(int uiMode) {
+        std::vector<std::wstring> titles;
+        if (uiMode == 2) {
+            form::ListView list = Form().List(app::kItemListView);
+            for (int i = 0; i < list.RowCount(); ++i)
+                titles.push_back(list.Text(i, app::kItemListViewTitleColumn));
+            return titles;
+        }
+        controls::ItemListBox& box = app::State().itemListBox;
+        int rows = int(SendMessageW(box.GetListWindow(), LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < rows; ++i) titles.push_back(box.GetItem(i).title);
+        return titles;
+    }
+};
+
+TEST_F(CategoryJourneyTest, AfterEveryEndOfADownloadAClickOnACategoryListsIt) {
+    struct Outcome {
+        const char* name;
+        const wchar_t* address;
+        bool cancel;
+    } outcomes[] = {
+        {"completed", L"{SERVER}/gen/300000/journey.bin", false},
+        {"failed", L"{SERVER}/gen/10/journey.bin?status=404", false},
+        {"cancelled", L"{SERVER}/gen/40000000/journey.bin?rate=500000", true},
+    };
+    const std::vector<std::wstring> second = {L"乙", L"丙"};
+    for (int mode : {1, 2}) {
+        for (const Outcome& o : outcomes) {
+            SCOPED_TRACE(std::string(mode == 1 ? "single-download mode, " : "multi-task mode, ") + o.name);
+            Remove(Target(L"journey.bin"));
+            OpenInFront(std::wstring(L"[Config]\r\nstate=1\r\n[Type]\r\n1=系统\r\n2=软件\r\n") +
+                            L"[甲]\r\nType=系统\r\nSoftUrl=" + o.address + L"\r\nFile=journey.bin\r\n" +
+                            L"[乙]\r\nType=软件\r\nSoftUrl={SERVER}/gen/10/b\r\nFile=b.bin\r\n"
+                            L"[丙]\r\nType=软件\r\nSoftUrl={SERVER}/gen/10/c\r\nFile=c.bin\r\n",
+                        mode);
+            ASSERT_EQ(Listed(mode), std::vector<std::wstring>{L"甲"});
+            test::MessageBoxAnswerer ok(IDOK);
+            if (mode == 1) {
+                ClickFirstRowButton();
+            } else {
+                Form().List(app::kItemListView).SetChecked(0, true);
+                ClickMiddleOf(app::kDownloadTickedButton);
+            }
+            // The flow runs inside the loop's handling of the click; "取消下载" is clicked
+            // from within it, once the downloader runs.
+            UINT_PTR canceller = o.cancel ? SetTimer(nullptr, 0, 100, CancelOnceRunning) : 0;
+            cancelClicked = false;
+            ASSERT_TRUE(RunUntil(
+                [&] {
+                    return Form().CurrentPage(app::kTabs) == app::kListPage &&
+                           !app::State().flows.jobUnderWay &&
+                           (o.cancel ? cancelClicked.load() : !ok.Texts().empty());
+                },
+                30000));
+            if (canceller) KillTimer(nullptr, canceller);
+            EXPECT_EQ(ok.Texts().size(), o.cancel ? 0u : 1u);
+            test::Pump(200);  // the box closed, the window active again
+
+            ClickCategory(1);
+            EXPECT_TRUE(RunUntil([&] { return Listed(mode) == second; }, 5000))
+                << Listed(mode).size() << " rows";
+            EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"软件");
+            ClickCategory(0);
+            EXPECT_TRUE(RunUntil([&] { return Listed(mode) == std::vector<std::wstring>{L"甲"}; }, 5000));
+            DestroyWindow(Form().Handle());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace download

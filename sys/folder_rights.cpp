@@ -25,6 +25,42 @@ std::wstring DescriptorText(FolderRights rights, const std::wstring& user) {
     return L"D:P" + full + L"(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
 }
 
+// Rights on a folder that change what it holds or who may use it.
+const ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_DELETE_CHILD |
+                                    FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                    GENERIC_ALL;
+
+// The user, Administrators or SYSTEM.
+bool Trusted(PSID sid, PSID user) {
+    return sid && IsValidSid(sid) &&
+           ((user && EqualSid(sid, user)) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
+            IsWellKnownSid(sid, WinLocalSystemSid));
+}
+
+// The folder's volume keeps access lists (FAT does not).
+bool VolumeKeepsRights(const std::wstring& path) {
+    wchar_t root[MAX_PATH + 1] = {};
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1) ||
+        !GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+        return true;  // unknown: the rights themselves decide
+    return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+bool OnlyTrustedAllowed(PACL dacl, PSID user) {
+    if (!dacl) return false;  // no list at all: everyone may do anything
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* ace = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) return false;
+        if (ace->AceFlags & INHERIT_ONLY_ACE) continue;  // for what is made inside, not the folder
+        if (ace->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+        if (ace->AceType != ACCESS_ALLOWED_ACE_TYPE) return false;  // a kind not looked into
+        auto* allowed = reinterpret_cast<ACCESS_ALLOWED_ACE*>(ace);
+        if ((allowed->Mask & kChangingRights) && !Trusted(&allowed->SidStart, user)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 FolderSecurity::FolderSecurity(FolderRights rights) {
@@ -59,6 +95,46 @@ std::wstring FolderOwnerSid(const std::wstring& path) {
     std::wstring text = SidText(owner);
     LocalFree(descriptor);
     return text;
+}
+
+bool OnlyTrustedMayChange(const std::wstring& path) {
+    if (!VolumeKeepsRights(path)) return true;
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD status = GetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                                         nullptr, &dacl, nullptr, &descriptor);
+    if (status != ERROR_SUCCESS) return false;
+    BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
+    PSID user = nullptr;
+    Handle token;
+    DWORD size = 0;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.out()) &&
+        GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size))
+        user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
+    bool trusted = Trusted(owner, user) && OnlyTrustedAllowed(dacl, user);
+    LocalFree(descriptor);
+    return trusted;
+}
+
+unsigned long FolderWriteError(const std::wstring& folder) {
+    DWORD error = ERROR_FILE_EXISTS;
+    // A name nobody else uses; the file goes again as its handle closes.
+    for (DWORD tries = 0; tries < 8 && error == ERROR_FILE_EXISTS; ++tries) {
+        std::wstring probe = folder + L"\\kq-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                             std::to_wstring(GetTickCount() + tries) + L".tmp";
+        FileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        error = file ? ERROR_SUCCESS : GetLastError();
+    }
+    return error;
+}
+
+std::wstring CurrentUserName() {
+    wchar_t name[257] = {};
+    DWORD size = 257;
+    return GetUserNameW(name, &size) ? std::wstring(name) : std::wstring();
 }
 
 bool MakeOwnerOnly(const std::wstring& path) {

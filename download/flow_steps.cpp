@@ -92,7 +92,9 @@ bool OthersMayChange(const std::wstring& directory, const std::wstring& file) {
 // when that one is open to others too.
 bool SettleDownloadFolder(FlowContext& flow, const DownloadJob& job, Report& refused) {
     if (flow.downloadDirectory.empty() || !OthersMayChange(flow.downloadDirectory, job.file)) return true;
-    std::wstring own = flow.downloadDirectory + L"-" + sys::CurrentUserName();
+    std::wstring base = flow.downloadDirectory;
+    if (base.size() > 3 && base.back() == L'\\') base.pop_back();
+    std::wstring own = base + L"-" + sys::CurrentUserName();
     sys::EnsureDirectory(own, sys::FolderRights::UserAdministratorsSystem);
     if (OthersMayChange(own, job.file)) {
         refused = UnwritableFolderReport(own, kOthersMayChangeText);

@@ -30,11 +30,11 @@ const ACCESS_MASK kChangingRights = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WR
                                     FILE_WRITE_ATTRIBUTES | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
                                     GENERIC_ALL;
 
-// The user, Administrators or SYSTEM.
-bool Trusted(PSID sid, PSID user) {
-    return sid && IsValidSid(sid) &&
-           ((user && EqualSid(sid, user)) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
-            IsWellKnownSid(sid, WinLocalSystemSid));
+// The user (SID user), Administrators or SYSTEM.
+bool Trusted(PSID sid, const std::wstring& user) {
+    if (!sid || !IsValidSid(sid)) return false;
+    return IsWellKnownSid(sid, WinBuiltinAdministratorsSid) || IsWellKnownSid(sid, WinLocalSystemSid) ||
+           (!user.empty() && SidText(sid) == user);
 }
 
 // The folder's volume keeps access lists (FAT does not).
@@ -47,7 +47,7 @@ bool VolumeKeepsRights(const std::wstring& path) {
     return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
-bool OnlyTrustedAllowed(PACL dacl, PSID user) {
+bool OnlyTrustedAllowed(PACL dacl, const std::wstring& user) {
     if (!dacl) return false;  // no list at all: everyone may do anything
     for (DWORD i = 0; i < dacl->AceCount; ++i) {
         ACE_HEADER* ace = nullptr;
@@ -99,23 +99,24 @@ std::wstring FolderOwnerSid(const std::wstring& path) {
 
 bool OnlyTrustedMayChange(const std::wstring& path) {
     if (!VolumeKeepsRights(path)) return true;
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    DWORD status = GetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
-                                         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                                         nullptr, &dacl, nullptr, &descriptor);
-    if (status != ERROR_SUCCESS) return false;
-    BYTE buffer[sizeof(TOKEN_USER) + SECURITY_MAX_SID_SIZE];
-    PSID user = nullptr;
-    Handle token;
-    DWORD size = 0;
-    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.out()) &&
-        GetTokenInformation(token.get(), TokenUser, buffer, sizeof buffer, &size))
-        user = reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid;
-    bool trusted = Trusted(owner, user) && OnlyTrustedAllowed(dacl, user);
+    if (GetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    bool trusted = OnlyTrustedMayChange(descriptor, CurrentUserSid());
     LocalFree(descriptor);
     return trusted;
+}
+
+bool OnlyTrustedMayChange(PSECURITY_DESCRIPTOR descriptor, const std::wstring& user) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
+        return false;
+    return Trusted(owner, user) && present && OnlyTrustedAllowed(dacl, user);
 }
 
 unsigned long FolderWriteError(const std::wstring& folder) {

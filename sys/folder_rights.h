@@ -39,6 +39,8 @@ bool MakeOwnerOnly(const std::wstring& path);
 // folders to it, delete or rename it, or change its rights. False when that cannot be
 // read (a file system without rights, such as FAT, answers true: there is nobody to ask).
 bool OnlyTrustedMayChange(const std::wstring& path);
+// The same rule over a folder's owner and access list; user is the user's SID ("S-1-...").
+bool OnlyTrustedMayChange(PSECURITY_DESCRIPTOR descriptor, const std::wstring& user);
 
 // Writes a file of its own inside the folder and removes it again: 0 when that works,
 // else the system's error.

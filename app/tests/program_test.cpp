@@ -273,6 +273,18 @@ TEST(Program, EachWindowDownloadsFromItsOwnCatalog) {
     DeleteFileW((target + L"two-keyed.bin").c_str());
     DeleteFileW((target + L"two-unkeyed.bin").c_str());
 
+    // Gone once both programs are.
+    struct Cleanup {
+        std::wstring target, served;
+        ~Cleanup() {
+            for (const wchar_t* name : {L"two-keyed.bin", L"two-unkeyed.bin"})
+                DeleteFileW((target + name).c_str());
+            RemoveDirectoryW(target.c_str());
+            for (const wchar_t* name : {L"keyed.ini", L"unkeyed.ini"})
+                DeleteFileW((served + L"\\" + name).c_str());
+            RemoveDirectoryW(served.c_str());
+        }
+    } cleanup{target, served};
     test::ProgramOnCatalog keyed, unkeyed;
     keyed.StartOn(copy, server + L"/signed" + d + L"/two-windows/keyed.ini");
     ASSERT_TRUE(test::WaitUntil(
@@ -290,11 +302,10 @@ TEST(Program, EachWindowDownloadsFromItsOwnCatalog) {
     ASSERT_TRUE(test::WaitUntil([&] { return !unkeyed.answerer().Texts().empty(); }, 30000));
     EXPECT_EQ(unkeyed.answerer().Texts(), std::vector<std::wstring>{L"same 下载完成！"});
     EXPECT_EQ(test::ReadFileBytes(target + L"two-unkeyed.bin"), test::GeneratedBytes(7000));
-
-    for (const wchar_t* name : {L"two-keyed.bin", L"two-unkeyed.bin"}) DeleteFileW((target + name).c_str());
-    RemoveDirectoryW(target.c_str());
-    for (const wchar_t* name : {L"keyed.ini", L"unkeyed.ini"}) DeleteFileW((served + L"\\" + name).c_str());
-    RemoveDirectoryW(served.c_str());
+    for (test::ProgramOnCatalog* program : {&keyed, &unkeyed}) {
+        PostMessageW(program->window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(program->process(), 20000), WAIT_OBJECT_0);
+    }
 }
 
 // A branded copy is made only from a record that can serve; otherwise nothing is written

@@ -241,6 +241,10 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
     EXPECT_EQ(view_.calls.back(), listed);
     EXPECT_EQ(SerialRecord(), L"10");
     ForgetSerials();
+    for (const wchar_t* name : {L"serial-1.ini", L"serial-2.ini", L"serial-none.ini", L"serial- 0010 .ini",
+                                L"serial-9.ini", L"serial-1a.ini"})
+        DeleteFileW((std::wstring(L"D:\\serials\\") + name).c_str());
+    RemoveDirectoryW(L"D:\\serials");
 }
 
 TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {

@@ -296,12 +296,13 @@ TEST(Program, EachWindowDownloadsFromItsOwnCatalog) {
     keyed.ClickDownload();
     ASSERT_TRUE(test::WaitUntil([&] { return !keyed.answerer().Texts().empty(); }, 30000));
     EXPECT_EQ(keyed.answerer().Texts(), std::vector<std::wstring>{L"same 下载完成！"});
-    EXPECT_EQ(test::ReadFileBytes(target + L"two-keyed.bin"), keyedBytes);
+    EXPECT_TRUE(test::ReadFileBytes(target + L"two-keyed.bin") == keyedBytes) << "not its own item";
     EXPECT_EQ(GetFileAttributesW((target + L"two-unkeyed.bin").c_str()), INVALID_FILE_ATTRIBUTES);
     unkeyed.ClickDownload();
     ASSERT_TRUE(test::WaitUntil([&] { return !unkeyed.answerer().Texts().empty(); }, 30000));
     EXPECT_EQ(unkeyed.answerer().Texts(), std::vector<std::wstring>{L"same 下载完成！"});
-    EXPECT_EQ(test::ReadFileBytes(target + L"two-unkeyed.bin"), test::GeneratedBytes(7000));
+    EXPECT_TRUE(test::ReadFileBytes(target + L"two-unkeyed.bin") == test::GeneratedBytes(7000))
+        << "not its own item";
     for (test::ProgramOnCatalog* program : {&keyed, &unkeyed}) {
         PostMessageW(program->window(), WM_CLOSE, 0, 0);
         EXPECT_EQ(WaitForSingleObject(program->process(), 20000), WAIT_OBJECT_0);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "sys/digest.h"
+
 namespace catalog {
 
 namespace {
@@ -119,8 +121,17 @@ std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
     if ((parsed.modulus.size() - 1) * 8 + topBits < kMinCatalogKeyBits) return L"目录公钥太短(至少 2048 位)";
     if (exponentBytes.size() > 4) return L"目录公钥的指数太大";
     for (unsigned char b : exponentBytes) parsed.exponent = (parsed.exponent << 8) | b;
+    if (parsed.exponent < 3 || parsed.exponent % 2 == 0) return L"目录公钥的指数无效(须为不小于 3 的奇数)";
     key = parsed;
     return {};
+}
+
+std::string CatalogKeyFingerprint(std::string_view base64) {
+    std::string der;
+    if (!DecodeBase64(base64, der)) return {};
+    sys::Sha256 hash;
+    hash.Add(der.data(), der.size());
+    return sys::HexOf(hash.Finish());
 }
 
 }  // namespace catalog

@@ -21,8 +21,13 @@ struct RsaPublicKey {
 bool DecodeBase64(std::string_view text, std::string& bytes);
 
 // Reads an RSA SubjectPublicKeyInfo. Answers an empty text and fills key when it is
-// one of at least kMinCatalogKeyBits bits with an exponent that fits 32 bits; else
-// says what is wrong with it.
+// one of at least kMinCatalogKeyBits bits whose exponent is odd, at least 3 and fits
+// 32 bits (with exponent 1 anyone could make a "signature"); else says what is wrong
+// with it.
 std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key);
+
+// What names a key in the program's records: the lower-case hexadecimal SHA-256 of its
+// DER bytes (the base64 line decoded). Empty when the line is no base64.
+std::string CatalogKeyFingerprint(std::string_view base64);
 
 }  // namespace catalog

@@ -5,16 +5,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "catalog/catalog_key.h"
 #include "catalog/catalog_rules.h"
+#include "catalog/catalog_serial.h"
 #include "catalog/catalog_signature.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
 #include "catalog/item_list.h"
 #include "res/resource_ids.h"
-#include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
 #include "sys/lock.h"
 #include "sys/program_files.h"
+#include "sys/registry.h"
 #include "sys/text.h"
 #include "sys/win_handle.h"
 
@@ -93,6 +95,38 @@ FetchResult FetchCatalogBytes(const std::wstring& address, bool local, size_t bo
     return read;
 }
 
+// The catalog the window reads, replaced whole by each load; jobs on the window's
+// thread read it while a retry's load may be replacing it.
+sys::CriticalSection& CatalogLock() {
+    static sys::CriticalSection* lock = new sys::CriticalSection();
+    return *lock;
+}
+LoadedCatalog& Held() {
+    static LoadedCatalog* held = new LoadedCatalog{std::make_shared<const IniDoc>(), false};
+    return *held;
+}
+void Keep(const LoadedCatalog& catalog) {
+    sys::Lock lock(CatalogLock());
+    Held() = catalog;
+}
+
+// The highest serial this user has taken under each key, by the key's fingerprint.
+const wchar_t kSerialRecords[] = L"Software\\ZovVuo\\CatalogSerial";
+
+// Why a signed catalog is refused for its serial; raises the record when it may load.
+std::wstring FreshnessProblem(const std::wstring& key, const IniDoc& doc) {
+    std::string ascii;
+    for (wchar_t c : key) ascii += c < 0x80 ? char(c) : '?';
+    std::string fingerprint = CatalogKeyFingerprint(ascii);
+    std::wstring name(fingerprint.begin(), fingerprint.end());
+    SerialCheck check =
+        CheckSerial(ReadValueIn(doc, L"Config", L"Serial"),
+                    sys::ReadRegistryText(sys::kCurrentUser, std::wstring(kSerialRecords) + L"\\" + name));
+    if (check.record)
+        sys::WriteRegistryText(sys::kCurrentUser, kSerialRecords, name, std::to_wstring(check.serial));
+    return check.refusal;
+}
+
 // Signatures are as long as the key; no key anyone uses comes near this.
 const size_t kMaxSignatureBytes = 64 * 1024;
 
@@ -123,8 +157,9 @@ DWORD WINAPI LoaderThread(void*) {
 
 }  // namespace
 
-std::wstring CatalogCopyPath() {
-    return sys::WorkDirectory() + L"\\dir.dll";
+LoadedCatalog CurrentCatalog() {
+    sys::Lock lock(CatalogLock());
+    return Held();
 }
 
 PanelNotice ServiceStateNotice(const std::wstring& state) {
@@ -135,6 +170,10 @@ PanelNotice ServiceStateNotice(const std::wstring& state) {
 
 PanelNotice EmptyListNotice() {
     return {IDR_NOTICE, L"当前列表没有内容", false};
+}
+
+PanelNotice UnverifiedNotice(const std::wstring& reason) {
+    return {IDR_NOTICE, L"目录未通过验证", true, reason};
 }
 
 void LoadCatalog() {
@@ -153,33 +192,30 @@ void LoadCatalog() {
 
     bool local = sys::FileExists(address);
     FetchResult fetched = FetchCatalogBytes(address, local, kMaxBodyBytes);
+    bool keyed = !setup.catalogKey.empty();
     std::wstring refusal;
-    if (!setup.catalogKey.empty() && !fetched.body.empty()) {
+    if (keyed && !fetched.body.empty()) {
         std::string signature = FetchCatalogBytes(address + L".sig", local, kMaxSignatureBytes).body;
         refusal = CatalogSignatureProblem(setup.catalogKey, fetched.body, signature);
-        if (!refusal.empty()) fetched.body.clear();  // an unsigned catalog is no catalog
     }
+    auto doc =
+        std::make_shared<const IniDoc>(ParseIni(refusal.empty() ? std::move(fetched.body) : std::string()));
+    if (keyed && refusal.empty() && !doc->bytes.empty()) refusal = FreshnessProblem(setup.catalogKey, *doc);
+    if (!refusal.empty()) doc = std::make_shared<const IniDoc>();  // an unverified catalog is no catalog
     if (stopping) return;
-    std::wstring copy = CatalogCopyPath();
-    sys::EnsureDirectory(sys::WorkDirectory(), sys::FolderRights::OwnerOnly);
-    // A copy that cannot be replaced is never read instead: it is not this catalog.
-    bool written = sys::WriteFileBytes(copy, fetched.body);
-    std::wstring state = written ? ReadValue(copy, L"Config", L"state") : std::wstring();
+    Keep({doc, keyed});
+    std::wstring state = ReadValueIn(*doc, L"Config", L"state");
     if (state != L"1") {
-        PanelNotice notice = ServiceStateNotice(state);
-        if (notice.retry)
-            notice.reason = !refusal.empty() ? refusal
-                            : written        ? FetchFailureText(fetched.failure, fetched.status, fetched.error)
-                                             : kCopyNotWrittenText;
+        PanelNotice notice = !refusal.empty() ? UnverifiedNotice(refusal) : ServiceStateNotice(state);
+        if (notice.retry && refusal.empty())
+            notice.reason = FetchFailureText(fetched.failure, fetched.status, fetched.error);
         Ui(view, [&] { view.ShowPanel(notice); });
         return;
     }
-    std::wstring password = ReadValue(copy, L"Config", L"PASS");
+    std::wstring password = ReadValueIn(*doc, L"Config", L"PASS");
     if (!sys::Trim(password).empty()) Ui(view, [&] { AskStartupPassword(view, password); });
 
-    IniReader reader;
-    std::vector<std::wstring> keys, categories;
-    reader.ReadSectionPairs(copy, L"Type", keys, categories, 0);
+    std::vector<std::wstring> categories = IniSnapshot(doc).SectionValues(L"Type");
     std::wstring first;
     Ui(view, [&] { first = view.FillCategoryTree(categories); });
     if (!stopping) PopulateItemList(view, first, &Abort());

@@ -1,13 +1,16 @@
 // The catalog loader: shows the loading panel, settles the download directory,
-// fetches the catalog into dir.dll, honours its service state and start-up
-// password, fills the category tree and lists the first category.
+// fetches the catalog (checking it against the key in force), keeps it in memory for
+// the window, honours its service state and start-up password, fills the category
+// tree and lists the first category.
 //
 // It runs on a worker thread; every step that touches the window runs on the
 // window's thread, in order, while the worker waits for it.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "catalog/ini_parse.h"
 #include "catalog/loader_view.h"
 
 namespace catalog {
@@ -43,11 +46,20 @@ bool LoaderRunning();
 // The loader's body, on the calling thread.
 void LoadCatalog();
 
-// The catalog copy the program reads its values from.
-std::wstring CatalogCopyPath();
+// The catalog this window loaded: the bytes that were checked against the key (or,
+// without one, fetched), parsed once. The lists and every job read these, never a
+// file that another copy of the program, or another account, could write. A load
+// that takes no catalog leaves an empty one.
+struct LoadedCatalog {
+    std::shared_ptr<const IniDoc> doc;  // never null
+    bool keyed = false;                 // taken under a key: an item downloads only with its SHA256
+};
+LoadedCatalog CurrentCatalog();
 
 // The texts of the loading panel.
 PanelNotice ServiceStateNotice(const std::wstring& state);  // for a state other than "1"
 PanelNotice EmptyListNotice();
+// A catalog refused for its signature, its key or its serial: not a network matter.
+PanelNotice UnverifiedNotice(const std::wstring& reason);
 
 }  // namespace catalog

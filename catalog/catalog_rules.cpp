@@ -51,8 +51,6 @@ std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring&
     return workDirectory + L"\\" + name;
 }
 
-const wchar_t kCopyNotWrittenText[] = L"无法写入列表副本 dir.dll";
-
 std::wstring FetchFailureText(FetchFailure failure, unsigned status, unsigned long error) {
     switch (failure) {
         case FetchFailure::None:

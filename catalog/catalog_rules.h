@@ -36,7 +36,5 @@ std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring&
 // text: the fetch's failure (status is the answer's, error the system's), or, when
 // the fetch brought a body (None), that it is no catalog.
 std::wstring FetchFailureText(FetchFailure failure, unsigned status, unsigned long error);
-// The catalog copy dir.dll could not be written.
-extern const wchar_t kCopyNotWrittenText[];
 
 }  // namespace catalog

@@ -407,6 +407,9 @@ std::wstring ReadValueIn(const IniDoc& doc, const std::wstring& section, const s
 
 IniSnapshot::IniSnapshot(const std::wstring& file) : doc_(LoadIni(IniFullPath(SkipBlanks(file)))) {}
 
+IniSnapshot::IniSnapshot(std::shared_ptr<const IniDoc> doc)
+    : doc_(doc ? std::move(doc) : std::make_shared<const IniDoc>()) {}
+
 std::vector<std::wstring> IniSnapshot::SectionNames() const {
     std::vector<std::wstring> names;
     names.reserve(doc_->sections.size());
@@ -414,6 +417,14 @@ std::vector<std::wstring> IniSnapshot::SectionNames() const {
         if (section.name.end > section.name.begin)
             names.push_back(DecodeIni(doc_->Text(section.name), doc_->encoding));
     return names;
+}
+
+std::vector<std::wstring> IniSnapshot::SectionValues(const std::wstring& section) const {
+    std::string name;
+    const IniSection* found = EncodeIni(section, doc_->encoding, name) ? doc_->FindSection(name) : nullptr;
+    std::vector<std::wstring> keys, values;
+    if (found) SplitPairs(SectionLines(*doc_, *found), keys, values);
+    return values;
 }
 
 std::wstring_view IniSnapshot::Value(const std::wstring& section, std::wstring_view key) const {

@@ -75,8 +75,12 @@ std::wstring ReadValueIn(const IniDoc& doc, const std::wstring& section, const s
 class IniSnapshot {
 public:
     explicit IniSnapshot(const std::wstring& file);
+    // Text parsed already (the catalog a window holds in memory).
+    explicit IniSnapshot(std::shared_ptr<const IniDoc> doc);
     // Section names in file order, as GetSectionNames lists them.
     std::vector<std::wstring> SectionNames() const;
+    // The values of a section's lines, as ReadSectionPairs hands them over.
+    std::vector<std::wstring> SectionValues(const std::wstring& section) const;
     // The text stays valid while the snapshot lives: a read copies nothing but the
     // value's characters, which the caller copies only if it keeps them.
     std::wstring_view Value(const std::wstring& section, std::wstring_view key) const;

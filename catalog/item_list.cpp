@@ -80,7 +80,7 @@ private:
 // when stop is set or abort is used.
 Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG& stop, HttpAbort* abort) {
     Pictures fetched;
-    IniSnapshot catalog(CatalogCopyPath());
+    IniSnapshot catalog(CurrentCatalog().doc);
     std::wstring work = sys::WorkDirectory();
     for (const std::wstring& title : catalog.SectionNames()) {
         if (stop) break;
@@ -131,7 +131,7 @@ private:
 // Fills the list of the current mode (the window's thread).
 void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched, LONG mine) {
     if (mine != generation) return;
-    IniSnapshot catalog(CatalogCopyPath());
+    IniSnapshot catalog(CurrentCatalog().doc);
     std::wstring work = sys::WorkDirectory();
     BuiltInPictures builtIn;
 

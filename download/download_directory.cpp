@@ -6,6 +6,7 @@
 #include "download/drive_choice.h"
 #include "sys/text.h"
 #include "form/message_box.h"
+#include "sys/folder_rights.h"
 #include "sys/registry.h"
 #include "sys/win_handle.h"
 
@@ -202,7 +203,10 @@ bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDriv
                                   std::wstring& downloadDirectory) {
     if (onRemovableDrive && form::ShowMessage(kRemovableQuestion, MB_YESNO | MB_ICONWARNING) != IDYES)
         return false;
-    if (!DriveRootWritable(path)) {
+    // The folder itself too: a drive open to the user may hold a folder closed to them.
+    bool folderWritable =
+        GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES || sys::FolderWriteError(path) == 0;
+    if (!DriveRootWritable(path) || !folderWritable) {
         form::ShowMessage(kCannotWrite, MB_OK | MB_ICONERROR);
         return false;
     }

@@ -46,7 +46,7 @@ std::wstring BrowseForFolder(HWND owner, const std::wstring& prompt);
 void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory);
 
 // Takes a folder the user picked: asks first when it is on a removable drive, refuses
-// it when its drive root cannot be written. On success the directory is the path as
+// it when its drive root, or the folder itself, cannot be written. On success the directory is the path as
 // given and is remembered; answers whether it was taken.
 bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDrive,
                                   std::wstring& downloadDirectory);

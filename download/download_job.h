@@ -1,6 +1,6 @@
 // One download as the flows prepare it: everything the job needs of its item, read
 // once when the download is asked for, so what is fetched, checked and started comes
-// from one look at the catalog copy.
+// from one look at the window's catalog.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,6 +17,7 @@ struct DownloadJob {
     std::wstring md5;                   // the program checks the finished file against them
     std::vector<std::wstring> backups;  // more addresses of the same file (<key>_2 to <key>_9)
     std::wstring parameter;             // what the downloaded file is started with
+    bool digestRequired = false;        // a keyed catalog's item: not downloaded without its SHA256
 };
 
 }  // namespace download

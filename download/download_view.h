@@ -63,6 +63,7 @@ struct FlowState {
     bool checksumPhaseSeen = false;          // the last readout showed the file being checked
     bool cancelRequested = false;            // the user stopped the running download
     bool jobUnderWay = false;                // a job is being fetched or checked: closing asks first
+    std::wstring folderReplacementTold;      // the user's own folder the user was told downloads go to
 };
 
 // What one flow works with.

@@ -13,7 +13,9 @@
 #include "download/verify_file.h"
 #include "download/windows_checks.h"
 #include "sys/ensure_directory.h"
+#include "sys/error_text.h"
 #include "sys/file_bytes.h"
+#include "sys/folder_rights.h"
 #include "sys/os_identity.h"
 
 namespace download {
@@ -52,14 +54,58 @@ sys::SharedHold AlreadyThere(FlowContext& flow, const std::wstring& target,
     return same ? held : nullptr;
 }
 
+// The folders a job writes into, top down: the download folder and each sub-folder
+// of its File.
+std::vector<std::wstring> FoldersOnTheWay(const std::wstring& directory, const std::wstring& file) {
+    std::vector<std::wstring> folders = {directory};
+    for (size_t at = file.find_first_of(L"\\/"); at != std::wstring::npos;
+         at = file.find_first_of(L"\\/", at + 1))
+        folders.push_back(TargetPath(directory, file.substr(0, at)));
+    return folders;
+}
+
 // Where the download is written or started from, the first that is a link: the
-// folder, the File's own sub-folder, the target, the partial file. Empty when none.
-std::wstring LinkOnTheWay(const FlowContext& flow, const std::wstring& target) {
-    std::wstring folder = DirectoryOfPath(target);
-    if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-    for (const std::wstring& path : {flow.downloadDirectory, folder, target, PartialPath(target)})
+// folders on the way, the target, the partial file. Empty when none.
+std::wstring LinkOnTheWay(const FlowContext& flow, const DownloadJob& job, const std::wstring& target) {
+    std::vector<std::wstring> paths = FoldersOnTheWay(flow.downloadDirectory, job.file);
+    paths.push_back(target);
+    paths.push_back(PartialPath(target));
+    for (const std::wstring& path : paths)
         if (!path.empty() && IsLink(path)) return path;
     return {};
+}
+
+// A folder on the way is there already and someone besides the user, Administrators
+// and SYSTEM may change what it holds.
+bool OthersMayChange(const std::wstring& directory, const std::wstring& file) {
+    for (const std::wstring& folder : FoldersOnTheWay(directory, file))
+        if (GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES &&
+            !sys::OnlyTrustedMayChange(folder))
+            return true;
+    return false;
+}
+
+// Another account that may change the download folder could plant a DLL beside an
+// installer or swap a file between its check and its start. Such a folder (or
+// sub-folder of the File) gives way, for the rest of the run, to "<folder>-<user name>",
+// made for the user, Administrators and SYSTEM alone; the user is told once. False
+// when that one is open to others too.
+bool SettleDownloadFolder(FlowContext& flow, const DownloadJob& job, Report& refused) {
+    if (flow.downloadDirectory.empty() || !OthersMayChange(flow.downloadDirectory, job.file)) return true;
+    std::wstring base = flow.downloadDirectory;
+    if (base.size() > 3 && base.back() == L'\\') base.pop_back();
+    std::wstring own = base + L"-" + sys::CurrentUserName();
+    sys::EnsureDirectory(own, sys::FolderRights::UserAdministratorsSystem);
+    if (OthersMayChange(own, job.file)) {
+        refused = UnwritableFolderReport(own, kOthersMayChangeText);
+        return false;
+    }
+    if (flow.state.folderReplacementTold != own) {
+        flow.view.Tell(FolderReplacedMessage(flow.downloadDirectory, own), MessageKind::Warning);
+        flow.state.folderReplacementTold = own;
+    }
+    flow.downloadDirectory = own;
+    return true;
 }
 
 // The finished file goes to Windows, as a browser's downloads do, before anything uses it.
@@ -79,7 +125,7 @@ FlowGuard::~FlowGuard() {
     if (first_) flowRunning = false;
 }
 
-DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title) {
+DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title, bool keyed) {
     auto read = [&](const std::wstring& key) { return std::wstring(catalog.Value(title, key)); };
     sys::ChosenUrl chosen = sys::ResolveDownloadKey(read);
     DownloadJob job;
@@ -91,6 +137,7 @@ DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& tit
     job.sha256 = read(L"SHA256");
     job.md5 = read(L"MD5");
     job.parameter = read(L"parameter");
+    job.digestRequired = keyed;
     return job;
 }
 
@@ -109,11 +156,16 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     ExpectedHash expected;
     if (!ParseExpectedHash(job.sha256, job.md5, expected))
         return Failed({MalformedHashMessage(job.title), kMalformedHashCause, MessageKind::Error});
+    // A signed catalog vouches for a file only through its SHA-256; MD5 alone can be forged.
+    if (job.digestRequired && expected.sha256.empty()) return Failed(MissingDigestReport(job.title));
     JobUnderWay underWay(flow.state);
     flow.state.cancelRequested = false;
+    Report refused;
+    if (!SettleDownloadFolder(flow, job, refused)) return Failed(refused);
     std::wstring target = JobTarget(flow, job);
-    std::wstring link = LinkOnTheWay(flow, target);
+    std::wstring link = LinkOnTheWay(flow, job, target);
     if (!link.empty()) return Failed(LinkRefusedReport(job.title, link));
+    if (sys::HasOtherNames(target)) return Failed(OtherNamesReport(job.title, target));
     if (sys::NamesFileByShortName(target) || sys::NamesFileByShortName(PartialPath(target)))
         return Failed(ShortNameReport(job.title, job.file));
     std::vector<std::wstring> addresses = {job.address};
@@ -131,6 +183,12 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     sys::EnsureDirectory(flow.downloadDirectory, sys::FolderRights::UserAdministratorsSystem);
     if (job.file.find_first_of(L"\\/") != std::wstring::npos)
         sys::EnsureDirectory(DirectoryOfPath(target), sys::FolderRights::UserAdministratorsSystem);
+    // Tried where the file goes, so a folder closed to the user is said as such, not as
+    // a lack of space or a broken connection once the downloader fails in it.
+    std::wstring folder = DirectoryOfPath(target);
+    if (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+    if (unsigned long error = sys::FolderWriteError(folder))
+        return Failed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
     RunResult run =
         RunDownloader(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
     if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};

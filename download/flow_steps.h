@@ -24,10 +24,11 @@ private:
     bool first_;
 };
 
-// Everything a job needs of the item, from one look at the catalog copy: the
+// Everything a job needs of the item, from one look at the window's catalog: the
 // address for the running Windows with its backups, File, the digests and the
-// parameter (mode 1, no checksum). The address is untrimmed, maybe blank.
-DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title);
+// parameter (mode 1, no checksum). The address is untrimmed, maybe blank. keyed: the
+// catalog was taken under a key, so the item downloads only with its SHA256.
+DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title, bool keyed);
 
 // The job becomes currentDownload and joins the queue.
 void QueueJob(FlowState& state, const DownloadJob& job);

@@ -120,6 +120,10 @@ std::wstring MalformedHashMessage(const std::wstring& title) {
     return L"校验值格式错误,无法下载：" + title;
 }
 
+Report MissingDigestReport(const std::wstring& title) {
+    return {title + L" 没有校验值，已拒绝下载", L"没有校验值", MessageKind::Error};
+}
+
 std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
                                const std::wstring& reason) {
     return title + L" 已下载完成,但无法替换原有文件：\r\n" + target + L"\r\n" + reason +
@@ -128,6 +132,22 @@ std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& ta
 
 std::wstring MoveFailedCause(const std::wstring& reason) {
     return L"无法替换原有文件（" + reason + L"）";
+}
+
+const wchar_t kOthersMayChangeText[] = L"其他账户也可以改动这个文件夹";
+
+Report UnwritableFolderReport(const std::wstring& folder, const std::wstring& reason) {
+    return {L"无法写入下载目录：" + folder + L"\r\n" + reason, L"无法写入下载目录", MessageKind::Error};
+}
+
+std::wstring FolderReplacedMessage(const std::wstring& folder, const std::wstring& own) {
+    return L"其他账户也可以改动下载目录：\r\n" + folder +
+           L"\r\n本次运行改存到只有您(和管理员)能改动的目录：\r\n" + own;
+}
+
+Report OtherNamesReport(const std::wstring& title, const std::wstring& path) {
+    return {title + L" 已拒绝下载：\r\n" + path + L"\r\n这个文件还有别的名称(硬链接),可能在别处被改动。",
+            L"下载位置的文件还有别的名称", MessageKind::Error};
 }
 
 Report LinkRefusedReport(const std::wstring& title, const std::wstring& path) {

@@ -66,6 +66,8 @@ extern const wchar_t kHashMismatchCause[];
 // An item whose SHA256 or MD5 value is not a digest: it is not downloaded.
 std::wstring MalformedHashMessage(const std::wstring& title);
 extern const wchar_t kMalformedHashCause[];
+// An item of a keyed catalog without a SHA256: its download is refused before any request.
+Report MissingDigestReport(const std::wstring& title);
 // A finished (and checked) file that could not take the target's place, with the
 // system's reason: it stays as the partial file, and the next download uses it.
 std::wstring MoveFailedMessage(const std::wstring& title, const std::wstring& target,
@@ -74,6 +76,15 @@ std::wstring MoveFailedCause(const std::wstring& reason);
 // A download folder, target or partial file that is a link (symbolic link, junction,
 // mount point): what would be written or started there could be another file.
 Report LinkRefusedReport(const std::wstring& title, const std::wstring& path);
+// A target that is also another file (a hard link): checking or starting it would
+// vouch for a file that can be changed under its other name.
+Report OtherNamesReport(const std::wstring& title, const std::wstring& path);
+// The folder a download is written into cannot be written (reason: the system's words),
+// or others may change it.
+Report UnwritableFolderReport(const std::wstring& folder, const std::wstring& reason);
+extern const wchar_t kOthersMayChangeText[];
+// The download folder is open to other accounts: downloads go to the user's own beside it.
+std::wstring FolderReplacedMessage(const std::wstring& folder, const std::wstring& own);
 // A File value that names another file of the folder by its short (8.3) name.
 Report ShortNameReport(const std::wstring& title, const std::wstring& file);
 // Another file took the place of the checked one before it was moved onto the target.

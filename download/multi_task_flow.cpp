@@ -21,9 +21,10 @@ void OnDownloadButton(FlowContext& flow) {
     }
     flow.view.ShowDownloadPage(flow.downloadDirectory);
     s.downloadQueue.clear();
-    catalog::IniSnapshot catalog(catalog::CatalogCopyPath());
+    catalog::LoadedCatalog loaded = catalog::CurrentCatalog();
+    catalog::IniSnapshot catalog(loaded.doc);
     for (const std::wstring& title : titles) {
-        DownloadJob job = ReadJob(catalog, title);
+        DownloadJob job = ReadJob(catalog, title, loaded.keyed);
         if (sys::IsBlank(job.address)) continue;  // nothing to download: skipped without a word
         QueueJob(s, job);
     }

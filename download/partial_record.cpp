@@ -103,26 +103,25 @@ bool ParsePartialRecord(std::string_view text, PartialRecord& out) {
 
 PartialChoice ChoosePartial(const PartialFile& partial, const ServerFacts* now, const std::string& source,
                             bool anySource, int64_t nowSeconds) {
-    if (!partial.exists) return PartialChoice::StartAfresh;
+    // Without the program's record nobody can say where the bytes came from.
+    if (!partial.exists || !partial.recorded) return PartialChoice::StartAfresh;
     const PartialRecord& r = partial.record;
-    int64_t touched = std::max(partial.written, partial.recorded ? r.saved : 0);
-    if (nowSeconds - touched > kPartialShelfLifeSeconds) return PartialChoice::StartAfresh;
-    if (partial.recorded) {
-        if (r.source == source) {
-            if (now && !SameFile(r.facts, *now)) return PartialChoice::StartAfresh;
-        } else if (anySource) {
-            // Another server of the same file: its validators are its own, its length is not.
-            if (now && r.facts.length && now->length && r.facts.length != now->length)
-                return PartialChoice::StartAfresh;
-        } else if (!now || !SharesValidator(r.facts, *now) || !SameFile(r.facts, *now)) {
-            // Without a digest, bytes of one address are continued from another only when
-            // the server says they are the same file.
+    if (nowSeconds - std::max(partial.written, r.saved) > kPartialShelfLifeSeconds)
+        return PartialChoice::StartAfresh;
+    if (r.source == source) {
+        if (now && !SameFile(r.facts, *now)) return PartialChoice::StartAfresh;
+    } else if (anySource) {
+        // Another server of the same file: its validators are its own, its length is not.
+        if (now && r.facts.length && now->length && r.facts.length != now->length)
             return PartialChoice::StartAfresh;
-        }
-        if (r.complete)
-            return !r.facts.length || partial.bytes == r.facts.length ? PartialChoice::Finished
-                                                                      : PartialChoice::StartAfresh;
+    } else if (!now || !SharesValidator(r.facts, *now) || !SameFile(r.facts, *now)) {
+        // Without a digest, bytes of one address are continued from another only when
+        // the server says they are the same file.
+        return PartialChoice::StartAfresh;
     }
+    if (r.complete)
+        return !r.facts.length || partial.bytes == r.facts.length ? PartialChoice::Finished
+                                                                  : PartialChoice::StartAfresh;
     if (!KeepForResume(partial.bytes) || !partial.controlFile) return PartialChoice::StartAfresh;
     return PartialChoice::Continue;
 }

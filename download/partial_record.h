@@ -58,10 +58,10 @@ enum class PartialChoice {
 // A partial file untouched for longer than this starts afresh.
 const int64_t kPartialShelfLifeSeconds = 7 * 24 * 3600;
 
-// now: what the server says at this run, null when it said nothing. source: SourceOf
-// the address that said it (or that this run fetches from). anySource: the run's
-// addresses all serve one file whose digest is checked, so bytes from any of them may
-// be continued while the length stays.
+// A partial file without the program's record beside it is never continued (nobody can
+// say where its bytes came from). now: what the server says at this run, null when it said nothing. source:
+// SourceOf the address that said it (or that this run fetches from). anySource: the run's addresses all serve
+// one file whose digest is checked, so bytes from any of them may be continued while the length stays.
 PartialChoice ChoosePartial(const PartialFile& partial, const ServerFacts* now, const std::string& source,
                             bool anySource, int64_t nowSeconds);
 

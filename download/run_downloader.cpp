@@ -134,6 +134,10 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     std::wstring answered = addresses.front();
     bool known = AskServer(flow, addresses, now, &answered);
     if (!StillWanted(flow)) return {Attempt::Cancelled};
+    // A partial file (or its control file or record) that has another name is some other
+    // file too: writing on would change that one. Only this name goes.
+    for (const std::wstring& path : {partial, ControlFilePath(partial), RecordPath(partial)})
+        if (sys::HasOtherNames(path)) DiscardPartial(partial);
     PartialFile found = LookAt(partial);
     PartialRecord record;
     record.source = SourceOf(answered);

@@ -11,7 +11,8 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     FlowGuard guard;
     if (!guard.first()) return;
     FlowState& s = flow.state;
-    DownloadJob job = ReadJob(catalog::IniSnapshot(catalog::CatalogCopyPath()), title);
+    catalog::LoadedCatalog loaded = catalog::CurrentCatalog();
+    DownloadJob job = ReadJob(catalog::IniSnapshot(loaded.doc), title, loaded.keyed);
     if (sys::IsBlank(job.address)) {
         flow.view.Tell(kNoAddressMessage, MessageKind::Error);
         return;

@@ -1,5 +1,6 @@
 // The catalog key: base64 that decodes reads back as its bytes encoded again, and a
-// key is taken only as an RSA key of at least 2048 bits whose exponent fits 32 bits.
+// key is taken only as an RSA key of at least 2048 bits whose exponent is odd, at
+// least 3 and fits 32 bits.
 #include "catalog/catalog_key.h"
 #include "fuzz/fuzz_input.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (catalog::ParseCatalogKey(text, key).empty()) {
         FUZZ_CHECK(!key.modulus.empty() && key.modulus[0] != 0);
         FUZZ_CHECK(key.modulus.size() * 8 >= catalog::kMinCatalogKeyBits);
-        FUZZ_CHECK(key.exponent != 0);
+        FUZZ_CHECK(key.exponent >= 3 && key.exponent % 2 == 1);
     }
     catalog::ParseCatalogKey(Encode(text), key);  // the same bytes as DER
     return 0;

@@ -60,12 +60,12 @@ void CheckChoice(fuzz::Input& in) {
     int64_t nowSeconds = int64_t(in.Number(UINT32_MAX));
     download::PartialChoice c =
         download::ChoosePartial(p, known ? &now : nullptr, in.Bool() ? "a" : "b", anySource, nowSeconds);
-    if (!p.exists) FUZZ_CHECK(c == download::PartialChoice::StartAfresh);
+    if (!p.exists || !p.recorded) FUZZ_CHECK(c == download::PartialChoice::StartAfresh);
     if (c == download::PartialChoice::Continue)
-        FUZZ_CHECK(download::KeepForResume(p.bytes) && p.controlFile && !(p.recorded && p.record.complete));
-    if (c == download::PartialChoice::Finished) FUZZ_CHECK(p.recorded && p.record.complete);
+        FUZZ_CHECK(download::KeepForResume(p.bytes) && p.controlFile && !p.record.complete);
+    if (c == download::PartialChoice::Finished) FUZZ_CHECK(p.record.complete);
     if (c != download::PartialChoice::StartAfresh) {
-        int64_t touched = p.written > (p.recorded ? p.record.saved : 0) ? p.written : p.record.saved;
+        int64_t touched = p.written > p.record.saved ? p.written : p.record.saved;
         FUZZ_CHECK(nowSeconds - touched <= download::kPartialShelfLifeSeconds);
     }
 }

@@ -34,4 +34,19 @@ std::wstring FolderOwnerSid(const std::wstring& path);
 // it holds. False when that cannot be done.
 bool MakeOwnerOnly(const std::wstring& path);
 
+// Nobody but the user, Administrators and SYSTEM can change what the folder holds: one
+// of them owns it, and its access list lets nobody else write to it, add files or
+// folders to it, delete or rename it, or change its rights. False when that cannot be
+// read (a file system without rights, such as FAT, answers true: there is nobody to ask).
+bool OnlyTrustedMayChange(const std::wstring& path);
+// The same rule over a folder's owner and access list; user is the user's SID ("S-1-...").
+bool OnlyTrustedMayChange(PSECURITY_DESCRIPTOR descriptor, const std::wstring& user);
+
+// Writes a file of its own inside the folder and removes it again: 0 when that works,
+// else the system's error.
+unsigned long FolderWriteError(const std::wstring& folder);
+
+// The user's account name; empty when unknown.
+std::wstring CurrentUserName();
+
 }  // namespace sys

@@ -52,6 +52,14 @@ bool IsReparsePoint(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool HasOtherNames(const std::wstring& path) {
+    FileHandle file(CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    return file && Identify(file.get(), info) && info.nNumberOfLinks > 1;
+}
+
 bool NamesFileByShortName(const std::wstring& path) {
     DWORD n = GetLongPathNameW(path.c_str(), nullptr, 0);
     if (n == 0) return false;  // nothing there, or nothing to tell

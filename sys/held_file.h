@@ -46,6 +46,10 @@ using SharedHold = std::shared_ptr<const HeldFile>;
 // The path, or what is there, is a symbolic link, junction or other reparse point.
 bool IsReparsePoint(const std::wstring& path);
 
+// The file at the path has more than one name (hard links), so writing to it changes
+// the file under its other names too. False when nothing is there.
+bool HasOtherNames(const std::wstring& path);
+
 // The path names an existing file under another name: its last part is the short
 // (8.3) alias of a file whose own name differs ("SETUP~1.EXE" for "setup-1.2.exe").
 bool NamesFileByShortName(const std::wstring& path);

@@ -26,6 +26,18 @@ if mountpoint -q "$small" || mount -t tmpfs -o size=16m kq-small "$small" 2>/dev
   ln -sfn "$small" "$WINEPREFIX/dosdevices/s:"
   export KQ_SMALL_DRIVE='S:'
 fi
+# A folder the user may not write, D:\read-only, for the tests of a download folder
+# closed to the user: read-only for others, and, as root (whom neither that nor an
+# access list keeps out), this run's folder mounted read-only over itself where the
+# machine lets this run; those tests skip without it.
+closed="$KQ_RUN_DIR/drive_d/read-only"
+mkdir -p "$closed"
+if [ "$(id -u)" != 0 ]; then
+  chmod a-w "$closed" && export KQ_READ_ONLY_FOLDER='D:\read-only'
+elif mountpoint -q "$closed" ||
+  { mount --bind "$closed" "$closed" 2>/dev/null && mount -o remount,ro,bind "$closed" 2>/dev/null; }; then
+  export KQ_READ_ONLY_FOLDER='D:\read-only'
+fi
 
 # The misbehaving test server; tests reach it through KQ_SERVER, and its second port,
 # which stands for a second server, through KQ_SERVER_2.

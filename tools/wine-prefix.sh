@@ -29,6 +29,11 @@ kq_cleanup() {
   for pid in $(jobs -p); do kill "$pid" 2>/dev/null || true; done
   # The small drive of tools/run-tests.sh, mounted for this run.
   mountpoint -q "$KQ_RUN_DIR/drive_s" 2>/dev/null && umount "$KQ_RUN_DIR/drive_s" 2>/dev/null || true
+  # The read-only folder of tools/run-tests.sh.
+  while mountpoint -q "$KQ_RUN_DIR/drive_d/read-only" 2>/dev/null; do
+    umount "$KQ_RUN_DIR/drive_d/read-only" 2>/dev/null || break
+  done
+  [ -d "$KQ_RUN_DIR/drive_d/read-only" ] && chmod u+w "$KQ_RUN_DIR/drive_d/read-only" 2>/dev/null || true
   [ -n "${KQ_KEEP_RUN_DIR:-}" ] || rm -rf "$KQ_RUN_DIR"
 }
 trap kq_cleanup EXIT

@@ -64,8 +64,8 @@ TEST_F(LoaderTest, ListsTheCategoriesAndTheFirstCategorysItems) {
     EXPECT_EQ(list.RowAt(2)->description, L"说明第一行\r\n说明第二行");
     EXPECT_EQ(*list.RowAt(2)->icon, form::ResourceBytes(IDR_ICON_INFO));
 
-    // The catalog copy and the download directory, remembered in the 64-bit view.
-    EXPECT_EQ(test::ReadFileBytes(sys::WorkDirectory() + L"\\dir.dll"), test::ReadFileBytes(catalogFile_));
+    // The catalog the window holds, and the download directory, remembered in the 64-bit view.
+    EXPECT_EQ(catalog::CurrentCatalog().doc->bytes, test::ReadFileBytes(catalogFile_));
     EXPECT_EQ(app::State().downloadDirectory, L"D:\\ZEZurarozu");
     EXPECT_EQ(sys::ReadRegistryText(4, L"SOFTWARE\\ZovVuo\\ZovPath"), L"D:\\ZEZurarozu");
 }
@@ -260,35 +260,6 @@ TEST_F(LoaderTest, TheCategoryPickedLastIsListed) {
     EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"丙");
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"丙的条目"}));
     DeleteFileW((work + L"慢图片.ico").c_str());
-}
-
-// A copy of the catalog that cannot be replaced (read-only, or held open by someone
-// who shares nothing) is never read in place of the catalog just fetched.
-TEST_F(LoaderTest, ACatalogCopyThatCannotBeReplacedIsNeverRead) {
-    std::wstring copy = sys::WorkDirectory() + L"\\dir.dll";
-    const wchar_t* ways[] = {L"read-only", L"held open"};
-    for (const wchar_t* way : ways) {
-        OpenFixture(L"basic.ini");  // an older catalog's copy stays behind
-        ASSERT_EQ(RowTitles().size(), 3u);
-        TearDown();
-        HANDLE holder = INVALID_HANDLE_VALUE;
-        if (wcscmp(way, L"read-only") == 0)
-            ASSERT_TRUE(SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_READONLY));
-        else
-            holder = CreateFileW(copy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        Open(
-            L"[Config]\r\nstate=1\r\n[Type]\r\n1=新\r\n[新条目]\r\nType=新\r\nSoftUrl=http://127.0.0.1:1/"
-            L"x\r\n");
-        EXPECT_TRUE(Form().IsVisible(app::kPanel)) << way;
-        EXPECT_EQ(Form().GetText(app::kPanelText),
-                  L"获取系统列表失败,请检查网络或关闭安全软件、防火墙\r\n无法写入列表副本 dir.dll")
-            << way;
-        EXPECT_TRUE(TreeTexts().empty()) << way;
-        EXPECT_TRUE(RowTitles().empty()) << way;
-        if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
-        SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-        TearDown();
-    }
 }
 
 TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {

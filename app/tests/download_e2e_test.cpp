@@ -12,6 +12,7 @@
 #include "catalog/http_get.h"
 #include "download/download_paths.h"
 #include "download/file_size.h"
+#include "download/partial_record.h"
 #include "sys/arguments.h"
 #include "sys/digest.h"
 #include "sys/process.h"
@@ -215,7 +216,13 @@ TEST_F(SingleItemTest, AnInterruptedDownloadIsContinuedFromItsControlFile) {
     Open(Catalog(Item(L"断点", url + L"&tag=resumed", L"resume2.bin")));
     std::wstring target = Target(L"resume2.bin");
     Remove(target);
-    // An earlier run of the downloader that ended half way, its record saved each second.
+    // An earlier run of the downloader that ended half way, its record saved each second,
+    // beside the program's record of where its bytes came from.
+    PartialRecord record;
+    record.source = SourceOf(url + L"&tag=resumed");
+    record.facts.length = kServed;
+    record.saved = NowSeconds();
+    ASSERT_TRUE(test::WriteFileBytes(RecordPath(PartialPath(target)), FormatPartialRecord(record)));
     std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
     std::wstring line = sys::JoinArguments({exe, L"-oresume2.bin.part", url, L"--dir=" + DownloadDirectory(),
                                             L"--auto-save-interval=1", L"--file-allocation=none"});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/tests/program_driver.h"
+#include "sys/digest.h"
 #include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"
 
@@ -242,16 +243,92 @@ TEST(Program, ABrandedCopysOwnRecordWinsOverABrandingFileBesideIt) {
     RemoveDirectoryW(served.c_str());
 }
 
+// Two copies of the program side by side, one keyed and one not, on catalogs whose
+// items bear the same titles: a download in either is the item of its own catalog,
+// whichever loaded last.
+TEST(Program, EachWindowDownloadsFromItsOwnCatalog) {
+    test::ScratchDir dir;
+    std::wstring d = test::Env(L"WINEARCH") == L"win32" ? L"/run/win32/drive_d" : L"/run/drive_d";
+    std::wstring served = L"D:\\two-windows";
+    CreateDirectoryW(served.c_str(), nullptr);
+    std::wstring server = test::ServerUrl();
+    std::string base(server.begin(), server.end());  // ASCII
+    std::string keyedBytes = test::GeneratedBytes(6000);
+    sys::Sha256 hash;
+    hash.Add(keyedBytes.data(), keyedBytes.size());
+    auto catalogOf = [&](const std::string& item) {
+        return "[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[same]\r\nType=T\r\n" + item;
+    };
+    ASSERT_TRUE(test::WriteFileBytes(served + L"\\keyed.ini",
+                                     catalogOf("SoftUrl=" + base +
+                                               "/gen/6000/keyed.bin\r\nFile=two-keyed.bin\r\n"
+                                               "SHA256=" +
+                                               sys::HexOf(hash.Finish()) + "\r\n")));
+    ASSERT_TRUE(test::WriteFileBytes(
+        served + L"\\unkeyed.ini",
+        catalogOf("SoftUrl=" + base + "/gen/7000/unkeyed.bin\r\nFile=two-unkeyed.bin\r\n")));
+    // The test server signs what it serves under /signed/ with the key the copy carries.
+    std::string key = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"brand.ini",
+                                     "[Branding]\r\nCaption=KorvelQuillbox\r\nCatalogKey=" + key + "\r\n"));
+    std::wstring copy = dir / L"keyed.exe";
+    std::vector<std::wstring> said;
+    ASSERT_EQ(Brand(dir / L"brand.ini", copy, said), 0u);
+    const std::wstring target = L"D:\\ZEZurarozu\\";
+    DeleteFileW((target + L"two-keyed.bin").c_str());
+    DeleteFileW((target + L"two-unkeyed.bin").c_str());
+
+    // Gone once both programs are.
+    struct Cleanup {
+        std::wstring target, served;
+        ~Cleanup() {
+            for (const wchar_t* name : {L"two-keyed.bin", L"two-unkeyed.bin"})
+                DeleteFileW((target + name).c_str());
+            RemoveDirectoryW(target.c_str());
+            for (const wchar_t* name : {L"keyed.ini", L"unkeyed.ini"})
+                DeleteFileW((served + L"\\" + name).c_str());
+            RemoveDirectoryW(served.c_str());
+        }
+    } cleanup{target, served};
+    test::ProgramOnCatalog keyed, unkeyed;
+    keyed.StartOn(copy, server + L"/signed" + d + L"/two-windows/keyed.ini");
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return keyed.ListBox() && SendMessageW(keyed.ListBox(), LB_GETCOUNT, 0, 0) == 1; }, 20000));
+    unkeyed.StartOn(test::Env(L"KQ_APP"), server + d + L"/two-windows/unkeyed.ini");
+    // The unkeyed window has its catalog too, loaded after the keyed one.
+    ASSERT_TRUE(test::WaitUntil(
+        [&] { return unkeyed.ListBox() && SendMessageW(unkeyed.ListBox(), LB_GETCOUNT, 0, 0) == 1; }, 20000));
+    keyed.ClickDownload();
+    ASSERT_TRUE(test::WaitUntil([&] { return !keyed.answerer().Texts().empty(); }, 30000));
+    EXPECT_EQ(keyed.answerer().Texts(), std::vector<std::wstring>{L"same 下载完成！"});
+    EXPECT_TRUE(test::ReadFileBytes(target + L"two-keyed.bin") == keyedBytes) << "not its own item";
+    EXPECT_EQ(GetFileAttributesW((target + L"two-unkeyed.bin").c_str()), INVALID_FILE_ATTRIBUTES);
+    unkeyed.ClickDownload();
+    ASSERT_TRUE(test::WaitUntil([&] { return !unkeyed.answerer().Texts().empty(); }, 30000));
+    EXPECT_EQ(unkeyed.answerer().Texts(), std::vector<std::wstring>{L"same 下载完成！"});
+    EXPECT_TRUE(test::ReadFileBytes(target + L"two-unkeyed.bin") == test::GeneratedBytes(7000))
+        << "not its own item";
+    for (test::ProgramOnCatalog* program : {&keyed, &unkeyed}) {
+        PostMessageW(program->window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForSingleObject(program->process(), 20000), WAIT_OBJECT_0);
+    }
+}
+
 // A branded copy is made only from a record that can serve; otherwise nothing is written
 // and the distributor is told why.
 TEST(Program, BrandingRefusesARecordThatCannotServe) {
     test::ScratchDir dir;
     ASSERT_TRUE(test::WriteFileBytes(dir / L"bad-key.ini", "[Branding]\r\nCaption=X\r\nCatalogKey=MIIB\r\n"));
     ASSERT_TRUE(test::WriteFileBytes(dir / L"no-section.ini", "Caption=X\r\n"));
+    // Public exponent 1: a "signature" is the padded digest itself, made without any private key.
+    std::string exponentOne = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\exponent-1.pub"));
+    ASSERT_TRUE(test::WriteFileBytes(dir / L"exponent-1.ini",
+                                     "[Branding]\r\nCaption=X\r\nCatalogKey=" + exponentOne + "\r\n"));
     struct Case {
         std::wstring record, out, said;
     } cases[] = {
         {dir / L"bad-key.ini", dir / L"a.exe", L"目录公钥不是 RSA 公钥"},
+        {dir / L"exponent-1.ini", dir / L"e.exe", L"目录公钥的指数无效(须为不小于 3 的奇数)"},
         {dir / L"no-section.ini", dir / L"b.exe", L"品牌文件里没有 [Branding] 一节"},
         {dir / L"missing.ini", dir / L"c.exe",
          L"读不到品牌文件(或它是空的、大于 64 KB):" + dir / L"missing.ini"},

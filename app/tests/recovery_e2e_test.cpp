@@ -332,15 +332,18 @@ TEST_F(RecoveryTest, AFailedMoveKeepsTheFileAndSaysWhy) {
     Remove(target);
 }
 
-// Each job uses what the catalog copy said when the download was asked for: a copy
-// rewritten during the run changes neither the address nor the file of a later job.
-void CALLBACK RewriteTheCatalogCopy(HWND, UINT, UINT_PTR timer, DWORD) {
+// Each job uses what the catalog said when the download was asked for: a catalog
+// changed and loaded again during the run changes neither the address nor the file of
+// a later job.
+std::wstring catalogSource;
+void CALLBACK ReloadAnotherCatalog(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!DownloaderRunning()) return;
     KillTimer(nullptr, timer);
     std::wstring rewritten =
         DownloadWindowTest::Catalog(DownloadWindowTest::Item(L"甲", L"http://127.0.0.1:1/a", L"other-a.bin") +
                                     DownloadWindowTest::Item(L"乙", L"http://127.0.0.1:1/b", L"other-b.bin"));
-    test::WriteFileBytes(catalog::CatalogCopyPath(), sys::ToGbk(rewritten));
+    test::WriteFileBytes(catalogSource, sys::ToGbk(rewritten));
+    catalog::StartLoader(catalog::LoadRequest::Retry);
 }
 
 TEST_F(RecoveryTest, AJobKeepsWhatWasReadAtTheClick) {
@@ -353,12 +356,16 @@ TEST_F(RecoveryTest, AJobKeepsWhatWasReadAtTheClick) {
     list.SetChecked(0, true);
     list.SetChecked(1, true);
     test::MessageBoxAnswerer ok(IDOK);
-    UINT_PTR timer = SetTimer(nullptr, 0, 50, RewriteTheCatalogCopy);
+    catalogSource = catalogFile_;
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, ReloadAnotherCatalog);
     ClickControl(app::kDownloadTickedButton);
     KillTimer(nullptr, timer);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"")});
     EXPECT_TRUE(SameBytes(test::ReadFileBytes(Target(L"read-b.bin")), Generated(4000)));
     EXPECT_FALSE(Exists(Target(L"other-b.bin")));
+    WaitForLoader();
+    EXPECT_NE(catalog::CurrentCatalog().doc->bytes.find("other-b.bin"), std::string::npos)
+        << "not loaded again";
     for (const wchar_t* f : {L"read-a.bin", L"read-b.bin"}) Remove(Target(f));
 }
 

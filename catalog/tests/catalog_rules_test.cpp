@@ -2,10 +2,58 @@
 
 #include <map>
 
+#include "catalog/catalog_key.h"
 #include "catalog/catalog_rules.h"
+#include "tests/support/test_support.h"
 
 namespace catalog {
 namespace {
+
+std::string Base64(const std::string& bytes) {
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = (unsigned char)bytes[i] << 16;
+        if (i + 1 < bytes.size()) group |= (unsigned char)bytes[i + 1] << 8;
+        if (i + 2 < bytes.size()) group |= (unsigned char)bytes[i + 2];
+        for (size_t k = 0; k < 4; ++k)
+            text += i + k <= bytes.size() ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+    return text;
+}
+
+// A key is taken only when a signature made with it needs its private half: an
+// exponent of 1 leaves a "signature" equal to the padded digest, an even one has no
+// private half at all.
+TEST(CatalogKey, OnlyOddExponentsFromThreeAreTaken) {
+    std::string line = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    std::string der;
+    ASSERT_TRUE(DecodeBase64(line, der));
+    ASSERT_EQ(der.substr(der.size() - 5), std::string("\x02\x03\x01\x00\x01", 5));  // 65537
+    const std::wstring refused = L"目录公钥的指数无效(须为不小于 3 的奇数)";
+    struct Case {
+        const char* exponent;  // three bytes in place of 65537's
+        uint32_t taken;        // 0: refused
+    } cases[] = {{"\x01\x00\x01", 65537}, {"\x00\x00\x03", 3}, {"\x00\x00\x01", 0},
+                 {"\x01\x00\x00", 0},     {"\x00\x00\x02", 0}, {"\x00\x00\x05", 5}};
+    for (const Case& c : cases) {
+        RsaPublicKey key;
+        std::wstring said =
+            ParseCatalogKey(Base64(der.substr(0, der.size() - 3) + std::string(c.exponent, 3)), key);
+        EXPECT_EQ(said, c.taken ? L"" : refused) << c.taken;
+        if (c.taken) {
+            EXPECT_EQ(key.exponent, c.taken);
+        }
+    }
+    std::string one = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\exponent-1.pub"));
+    RsaPublicKey key;
+    EXPECT_EQ(ParseCatalogKey(one, key), refused);
+    // The fingerprint names the key's bytes, whatever blanks its line carries.
+    EXPECT_EQ(CatalogKeyFingerprint(line).size(), 64u);
+    EXPECT_EQ(CatalogKeyFingerprint("  " + line + "\n"), CatalogKeyFingerprint(line));
+    EXPECT_NE(CatalogKeyFingerprint(one), CatalogKeyFingerprint(line));
+    EXPECT_EQ(CatalogKeyFingerprint("not base64!"), "");
+}
 
 TEST(CatalogRules, StartupPasswordMatchesAnyListedOneIgnoringCase) {
     struct Case {

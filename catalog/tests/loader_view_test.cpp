@@ -1,12 +1,16 @@
 // The loader's order of steps and the item lists' rows, seen through a view that
 // records what it is asked to show instead of a window.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_key.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/item_list.h"
+#include "sys/registry.h"
 #include "tests/support/test_support.h"
 
 namespace catalog {
@@ -128,7 +132,8 @@ TEST_F(LoaderViewTest, AFailedLoadSaysWhy) {
 // With a key, a catalog counts only with its distributor's signature at its address +
 // ".sig", on the disk or from a server; without one, signatures are not looked at.
 TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
-    const std::wstring failed = L"panel 获取系统列表失败,请检查网络或关闭安全软件、防火墙 retry (";
+    // Not the network advice: the catalog came, and was not the distributor's.
+    const std::wstring failed = L"panel 目录未通过验证 retry (";
     const std::wstring listed = L"end list";
     std::wstring key = FixtureKey(L"catalog.pub");
     ASSERT_EQ(key.size(), 392u);
@@ -162,11 +167,84 @@ TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
         LoadFrom(c.address, c.key);
         ASSERT_FALSE(view_.calls.empty());
         EXPECT_EQ(view_.calls.back(), c.last) << c.address;
-        // A refused catalog leaves no copy that later reads could take for it.
+        // A refused catalog leaves nothing that later reads could take for it.
         if (c.last != listed && !c.key.empty()) {
-            EXPECT_EQ(test::ReadFileBytes(CatalogCopyPath()), "") << c.address;
+            EXPECT_EQ(CurrentCatalog().doc->bytes, "") << c.address;
         }
     }
+}
+
+// The tests' signing key: the test server signs what it serves under /signed/ with it.
+std::wstring SigningKey() {
+    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    return std::wstring(text.begin(), text.end());
+}
+
+// Where the highest serial taken under the signing key is kept.
+const wchar_t kSerialRecords[] = L"Software\\ZovVuo\\CatalogSerial";
+std::wstring SerialRecordName() {
+    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    std::string fingerprint = CatalogKeyFingerprint(text);
+    return std::wstring(fingerprint.begin(), fingerprint.end());
+}
+std::wstring SerialRecord() {
+    std::wstring value =
+        sys::ReadRegistryText(sys::kCurrentUser, std::wstring(kSerialRecords) + L"\\" + SerialRecordName());
+    return value.empty() ? L"none" : value;
+}
+void ForgetSerials() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSerialRecords, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    RegDeleteValueW(key, SerialRecordName().c_str());
+    RegCloseKey(key);
+}
+
+// A signed catalog is never older than one this user has taken under its key: a lower
+// Serial is refused (an old catalog served again), an equal one loads, and one without
+// a Serial loads but leaves the record as it was.
+TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
+    ForgetSerials();
+    CreateDirectoryW(L"D:\\serials", nullptr);
+    auto catalogWith = [](const std::string& serial) {
+        std::string path = "serial" + (serial.empty() ? std::string("-none") : "-" + serial) + ".ini";
+        std::string text = "[Config]\r\nstate=1\r\n" + (serial.empty() ? "" : "Serial=" + serial + "\r\n") +
+                           "[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
+        test::WriteFileBytes(L"D:\\serials\\" + std::wstring(path.begin(), path.end()), text);
+        return test::ServerUrl() + L"/signed/run/drive_d/serials/" + std::wstring(path.begin(), path.end());
+    };
+    const std::wstring listed = L"end list";
+    const std::wstring refused = L"panel 目录未通过验证 retry (目录版本比已用过的旧)";
+    struct Step {
+        std::string serial;
+        std::wstring last, record;
+    } steps[] = {
+        {"2", listed, L"2"},
+        {"1", refused, L"2"},
+        {"2", listed, L"2"},
+        {"", listed, L"2"},  // today's signed catalogs keep working, and lower nothing
+        {" 0010 ", listed, L"10"},
+        {"9", refused, L"10"},
+        {"1a", L"panel 目录未通过验证 retry (目录版本号 Serial 不是整数)", L"10"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.serial);
+        view_.calls.clear();
+        LoadFrom(catalogWith(step.serial), SigningKey());
+        ASSERT_FALSE(view_.calls.empty());
+        EXPECT_EQ(view_.calls.back(), step.last);
+        EXPECT_EQ(SerialRecord(), step.record);
+        EXPECT_EQ(CurrentCatalog().doc->bytes.empty(), step.last != listed);
+    }
+    // Without a key the serial is not looked at.
+    view_.calls.clear();
+    LoadFrom(catalogWith("1"));
+    EXPECT_EQ(view_.calls.back(), listed);
+    EXPECT_EQ(SerialRecord(), L"10");
+    ForgetSerials();
+    for (const wchar_t* name : {L"serial-1.ini", L"serial-2.ini", L"serial-none.ini", L"serial- 0010 .ini",
+                                L"serial-9.ini", L"serial-1a.ini"})
+        DeleteFileW((std::wstring(L"D:\\serials\\") + name).c_str());
+    RemoveDirectoryW(L"D:\\serials");
 }
 
 TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {

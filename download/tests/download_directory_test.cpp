@@ -206,7 +206,7 @@ TEST_F(DownloadDirectoryTest, RemovableDriveAsksFirst) {
     EXPECT_EQ(Stored(), L"D:\\U盘");
 }
 
-TEST_F(DownloadDirectoryTest, ChosenFolderIsTakenAsGivenOrRefusedWhenItsRootIsNotWritable) {
+TEST_F(DownloadDirectoryTest, ChosenFolderIsTakenAsGivenOrRefusedWhenItCannotBeWritten) {
     test::MessageBoxAnswerer answerer(IDOK);
     std::wstring directory = L"D:\\Old";
     EXPECT_FALSE(download::ApplyChosenDownloadDirectory(MissingDrive() + L"\\Folder", false, directory));
@@ -218,6 +218,13 @@ TEST_F(DownloadDirectoryTest, ChosenFolderIsTakenAsGivenOrRefusedWhenItsRootIsNo
     EXPECT_EQ(directory, L"d:\\镜像\\") << "not qualified, nothing appended";
     EXPECT_EQ(Stored(), L"d:\\镜像\\");
     EXPECT_EQ(answerer.Texts().size(), 1u) << "no message when the folder is taken";
+
+    // A folder closed to the user on a drive open to the user is refused too.
+    std::wstring closed = test::Env(L"KQ_READ_ONLY_FOLDER");
+    if (closed.empty()) return;  // no such folder on this machine (tools/run-tests.sh)
+    EXPECT_FALSE(download::ApplyChosenDownloadDirectory(closed, false, directory));
+    EXPECT_EQ(answerer.Texts().size(), 2u);
+    EXPECT_EQ(directory, L"d:\\镜像\\");
 }
 
 struct BrowserSearch {

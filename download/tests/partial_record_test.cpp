@@ -100,7 +100,8 @@ TEST(PartialRecord, WhatBecomesOfAPartialFile) {
         {"nothing there", none, &facts, a, false, C::StartAfresh},
         {"the same file", Partial(kBig / 2, true, true, Record(a, facts)), &facts, a, false, C::Continue},
         {"server silent", Partial(kBig / 2, true, true, Record(a, facts)), nullptr, a, false, C::Continue},
-        {"no record: the design's rule", Partial(kBig / 2, true, false), &facts, a, false, C::Continue},
+        // Bytes the program cannot say where they came from (planted, say) are never continued.
+        {"no record", Partial(kBig / 2, true, false), &facts, a, false, C::StartAfresh},
         {"no control file", Partial(kBig / 2, false, true, Record(a, facts)), &facts, a, false,
          C::StartAfresh},
         {"4096 KiB", Partial(4096 * 1024, true, true, Record(a, facts)), &facts, a, false, C::StartAfresh},

@@ -129,5 +129,60 @@ TEST(FolderRights, AWorkFolderSomeoneElseOwnsIsNotUsed) {
     EXPECT_FALSE(ClaimPrivateFolder(dir / L"file"));
 }
 
+// A folder that is there already serves downloads only when nobody but the user,
+// Administrators and SYSTEM may change what it holds, whoever may read it.
+TEST(FolderRights, OnlyFoldersNobodyElseMayChangeAreTrusted) {
+    const std::wstring user = CurrentUserSid();
+    ASSERT_FALSE(user.empty());
+    const std::wstring ours = L"(A;OICI;FA;;;" + user + L")(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)";
+    struct Case {
+        const wchar_t* name;
+        std::wstring descriptor;
+        bool trusted;
+    } cases[] = {
+        {L"ours", L"O:" + user + L"D:P" + ours, true},
+        {L"Administrators own it", L"O:BAD:P" + ours, true},
+        {L"everyone reads", L"O:" + user + L"D:P" + ours + L"(A;OICI;FR;;;WD)", true},
+        {L"others denied", L"O:" + user + L"D:P" + ours + L"(D;OICI;FA;;;AU)", true},
+        {L"for what creators make", L"O:" + user + L"D:P" + ours + L"(A;OICIIO;FA;;;CO)", true},
+        {L"everyone changes", L"O:" + user + L"D:P" + ours + L"(A;OICI;FA;;;WD)", false},
+        {L"users add folders", L"O:" + user + L"D:P" + ours + L"(A;;0x4;;;BU)",
+         false},  // FILE_ADD_SUBDIRECTORY
+        {L"users change rights", L"O:" + user + L"D:P" + ours + L"(A;;WD;;;BU)", false},
+        {L"users may delete it", L"O:" + user + L"D:P" + ours + L"(A;;SD;;;BU)", false},
+        {L"another owner", L"O:S-1-5-21-1-2-3-1001D:P" + ours, false},
+        {L"no owner", L"D:P" + ours, false},
+    };
+    for (const Case& c : cases) {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            c.descriptor.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+            << c.name;
+        EXPECT_EQ(OnlyTrustedMayChange(descriptor, user), c.trusted) << c.name;
+        LocalFree(descriptor);
+    }
+    // No list at all lets everyone do anything.
+    PSID userSid = nullptr;
+    ASSERT_TRUE(ConvertStringSidToSidW(user.c_str(), &userSid));
+    SECURITY_DESCRIPTOR open = {};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&open, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(SetSecurityDescriptorOwner(&open, userSid, FALSE));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&open, TRUE, nullptr, FALSE));
+    EXPECT_FALSE(OnlyTrustedMayChange(&open, user));
+    LocalFree(userSid);
+    // A real folder: the program's own rights, then everyone's (as far as Wine keeps
+    // them: it maps rights set on a file to its Unix mode).
+    test::ScratchDir dir;
+    ASSERT_TRUE(EnsureDirectory(dir / L"made", FolderRights::UserAdministratorsSystem));
+    EXPECT_TRUE(OnlyTrustedMayChange(dir / L"made"));
+    EXPECT_FALSE(OnlyTrustedMayChange(dir / L"missing"));
+    PSECURITY_DESCRIPTOR everyone = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        (L"D:P" + ours + L"(A;OICI;FA;;;WD)").c_str(), SDDL_REVISION_1, &everyone, nullptr));
+    EXPECT_TRUE(SetFileSecurityW((dir / L"made").c_str(), DACL_SECURITY_INFORMATION, everyone));
+    LocalFree(everyone);
+    EXPECT_FALSE(OnlyTrustedMayChange(dir / L"made"));
+}
+
 }  // namespace
 }  // namespace sys

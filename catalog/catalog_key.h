@@ -3,6 +3,7 @@
 // here: reading the key is plain byte work; checking a signature is in
 // catalog_signature.h.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,15 @@ bool DecodeBase64(std::string_view text, std::string& bytes);
 // one of at least kMinCatalogKeyBits bits with an exponent that fits 32 bits; else
 // says what is wrong with it.
 std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key);
+
+// SHA-256 of the key's DER bytes, as lower-case hexadecimal: what names the key when
+// a distributor and a user compare it. Empty when base64 is not base64.
+std::string CatalogKeyFingerprint(std::string_view base64);
+
+// Whether signature was made with this key, whatever it signed: raised to the key's
+// exponent it gives a PKCS#1 v1.5 block of a SHA-256 digest. A signature that fails
+// the check but passes this one signs other bytes; one that fails this too was made
+// with another key.
+bool SignedWithKey(const RsaPublicKey& key, std::string_view signature);
 
 }  // namespace catalog

@@ -15,6 +15,7 @@
 #include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
 #include "sys/os_identity.h"
+#include "sys/text.h"
 
 namespace download {
 
@@ -104,6 +105,8 @@ std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job) {
 }
 
 JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+    if (sys::Trim(job.file).empty())
+        return Failed({MissingFileMessage(job.title), kMissingFileCause, MessageKind::Error});
     if (!IsConfinedFileValue(job.file))
         return Failed({UnsafeFileMessage(job.title, job.file), kUnsafeFileCause, MessageKind::Error});
     ExpectedHash expected;
@@ -142,7 +145,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
         case RunOutcome::Cancelled:
             return {JobOutcome::Cancelled};
         case RunOutcome::Mismatched:
-            return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Error});
+            return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Warning});
         case RunOutcome::Refused:
             return Failed({run.said, run.refusalCause, MessageKind::Error});
         case RunOutcome::SpaceShort:

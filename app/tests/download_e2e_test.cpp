@@ -157,6 +157,11 @@ TEST_F(SingleItemTest, FileValuesOutsideTheDownloadDirectoryAreRefused) {
     }
     for (const wchar_t* outside : {L"D:\\escape.bin", L"C:\\escape.bin", L"D:\\ZEZurarozu\\escape.bin"})
         EXPECT_FALSE(Exists(outside)) << outside;
+    // No File at all: nothing to save it as, and the message says which key is missing.
+    Open(Catalog(Item(L"无文件名", L"{SERVER}/gen/100", L"")));
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{MissingFileMessage(L"无文件名")});
 }
 
 TEST_F(SingleItemTest, HostileAddressesStayOneAddress) {

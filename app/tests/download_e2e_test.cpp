@@ -285,6 +285,10 @@ TEST_F(SingleItemTest, CatalogDigestsDecideWhatIsKept) {
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(int(i));
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message}) << rows[i].title;
+        // A file that failed its digest is damaged, a warning as the downloader's own failed check is.
+        if (rows[i].message == HashMismatchMessage(rows[i].title)) {
+            EXPECT_EQ(ok.Icons(), std::vector<HICON>{LoadIconW(nullptr, IDI_WARNING)}) << rows[i].title;
+        }
         EXPECT_EQ(Exists(target), rows[i].kept) << rows[i].title;
         if (rows[i].kept) {
             EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), served));

@@ -150,6 +150,9 @@ bool DecodeBase64(std::string_view text, std::string& bytes) {
 
 std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
     std::string der;
+    // The whole PEM file pasted: only the lines between its BEGIN and END lines are the key.
+    if (base64.find("-----") != std::string_view::npos)
+        return L"目录公钥只应是 BEGIN PUBLIC KEY 与 END PUBLIC KEY 两行之间的 base64 文本";
     if (!DecodeBase64(base64, der)) return L"目录公钥不是有效的 base64 文本";
     const std::wstring notRsa = L"目录公钥不是 RSA 公钥";
     Der outer{der};
@@ -201,7 +204,9 @@ bool SignedWithKey(const RsaPublicKey& key, std::string_view signature) {
     if (NotBelow(base, modulus)) return false;
     Limbs result(limbs, 0);
     result[0] = 1;
-    for (int bit = 31; bit >= 0; --bit) {
+    int top = 31;
+    while (top > 0 && !((key.exponent >> top) & 1)) --top;
+    for (int bit = top; bit >= 0; --bit) {
         result = MultiplyMod(result, result, modulus);
         if ((key.exponent >> bit) & 1) result = MultiplyMod(result, base, modulus);
     }

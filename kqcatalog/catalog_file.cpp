@@ -34,18 +34,26 @@ std::wstring ErrorText(DWORD error) {
 
 }  // namespace
 
-std::wstring ReadSource(const std::wstring& where, std::string& bytes) {
+std::wstring ReadSource(const std::wstring& where, std::string& bytes, bool* tooLarge) {
+    const wchar_t kTooLarge[] = L"大于 64 MiB,程序不会接受";
+    if (tooLarge) *tooLarge = false;
     if (sys::FileExists(where)) {
         WIN32_FILE_ATTRIBUTE_DATA info;
         if (GetFileAttributesExW(where.c_str(), GetFileExInfoStandard, &info) &&
-            (info.nFileSizeHigh != 0 || info.nFileSizeLow > catalog::kMaxBodyBytes))
-            return L"大于 64 MiB,程序不会接受";
+            (info.nFileSizeHigh != 0 || info.nFileSizeLow > catalog::kMaxBodyBytes)) {
+            if (tooLarge) *tooLarge = true;
+            return kTooLarge;
+        }
         bytes = sys::ReadFileBytes(where, catalog::kMaxBodyBytes);
         if (bytes.empty() && sys::FileHasBytes(where)) return L"无法读取 " + where;
         return {};
     }
     catalog::FetchResult fetched = catalog::HttpFetch(where);
     if (fetched.failure == catalog::FetchFailure::NotAnAddress) return L"找不到文件 " + where;
+    if (fetched.failure == catalog::FetchFailure::TooLarge) {
+        if (tooLarge) *tooLarge = true;
+        return kTooLarge;
+    }
     if (fetched.failure != catalog::FetchFailure::None)
         return catalog::FetchFailureText(fetched.failure, fetched.status, fetched.error) + L":" + where;
     bytes = std::move(fetched.body);

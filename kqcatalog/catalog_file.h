@@ -9,8 +9,9 @@
 namespace tool {
 
 // Reads a file, or fetches an http, https or ftp address, as the program does. Empty
-// when read; otherwise why not.
-std::wstring ReadSource(const std::wstring& where, std::string& bytes);
+// when read; otherwise why not, tooLarge telling a catalog the program would refuse for
+// its size from one that could not be read.
+std::wstring ReadSource(const std::wstring& where, std::string& bytes, bool* tooLarge = nullptr);
 
 // Replaces the file with the bytes (through a new file beside it). Empty when done.
 std::wstring WriteWhole(const std::wstring& path, const std::string& bytes);

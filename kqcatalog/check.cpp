@@ -281,7 +281,12 @@ int Check(const Arguments& args) {
         return kUsage;
     }
     std::string bytes;
-    std::wstring unread = ReadSource(where, bytes);
+    bool tooLarge = false;
+    std::wstring unread = ReadSource(where, bytes, &tooLarge);
+    if (tooLarge) {
+        Problem(L"文件", L"大小", unread);
+        return kProblems;
+    }
     if (!unread.empty()) {
         Err(L"无法读取目录:" + unread);
         return kUsage;

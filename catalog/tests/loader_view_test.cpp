@@ -157,6 +157,8 @@ TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
         {url + L"unsigned.ini", key, failed + L"目录没有签名文件)"},
         {local + L"signed.ini", FixtureKey(L"small.pub"), failed + L"目录公钥太短(至少 2048 位))"},
         {local + L"signed.ini", L"not a key", failed + L"目录公钥不是有效的 base64 文本)"},
+        {local + L"signed.ini", L"-----BEGIN PUBLIC KEY-----" + key,
+         failed + L"目录公钥只应是 BEGIN PUBLIC KEY 与 END PUBLIC KEY 两行之间的 base64 文本)"},
         // No key: the changed catalog is read as it is (its state says withdrawn).
         {local + L"changed.ini", L"", L"panel 当前内容已下架,内容正在来的路上"},
         {local + L"unsigned.ini", L"", listed},

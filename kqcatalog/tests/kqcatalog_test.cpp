@@ -125,6 +125,24 @@ TEST(KqCatalog, CheckFindsEachMistake) {
     EXPECT_EQ(RunTool(dir, L"check --help").status, 0u);
 }
 
+// --online asks the servers: an address that answers 404 and a Bit that is not the
+// file's size are said; one that matches is not.
+TEST(KqCatalog, CheckOnlineAsksTheServers) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"Softv2.html", server = test::ServerUrl();
+    std::wstring text = L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[对]\r\nType=T\r\nSoftUrl=" + server +
+                        L"/gen/70000\r\nFile=a\r\nBit=1MB\r\n[大小不对]\r\nType=T\r\nSoftUrl=" + server +
+                        L"/gen/2097152\r\nFile=b\r\nBit=5MB\r\n[失效]\r\nType=T\r\nSoftUrl=" + server +
+                        L"/gen/10?status=404\r\nFile=c\r\n";
+    ASSERT_TRUE(test::WriteFileBytes(file, Utf8(text)));
+    Ran ran = RunTool(dir, L"check " + Quoted(file) + L" --online");
+    EXPECT_EQ(ran.status, 1u);
+    EXPECT_EQ(ran.out,
+              L"大小不对: Bit: 写的是“5MB”,服务器上的文件是 2MB(2097152 字节)\r\n"
+              L"失效: SoftUrl: 服务器返回状态码 404\r\n");
+    EXPECT_EQ(RunTool(dir, L"check " + Quoted(file)).status, 0u);  // offline, nothing is wrong
+}
+
 std::string FixtureKey(const wchar_t* name) {
     return test::ReadFileBytes(test::FixturePath(std::wstring(L"catalog\\signed\\") + name));
 }

@@ -7,7 +7,6 @@
 #include "catalog/ini_reader.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
-#include "sys/program_files.h"
 #include "sys/text.h"
 
 namespace app {
@@ -26,17 +25,6 @@ BrandingRecord RecordFrom(const catalog::IniDoc& doc) {
     return record;
 }
 
-std::wstring CheckedRecord(const std::string& bytes) {
-    catalog::IniDoc doc = catalog::ParseIni(bytes);
-    if (!doc.FindSection("Branding")) return L"品牌文件里没有 [Branding] 一节";
-    BrandingRecord record = RecordFrom(doc);
-    if (sys::Trim(record.catalogKey).empty()) return {};
-    std::string key;
-    for (wchar_t c : sys::Trim(record.catalogKey)) key += c < 0x80 ? char(c) : '?';
-    catalog::RsaPublicKey parsed;
-    return catalog::ParseCatalogKey(key, parsed);
-}
-
 bool Embed(const std::wstring& file, const std::string& record) {
     HANDLE update = BeginUpdateResourceW(file.c_str(), FALSE);
     if (!update) return false;
@@ -47,6 +35,17 @@ bool Embed(const std::wstring& file, const std::string& record) {
 }
 
 }  // namespace
+
+std::wstring BrandingRecordProblem(const std::string& bytes) {
+    catalog::IniDoc doc = catalog::ParseIni(bytes);
+    if (!doc.FindSection("Branding")) return L"品牌文件里没有 [Branding] 一节";
+    BrandingRecord record = RecordFrom(doc);
+    if (sys::Trim(record.catalogKey).empty()) return {};
+    std::string key;
+    for (wchar_t c : sys::Trim(record.catalogKey)) key += c < 0x80 ? char(c) : '?';
+    catalog::RsaPublicKey parsed;
+    return catalog::ParseCatalogKey(key, parsed);
+}
 
 BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory, const std::string& embedded) {
     if (!embedded.empty()) {
@@ -59,15 +58,16 @@ BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory, const st
     return RecordFrom(catalog::ParseIni(sys::ReadFileBytes(file, kMaxRecordBytes)));
 }
 
-std::wstring WriteBrandedCopy(const std::wstring& recordPath, const std::wstring& out) {
+std::wstring WriteBrandedCopy(const std::wstring& recordPath, const std::wstring& program,
+                              const std::wstring& out) {
     if (sys::Trim(out).empty()) return L"请用 /out:<新程序的路径> 指出品牌版写到哪里";
     std::string record = sys::ReadFileBytes(recordPath, kMaxRecordBytes);
     if (record.empty()) return L"读不到品牌文件(或它是空的、大于 64 KB):" + recordPath;
-    std::wstring problem = CheckedRecord(record);
+    std::wstring problem = BrandingRecordProblem(record);
     if (!problem.empty()) return problem;
     // Written under a fresh name first: a failed copy leaves nothing that looks branded.
     std::wstring partial = out + L".part";
-    if (!CopyFileW(sys::ProgramPath().c_str(), partial.c_str(), FALSE))
+    if (!CopyFileW(program.c_str(), partial.c_str(), FALSE))
         return L"无法写入 " + partial + L"(错误 " + std::to_wstring(GetLastError()) + L")";
     if (!Embed(partial, record) ||
         !MoveFileExW(partial.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -12,8 +12,14 @@ namespace app {
 // resource); else branding.ini in programDirectory; else no record.
 BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory, const std::string& embedded);
 
-// Writes a copy of this program to out with the record of the file at recordPath
-// inside it. Empty when done; otherwise what stopped it (nothing is left at out).
-std::wstring WriteBrandedCopy(const std::wstring& recordPath, const std::wstring& out);
+// Why a record cannot serve (no [Branding] section, a CatalogKey that is no usable
+// key); empty when it can.
+std::wstring BrandingRecordProblem(const std::string& record);
+
+// Writes a copy of program (this program, or another copy of it) to out with the record
+// of the file at recordPath inside it. Empty when done; otherwise what stopped it
+// (nothing is left at out).
+std::wstring WriteBrandedCopy(const std::wstring& recordPath, const std::wstring& program,
+                              const std::wstring& out);
 
 }  // namespace app

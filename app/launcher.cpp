@@ -81,7 +81,7 @@ int RunProgram(const std::wstring& commandLine) {
     sys::LoadDllsFromSystemDirectoryOnly();
     std::wstring record, out;
     if (BrandArguments(commandLine, record, out)) {
-        std::wstring problem = WriteBrandedCopy(record, out);
+        std::wstring problem = WriteBrandedCopy(record, sys::ProgramPath(), out);
         if (problem.empty()) return 0;
         form::ShowMessage(problem, MB_OK | MB_ICONERROR);
         return 1;

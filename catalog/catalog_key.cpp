@@ -1,6 +1,7 @@
 #include "catalog/catalog_key.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "sys/digest.h"
 
@@ -57,6 +58,65 @@ bool PositiveInteger(std::string_view body, std::string& magnitude) {
     return true;
 }
 
+// Numbers of the size of a key, little-endian in 32-bit limbs: enough arithmetic for
+// one public-key operation, which needs no speed.
+using Limbs = std::vector<uint32_t>;
+
+Limbs FromBigEndian(std::string_view bytes, size_t limbs) {
+    Limbs n(limbs, 0);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        n[i / 4] |= uint32_t((unsigned char)bytes[bytes.size() - 1 - i]) << (8 * (i % 4));
+    return n;
+}
+
+std::string ToBigEndian(const Limbs& n, size_t bytes) {
+    std::string out(bytes, '\0');
+    for (size_t i = 0; i < bytes; ++i) out[bytes - 1 - i] = char(n[i / 4] >> (8 * (i % 4)));
+    return out;
+}
+
+// a >= b, both of the same length.
+bool NotBelow(const Limbs& a, const Limbs& b) {
+    for (size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) return a[i] > b[i];
+    return true;
+}
+
+void Subtract(Limbs& a, const Limbs& b) {
+    uint64_t borrow = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint64_t d = uint64_t(a[i]) - b[i] - borrow;
+        a[i] = uint32_t(d);
+        borrow = (d >> 32) & 1;
+    }
+}
+
+// a * b mod m, for a and b below m; all three of m's length, whose top limb is spare.
+Limbs MultiplyMod(const Limbs& a, const Limbs& b, const Limbs& m) {
+    Limbs product(2 * m.size(), 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint64_t carry = 0;
+        for (size_t j = 0; j < b.size(); ++j) {
+            uint64_t t = uint64_t(a[i]) * b[j] + product[i + j] + carry;
+            product[i + j] = uint32_t(t);
+            carry = t >> 32;
+        }
+        product[i + b.size()] = uint32_t(carry);
+    }
+    // The remainder, one bit of the product at a time from the top.
+    Limbs r(m.size(), 0);
+    for (size_t bit = product.size() * 32; bit-- > 0;) {
+        for (size_t i = r.size(); i-- > 1;) r[i] = (r[i] << 1) | (r[i - 1] >> 31);
+        r[0] = (r[0] << 1) | ((product[bit / 32] >> (bit % 32)) & 1);
+        if (NotBelow(r, m)) Subtract(r, m);
+    }
+    return r;
+}
+
+// DigestInfo of SHA-256, as PKCS#1 v1.5 puts it before the digest.
+const char kSha256DigestInfo[] =
+    "\x30\x31\x30\x0d\x06\x09\x60\x86\x48\x01\x65\x03\x04\x02\x01\x05\x00\x04\x20";
+
 }  // namespace
 
 bool DecodeBase64(std::string_view text, std::string& bytes) {
@@ -90,6 +150,9 @@ bool DecodeBase64(std::string_view text, std::string& bytes) {
 
 std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
     std::string der;
+    // The whole PEM file pasted: only the lines between its BEGIN and END lines are the key.
+    if (base64.find("-----") != std::string_view::npos)
+        return L"目录公钥只应是 BEGIN PUBLIC KEY 与 END PUBLIC KEY 两行之间的 base64 文本";
     if (!DecodeBase64(base64, der)) return L"目录公钥不是有效的 base64 文本";
     const std::wstring notRsa = L"目录公钥不是 RSA 公钥";
     Der outer{der};
@@ -132,6 +195,29 @@ std::string CatalogKeyFingerprint(std::string_view base64) {
     sys::Sha256 hash;
     hash.Add(der.data(), der.size());
     return sys::HexOf(hash.Finish());
+}
+
+bool SignedWithKey(const RsaPublicKey& key, std::string_view signature) {
+    size_t size = key.modulus.size();
+    if (size == 0 || signature.size() != size) return false;
+    size_t limbs = size / 4 + 2;  // a spare limb for the remainder's shift
+    Limbs modulus = FromBigEndian(key.modulus, limbs), base = FromBigEndian(signature, limbs);
+    if (NotBelow(base, modulus)) return false;
+    Limbs result(limbs, 0);
+    result[0] = 1;
+    int top = 31;
+    while (top > 0 && !((key.exponent >> top) & 1)) --top;
+    for (int bit = top; bit >= 0; --bit) {
+        result = MultiplyMod(result, result, modulus);
+        if ((key.exponent >> bit) & 1) result = MultiplyMod(result, base, modulus);
+    }
+    std::string block = ToBigEndian(result, size);
+    const size_t info = sizeof kSha256DigestInfo - 1, tail = info + 32;
+    if (size < tail + 11 || block[0] != 0 || block[1] != 1) return false;
+    size_t pad = size - tail - 3;
+    for (size_t i = 2; i < 2 + pad; ++i)
+        if ((unsigned char)block[i] != 0xFF) return false;
+    return block[2 + pad] == 0 && block.compare(3 + pad, info, kSha256DigestInfo, info) == 0;
 }
 
 }  // namespace catalog

@@ -3,6 +3,7 @@
 // here: reading the key is plain byte work; checking a signature is in
 // catalog_signature.h.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,15 @@ bool DecodeBase64(std::string_view text, std::string& bytes);
 // with it.
 std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key);
 
-// What names a key in the program's records: the lower-case hexadecimal SHA-256 of its
-// DER bytes (the base64 line decoded). Empty when the line is no base64.
+// What names a key in the program's records, and when a distributor and a user compare
+// it: the lower-case hexadecimal SHA-256 of its DER bytes (the base64 line decoded).
+// Empty when the line is no base64.
 std::string CatalogKeyFingerprint(std::string_view base64);
+
+// Whether signature was made with this key, whatever it signed: raised to the key's
+// exponent it gives a PKCS#1 v1.5 block of a SHA-256 digest. A signature that fails
+// the check but passes this one signs other bytes; one that fails this too was made
+// with another key.
+bool SignedWithKey(const RsaPublicKey& key, std::string_view signature);
 
 }  // namespace catalog

@@ -75,6 +75,14 @@ bool Verify(const RsaPublicKey& key, const std::string& catalog, const std::stri
                                  nullptr, 0) != FALSE;
 }
 
+// Another key's signature is as long as that key: a whole number of 16 bytes, 1024 bits
+// or more. A cut one is not.
+bool LooksLikeASignature(const std::string& signature) {
+    return signature.size() >= 128 && signature.size() % 16 == 0;
+}
+
+const wchar_t kKeyMismatch[] = L"目录签名与公钥不匹配";
+
 }  // namespace
 
 std::wstring CatalogSignatureProblem(const std::wstring& key, const std::string& catalog,
@@ -85,12 +93,14 @@ std::wstring CatalogSignatureProblem(const std::wstring& key, const std::string&
     std::wstring keyProblem = ParseCatalogKey(ascii, parsed);
     if (!keyProblem.empty()) return keyProblem;
     if (signature.empty()) return L"目录没有签名文件";
-    if (signature.size() != parsed.modulus.size()) return L"目录签名的长度不对";
+    if (signature.size() != parsed.modulus.size())
+        return LooksLikeASignature(signature) ? kKeyMismatch : L"目录签名的长度不对";
     {
         CryptoProvider provider;
         if (!provider.get()) return L"这台 Windows 无法校验目录签名";
     }
-    if (!Verify(parsed, catalog, signature)) return L"目录签名不符,目录可能被改动过";
+    if (!Verify(parsed, catalog, signature))
+        return SignedWithKey(parsed, signature) ? L"目录签名不符,目录可能被改动过" : kKeyMismatch;
     return {};
 }
 

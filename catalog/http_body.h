@@ -12,7 +12,7 @@ namespace catalog {
 // Why a fetch gave no body.
 enum class FetchFailure {
     None,
-    NotAnAddress,   // no http or https address
+    NotAnAddress,   // no http, https or ftp address
     Status,         // the answer's status is not 2xx
     CannotConnect,  // nothing answers at the address, or its name is unknown
     ProxyRefused,   // the proxy of Windows' settings does not answer

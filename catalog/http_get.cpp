@@ -132,6 +132,12 @@ bool IsHttpUrl(const std::wstring& url) {
     return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0;
 }
 
+// A catalog and its pictures may lie on an FTP server too: WinINet opens those
+// addresses the same way, though they answer with no status and no length.
+bool IsFtpUrl(const std::wstring& url) {
+    return _wcsnicmp(url.c_str(), L"ftp://", 6) == 0;
+}
+
 // The proxy of Windows' settings serves the address.
 bool ThroughProxy(const std::wstring& url) {
     std::wstring scheme, host;
@@ -205,8 +211,10 @@ void FetchBody(Fetch& fetch) {
         fetch.Finish(result);
         return;
     }
-    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, kRequestFlags, 0),
-                        fetch);
+    bool ftp = IsFtpUrl(fetch.url);
+    // Passive FTP: the server need not connect back through the user's firewall.
+    DWORD flags = kRequestFlags | (ftp ? INTERNET_FLAG_PASSIVE : 0);
+    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, flags, 0), fetch);
     if (!request.get()) {
         result.error = GetLastError();
         result.failure = FailureOfError(result.error, fetch.url);
@@ -215,8 +223,9 @@ void FetchBody(Fetch& fetch) {
     }
     if (!request.Open() || fetch.Left()) return;
     fetch.Heard();
-    DWORD announced = QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
-    result.status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
+    // An FTP file that opened is there: it has no status, and is read to its end.
+    DWORD announced = ftp ? MAXDWORD : QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
+    result.status = ftp ? 200 : QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
     HttpBody body(result.status, announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
     ReadBody(fetch, request.get(), body);
     result.failure = body.Failure();
@@ -299,7 +308,8 @@ FetchResult Failed(FetchFailure why) {
 // without a byte or for the time limit; None when it finished in time (its result is
 // then read), else why not.
 FetchFailure RunFetch(const std::shared_ptr<Fetch>& fetch, HttpAbort* abort, DWORD timeMs, DWORD silenceMs) {
-    if (!IsHttpUrl(fetch->url)) return FetchFailure::NotAnAddress;
+    if (!IsHttpUrl(fetch->url) && !(fetch->work == FetchBody && IsFtpUrl(fetch->url)))
+        return FetchFailure::NotAnAddress;
     if (abort && abort->Aborted()) return FetchFailure::Aborted;
     auto* shared = new std::shared_ptr<Fetch>(fetch);
     sys::Handle thread(CreateThread(nullptr, 0, FetchThread, shared, 0, nullptr));

@@ -1,4 +1,4 @@
-// Whole-body HTTP(S) GET for the catalog and item pictures.
+// Whole-body HTTP(S) or FTP GET for the catalog and item pictures.
 #pragma once
 #include <windows.h>
 
@@ -41,11 +41,10 @@ struct FetchResult {
     unsigned long error = 0;  // the system's error code, for FetchFailure::Other
 };
 
-// A GET through the proxy of the user's Internet Options. The whole body of a
-// successful (2xx) answer; nothing, with the reason, when the address cannot be
-// reached, the status is not 2xx, the body ends before its announced length, it is
-// larger than bodyBound, nothing comes for silenceMs, the fetch takes longer than
-// timeMs, or it was abandoned.
+// A GET through the proxy of the user's Internet Options (http, https or ftp). The
+// whole body of a successful (2xx) answer, or of an FTP file; nothing, with the reason, when the address
+// cannot be reached, the status is not 2xx, the body ends before its announced length, it is larger than
+// bodyBound, nothing comes for silenceMs, the fetch takes longer than timeMs, or it was abandoned.
 FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,
                       DWORD timeMs = kFetchTimeMs, DWORD silenceMs = kSilenceMs);
 

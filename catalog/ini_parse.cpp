@@ -59,6 +59,33 @@ void ClassifyLine(const IniDoc& doc, IniLine& line) {
 
 }  // namespace
 
+bool IsMultibyteUtf8(std::string_view bytes) {
+    bool multibyte = false;
+    for (size_t i = 0; i < bytes.size();) {
+        unsigned char c = (unsigned char)bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = c >= 0xC2 && c <= 0xDF   ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
+        if (length == 0 || i + length > bytes.size()) return false;
+        // The second byte's range rules out overlong forms, surrogates and code points
+        // past U+10FFFF.
+        unsigned char second = (unsigned char)bytes[i + 1];
+        unsigned char low = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+        unsigned char high = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+        if (second < low || second > high) return false;
+        for (size_t k = 2; k < length; ++k)
+            if (((unsigned char)bytes[i + k] & 0xC0) != 0x80) return false;
+        multibyte = true;
+        i += length;
+    }
+    return multibyte;
+}
+
 bool IsIniBlank(unsigned char c) {
     return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x1A;
 }
@@ -132,7 +159,10 @@ IniDoc ParseIni(std::string bytes) {
     uint32_t pos = 0;
     if (all.substr(0, 3) == "\xEF\xBB\xBF") {
         doc.encoding = IniEncoding::Utf8;
+        doc.byteOrderMark = true;
         pos = 3;
+    } else if (IsMultibyteUtf8(all)) {
+        doc.encoding = IniEncoding::Utf8;
     }
     while (pos < all.size()) {
         IniLine line;

@@ -11,9 +11,14 @@
 
 namespace catalog {
 
-// Catalogs and config.ini are GBK; a file that starts with a UTF-8 byte-order mark
-// is read as UTF-8 instead of as garbled GBK.
+// Catalogs, branding.ini and config.ini are GBK, unless they are UTF-8 as Notepad
+// saves them: a file that starts with a UTF-8 byte-order mark, or whose bytes are all
+// valid UTF-8 with at least one character beyond ASCII, is read as UTF-8.
 enum class IniEncoding { Gbk, Utf8 };
+
+// The bytes are valid UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF)
+// and hold at least one character of more than one byte.
+bool IsMultibyteUtf8(std::string_view bytes);
 
 struct IniSpan {
     uint32_t begin = 0;
@@ -48,6 +53,7 @@ struct IniSection {
 struct IniDoc {
     std::string bytes;
     IniEncoding encoding = IniEncoding::Gbk;
+    bool byteOrderMark = false;        // the first three bytes are UTF-8's mark
     std::vector<IniLine> lines;        // the kept lines, in file order
     std::vector<IniSection> sections;  // in file order, repeated names included
 

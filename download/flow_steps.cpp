@@ -17,6 +17,7 @@
 #include "sys/file_bytes.h"
 #include "sys/folder_rights.h"
 #include "sys/os_identity.h"
+#include "sys/text.h"
 
 namespace download {
 
@@ -151,6 +152,8 @@ std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job) {
 }
 
 JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+    if (sys::Trim(job.file).empty())
+        return Failed({MissingFileMessage(job.title), kMissingFileCause, MessageKind::Error});
     if (!IsConfinedFileValue(job.file))
         return Failed({UnsafeFileMessage(job.title, job.file), kUnsafeFileCause, MessageKind::Error});
     ExpectedHash expected;
@@ -200,7 +203,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
         case RunOutcome::Cancelled:
             return {JobOutcome::Cancelled};
         case RunOutcome::Mismatched:
-            return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Error});
+            return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Warning});
         case RunOutcome::Refused:
             return Failed({run.said, run.refusalCause, MessageKind::Error});
         case RunOutcome::SpaceShort:

@@ -14,7 +14,8 @@ const wchar_t kDownloaderMismatchMessage[] =
 const wchar_t kDownloaderMismatchCause[] = L"下载组件文件被占用或已被改动";
 const wchar_t kUnsafeFileCause[] = L"文件名无效或指向下载目录之外";
 const wchar_t kUnsafeAddressCause[] = L"下载地址无效";
-const wchar_t kHashMismatchCause[] = L"文件校验失败,已删除";
+const wchar_t kHashMismatchCause[] = L"文件损坏,校验失败";
+const wchar_t kMissingFileCause[] = L"缺少 File";
 const wchar_t kMalformedHashCause[] = L"校验值格式错误";
 const wchar_t kVerifyingText[] = L"正在校验文件…";
 
@@ -113,7 +114,11 @@ std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& r
 }
 
 std::wstring HashMismatchMessage(const std::wstring& title) {
-    return L"文件校验失败,已删除：" + title;
+    return title + L" 文件损坏,校验失败,请重试！";
+}
+
+std::wstring MissingFileMessage(const std::wstring& title) {
+    return title + L" 无法下载：目录中此项缺少 File(保存的文件名)";
 }
 
 std::wstring MalformedHashMessage(const std::wstring& title) {

@@ -60,9 +60,13 @@ std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& r
 // blanks removed.
 std::wstring FilledSystemText(const std::wstring& text, const std::wstring& fileName);
 
-// A downloaded file whose digest is not the one the catalog gives: it was deleted.
+// A downloaded file whose digest is not the one the catalog gives (it was deleted): the
+// damaged-file text, as a failed check of the downloader's own is said.
 std::wstring HashMismatchMessage(const std::wstring& title);
 extern const wchar_t kHashMismatchCause[];
+// An item with addresses but no File: there is no name to save it under.
+std::wstring MissingFileMessage(const std::wstring& title);
+extern const wchar_t kMissingFileCause[];
 // An item whose SHA256 or MD5 value is not a digest: it is not downloaded.
 std::wstring MalformedHashMessage(const std::wstring& title);
 extern const wchar_t kMalformedHashCause[];

@@ -33,7 +33,7 @@ std::vector<PhysicalLine> PhysicalLines(std::string_view bytes, size_t pos) {
 // The kept lines are physical lines, in order; every line left out is blank or lies
 // before the first header.
 void CheckParse(const IniDoc& doc) {
-    std::vector<PhysicalLine> physical = PhysicalLines(doc.bytes, doc.encoding == IniEncoding::Utf8 ? 3 : 0);
+    std::vector<PhysicalLine> physical = PhysicalLines(doc.bytes, doc.byteOrderMark ? 3 : 0);
     size_t kept = 0;
     for (const PhysicalLine& p : physical) {
         std::string_view text = std::string_view(doc.bytes).substr(p.begin, p.end - p.begin);
@@ -106,6 +106,10 @@ bool OnlyInserted(const std::string& before, const std::string& after) {
     return after.compare(after.size() - (before.size() - p), std::string::npos, before, p) == 0;
 }
 
+// SameEncoding: a file without a byte-order mark is UTF-8 only while all of it is, so
+// an edit that adds or removes the last bytes beyond ASCII, or the only invalid ones,
+// reads the whole file in the other encoding; names then fold by other rules, and the
+// checks of what an edit reads back hold only within one encoding.
 const IniLine* Lookup(const IniDoc& doc, std::string_view section, std::string_view key) {
     const IniSection* s = doc.FindSection(section);
     return s ? doc.FindKey(*s, key) : nullptr;
@@ -125,6 +129,7 @@ void CheckSet(const IniDoc& doc, fuzz::Input& in) {
     }
     IniDoc again = ParseIni(out);
     CheckParse(again);
+    if (again.encoding != doc.encoding) return;  // see SameEncoding
     const IniLine* line = Lookup(again, section, key);
     FUZZ_CHECK(line && line->hasEquals && again.Text(line->value) == TrimIni(value));
 }
@@ -161,6 +166,7 @@ void CheckRemoveSection(const IniDoc& doc, fuzz::Input& in) {
     kept += doc.bytes.substr(from);
     FUZZ_CHECK(out == kept);
     IniDoc again = ParseIni(out);
+    if (again.encoding != doc.encoding) return;  // see SameEncoding
     FUZZ_CHECK(!again.FindSection(section));
     std::vector<std::string> left;
     for (const IniSection& s : again.sections) left.emplace_back(again.Text(s.name));
@@ -187,6 +193,7 @@ void CheckReplaceSection(const IniDoc& doc, fuzz::Input& in) {
         FUZZ_CHECK(OnlyInserted(doc.bytes, out));
     }
     IniDoc again = ParseIni(out);
+    if (again.encoding != doc.encoding) return;  // see SameEncoding
     const IniSection* s = again.FindSection(section);
     FUZZ_CHECK(s);
     std::vector<std::string> found;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Keeps the layers looking down: sys -> draw -> form -> controls -> catalog ->
-download -> app. A folder's code includes headers and links libraries of its own
+download -> app -> kqcatalog. A folder's code includes headers and links libraries of its own
 folder and the folders below it only; the libraries form no cycle; the tree and
 list view macros stay in form/ and controls/; the application state stays in app/.
 Usage: tools/check-layers.py [SOURCE_ROOT]"""
@@ -8,7 +8,7 @@ import os
 import re
 import sys
 
-ORDER = ["sys", "draw", "form", "controls", "catalog", "download", "app"]
+ORDER = ["sys", "draw", "form", "controls", "catalog", "download", "app", "kqcatalog"]
 RANK = {name: i for i, name in enumerate(ORDER)}
 SOURCES = (".h", ".cpp", ".c")
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))

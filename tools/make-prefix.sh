@@ -39,6 +39,7 @@ if [ -n "$build" ]; then
   rm -rf "$prefix/drive_c/kq/fixtures"
   cp -r "$root/tests/fixtures" "$prefix/drive_c/kq/fixtures"
   [ -f "$build/app/KorvelQuillbox.exe" ] && cp "$build/app/KorvelQuillbox.exe" "$prefix/drive_c/kq/app/"
+  [ -f "$build/kqcatalog/kqcatalog.exe" ] && cp "$build/kqcatalog/kqcatalog.exe" "$prefix/drive_c/kq/app/"
   [ -f "$build/tests/support/planted.dll" ] && cp "$build/tests/support/planted.dll" "$prefix/drive_c/kq/app/"
   [ -f "$build/tests/support/installer.msi" ] && cp "$build/tests/support/installer.msi" "$prefix/drive_c/kq/fixtures/"
   # The CA of this run's HTTPS servers (tools/make-test-ca.sh), trusted machine-wide.

@@ -16,6 +16,7 @@ bash "$root/tools/make-test-ca.sh" "$KQ_RUN_DIR/tls"
 export KQ_CA_DER="$KQ_RUN_DIR/tls/ca.der"
 bash "$root/tools/make-prefix.sh" "$WINEPREFIX" win64 "$KQ_RUN_DIR" "$build"
 export KQ_FIXTURES='C:\kq\fixtures' KQ_APP='C:\kq\app\KorvelQuillbox.exe' KQ_PLANTED='C:\kq\app\planted.dll'
+export KQ_TOOL='C:\kq\app\kqcatalog.exe'
 export KQ_ROOT="$root" KQ_BUILD="$build"
 
 # A small drive S: (a RAM disk of 16 MiB) for the tests of a full disk, where the
@@ -55,6 +56,12 @@ python3 "$root/tests/proxy.py" --port-file "$KQ_RUN_DIR/proxy-port" &
 for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/proxy-port" ] && break; sleep 0.1; done
 export KQ_PROXY="127.0.0.1:$(cat "$KQ_RUN_DIR/proxy-port")"
 export KQ_SERVER_2="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port2")"
+# An anonymous FTP server over the run folder, for catalogs at ftp:// addresses
+# (KQ_FTP_SERVER/drive_d/... is D:\...).
+rm -f "$KQ_RUN_DIR/ftp-port"
+/usr/bin/python3 "$root/tests/ftp_server.py" --root "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/ftp-port" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/ftp-port" ] && break; sleep 0.1; done
+export KQ_FTP_SERVER="ftp://127.0.0.1:$(cat "$KQ_RUN_DIR/ftp-port")"
 
 cd "$build"
 ctest --output-on-failure -j 2 "$@"

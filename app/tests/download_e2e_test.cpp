@@ -159,6 +159,11 @@ TEST_F(SingleItemTest, FileValuesOutsideTheDownloadDirectoryAreRefused) {
     }
     for (const wchar_t* outside : {L"D:\\escape.bin", L"C:\\escape.bin", L"D:\\ZEZurarozu\\escape.bin"})
         EXPECT_FALSE(Exists(outside)) << outside;
+    // No File at all: nothing to save it as, and the message says which key is missing.
+    Open(Catalog(Item(L"无文件名", L"{SERVER}/gen/100", L"")));
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{MissingFileMessage(L"无文件名")});
 }
 
 TEST_F(SingleItemTest, HostileAddressesStayOneAddress) {
@@ -288,6 +293,10 @@ TEST_F(SingleItemTest, CatalogDigestsDecideWhatIsKept) {
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(int(i));
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message}) << rows[i].title;
+        // A file that failed its digest is damaged, a warning as the downloader's own failed check is.
+        if (rows[i].message == HashMismatchMessage(rows[i].title)) {
+            EXPECT_EQ(ok.Icons(), std::vector<HICON>{LoadIconW(nullptr, IDI_WARNING)}) << rows[i].title;
+        }
         EXPECT_EQ(Exists(target), rows[i].kept) << rows[i].title;
         if (rows[i].kept) {
             EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), served));

@@ -66,6 +66,13 @@ TEST(Startup, BrandingRecordIsTheFileBesideTheProgram) {
     EXPECT_EQ(b.caption, L"某某装机站");
     EXPECT_EQ(b.catalogAddress, L"D:\\cat\\Soft.html");
 
+    // Saved by Notepad as UTF-8, with or without its mark: the caption as written.
+    for (std::string mark : {"", "\xEF\xBB\xBF"}) {
+        ASSERT_TRUE(
+            test::WriteFileBytes(dir / L"branding.ini", mark + u8"[Branding]\r\nCaption=示例UTF8\r\n"));
+        EXPECT_EQ(CaptionFor(ReadBrandingRecord(dir.path(), "")), L"示例UTF8") << mark.size();
+    }
+
     ASSERT_TRUE(test::WriteFileBytes(dir / L"branding.ini", ""));  // a blank record still brands
     b = ReadBrandingRecord(dir.path(), "");
     EXPECT_TRUE(b.present);

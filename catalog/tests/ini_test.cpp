@@ -568,6 +568,33 @@ TEST(IniReader, WritesKeepTheFileGbk) {
               test::ReadFileBytes(utf8));
 }
 
+// UTF-8 as Notepad saves it is read as UTF-8, with its mark or, when every byte is
+// valid UTF-8 and one character is beyond ASCII, without; anything else is GBK.
+TEST(IniReader, Utf8FilesAreKnownByTheirBytes) {
+    const std::string gbkValue = sys::ToGbk(L"中文");
+    struct Case {
+        std::string value;
+        std::wstring read;
+        catalog::IniEncoding encoding;
+    } cases[] = {
+        {u8"中文", L"中文", catalog::IniEncoding::Utf8},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", L"café \U0001F600", catalog::IniEncoding::Utf8},
+        {gbkValue, L"中文", catalog::IniEncoding::Gbk},
+        {"plain", L"plain", catalog::IniEncoding::Gbk},
+        {"\xC0\xAF", sys::FromGbk("\xC0\xAF"), catalog::IniEncoding::Gbk},          // overlong "/"
+        {"\xED\xA0\x80", sys::FromGbk("\xED\xA0\x80"), catalog::IniEncoding::Gbk},  // a surrogate
+        {"\xE4\xB8", sys::FromGbk("\xE4\xB8"), catalog::IniEncoding::Gbk},          // cut short
+    };
+    test::ScratchDir dir;
+    std::wstring file = dir / L"enc.ini";
+    for (const Case& c : cases) {
+        std::string text = "[S]\r\nk=" + c.value + "\r\n";
+        EXPECT_EQ(catalog::ParseIni(text).encoding, c.encoding) << c.value;
+        ASSERT_TRUE(test::WriteFileBytes(file, text));
+        EXPECT_EQ(ReadValue(file, L"S", L"k"), c.read) << c.value;
+    }
+}
+
 TEST(IniReader, StructsAsTheProfileFunctionsWriteThem) {
     test::ScratchDir dir;
     std::wstring file = dir / L"struct.ini";

@@ -154,10 +154,16 @@ TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
         {local + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过)"},
         {url + L"changed.ini", key, failed + L"目录签名不符,目录可能被改动过)"},
         {local + L"short.ini", key, failed + L"目录签名的长度不对)"},
+        // Signed, but with another key than the one in force (of the same size or not):
+        // said as such, not as a changed catalog.
+        {local + L"signed.ini", FixtureKey(L"other2048.pub"), failed + L"目录签名与公钥不匹配)"},
+        {url + L"signed.ini", FixtureKey(L"other3072.pub"), failed + L"目录签名与公钥不匹配)"},
         {local + L"unsigned.ini", key, failed + L"目录没有签名文件)"},
         {url + L"unsigned.ini", key, failed + L"目录没有签名文件)"},
         {local + L"signed.ini", FixtureKey(L"small.pub"), failed + L"目录公钥太短(至少 2048 位))"},
         {local + L"signed.ini", L"not a key", failed + L"目录公钥不是有效的 base64 文本)"},
+        {local + L"signed.ini", L"-----BEGIN PUBLIC KEY-----" + key,
+         failed + L"目录公钥只应是 BEGIN PUBLIC KEY 与 END PUBLIC KEY 两行之间的 base64 文本)"},
         // No key: the changed catalog is read as it is (its state says withdrawn).
         {local + L"changed.ini", L"", L"panel 当前内容已下架,内容正在来的路上"},
         {local + L"unsigned.ini", L"", listed},
@@ -245,6 +251,44 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
                                 L"serial-9.ini", L"serial-1a.ini"})
         DeleteFileW((std::wstring(L"D:\\serials\\") + name).c_str());
     RemoveDirectoryW(L"D:\\serials");
+}
+
+// Saved as UTF-8 without a byte-order mark (Notepad's way): read as UTF-8. Read as
+// GBK, "[系统镜像]" would lose its "]" to the last character's bytes.
+TEST_F(LoaderViewTest, AUtf8CatalogWithoutMarkListsItsTitles) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"utf8.ini";
+    ASSERT_TRUE(test::WriteFileBytes(file,
+                                     u8"[Config]\r\nstate=1\r\n[Type]\r\n1=系统镜像\r\n2=常用软件\r\n"
+                                     u8"[系统镜像]\r\nType=系统镜像\r\nSoftUrl=http://127.0.0.1:1/a.iso\r\n"
+                                     u8"[编辑器]\r\nType=系统镜像\r\ndescribe=说明\r\n"));
+    LoadFrom(file);
+    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{
+                               L"loading", L"settle directory", L"clear tree", L"tree 系统镜像 常用软件",
+                               L"begin list", L"row 系统镜像", L"row 编辑器", L"hide panel", L"end list"}));
+    ASSERT_EQ(view_.rows.size(), 2u);
+    EXPECT_EQ(view_.rows[1].description, L"说明\r\n");
+}
+
+// A catalog, and its signature, at an ftp:// address are fetched as http ones are.
+TEST_F(LoaderViewTest, AnFtpCatalogLists) {
+    std::wstring served = L"D:\\ftp-catalogs";
+    CreateDirectoryW(served.c_str(), nullptr);
+    for (const wchar_t* name : {L"signed.ini", L"signed.ini.sig", L"changed.ini", L"changed.ini.sig"})
+        ASSERT_TRUE(CopyFileW(test::FixturePath(std::wstring(L"catalog\\signed\\") + name).c_str(),
+                              (served + L"\\" + name).c_str(), FALSE));
+    std::wstring ftp = test::Env(L"KQ_FTP_SERVER") + L"/drive_d/ftp-catalogs/";
+    LoadFrom(ftp + L"signed.ini", FixtureKey(L"catalog.pub"));
+    EXPECT_EQ(view_.calls.back(), L"end list");
+    EXPECT_EQ(view_.rows.size(), 3u);
+    view_.calls.clear();
+    LoadFrom(ftp + L"changed.ini", FixtureKey(L"catalog.pub"));
+    EXPECT_EQ(
+        view_.calls.back(),
+        L"panel 目录未通过验证 retry (目录签名不符,目录可能被改动过)");
+    view_.calls.clear();
+    LoadFrom(ftp + L"no-such.ini");
+    EXPECT_EQ(view_.calls.back().rfind(L"panel 获取系统列表失败", 0), 0u) << view_.calls.back();
 }
 
 TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {

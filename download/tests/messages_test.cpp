@@ -86,6 +86,13 @@ TEST(Messages, ABatchSummaryListsEachFailureWithItsCause) {
               L"完成 1 个，失败 2 个：\r\n甲：服务器上没有这个文件（404）\r\n乙：无法连接到服务器");
 }
 
+// A file that fails the catalog's digest is said as a failed check of the downloader's
+// own is: the damaged-file text, with the warning icon.
+TEST(Messages, ADigestMismatchIsTheDamagedFileText) {
+    EXPECT_EQ(HashMismatchMessage(L"Win10"), kDamaged);
+    EXPECT_EQ(MissingFileMessage(L"Win10"), L"Win10 无法下载：目录中此项缺少 File(保存的文件名)");
+}
+
 TEST(Messages, CompletionNamesTheItemInTheSingleFlowOnly) {
     EXPECT_EQ(CompletionMessage(L"Win10"), L"Win10 下载完成！");
     EXPECT_EQ(CompletionMessage(L""), L"下载完成！");

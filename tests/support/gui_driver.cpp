@@ -152,6 +152,11 @@ std::vector<std::wstring> MessageBoxAnswerer::Texts() {
     return texts_;
 }
 
+std::vector<HICON> MessageBoxAnswerer::Icons() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return icons_;
+}
+
 bool MessageBoxAnswerer::WaitForCount(size_t count, int timeoutMs) {
     return WaitUntil([&] { return Texts().size() >= count; }, timeoutMs);
 }
@@ -180,6 +185,14 @@ BOOL CALLBACK CollectStaticText(HWND w, LPARAM p) {
         if (!t.empty()) *reinterpret_cast<std::wstring*>(p) += t;
     }
     return TRUE;
+}
+
+BOOL CALLBACK FindIcon(HWND w, LPARAM p) {
+    wchar_t cls[64] = {};
+    GetClassNameW(w, cls, 64);
+    if (_wcsicmp(cls, L"Static") != 0 || (GetWindowLongW(w, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) return TRUE;
+    *reinterpret_cast<HICON*>(p) = (HICON)SendMessageW(w, STM_GETICON, 0, 0);
+    return FALSE;
 }
 }  // namespace
 
@@ -215,11 +228,14 @@ void MessageBoxAnswerer::Run() {
         if (box) {
             std::wstring text;
             EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            HICON icon = nullptr;
+            EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&icon));
             HWND button = GetDlgItem(box, button_);
             if (!button) button = GetDlgItem(box, IDOK);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 texts_.push_back(text);
+                icons_.push_back(icon);
             }
             PostMessageW(box, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED), (LPARAM)button);
             // Wait for the box to go, so it is not counted twice.

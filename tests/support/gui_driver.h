@@ -73,6 +73,8 @@ public:
 
     void SetButton(int button) { button_ = button; }
     std::vector<std::wstring> Texts();  // texts of the boxes answered so far
+    // Their icons: compare with LoadIconW(nullptr, IDI_WARNING) and the like.
+    std::vector<HICON> Icons();
     // Waits (pumping this thread's messages) until count boxes have been answered.
     bool WaitForCount(size_t count, int timeoutMs = 10000);
 
@@ -84,6 +86,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::wstring> texts_;
+    std::vector<HICON> icons_;
     std::thread thread_;
 };
 

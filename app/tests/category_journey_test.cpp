@@ -16,6 +16,7 @@
 #include "app/tests/download_window.h"
 #include "download/downloader_process.h"
 #include "form/message_loop.h"
+#include "sys/program_files.h"
 #include "tests/support/gui_driver.h"
 
 namespace download {
@@ -107,10 +108,16 @@ TEST_F(CategoryJourneyTest, AfterEveryEndOfADownloadAClickOnACategoryListsIt) {
         for (const Outcome& o : outcomes) {
             SCOPED_TRACE(std::string(mode == 1 ? "single-download mode, " : "multi-task mode, ") + o.name);
             Remove(Target(L"journey.bin"));
+            // The other category's pictures are fetched when it is first shown, over HTTPS
+            // and HTTP: the program's own requests after the download's.
+            for (const wchar_t* title : {L"乙", L"丙"})
+                DeleteFileW((sys::WorkDirectory() + L"\\" + title + L".ico").c_str());
             OpenInFront(std::wstring(L"[Config]\r\nstate=1\r\n[Type]\r\n1=系统\r\n2=软件\r\n") +
                             L"[甲]\r\nType=系统\r\nSoftUrl=" + o.address + L"\r\nFile=journey.bin\r\n" +
-                            L"[乙]\r\nType=软件\r\nSoftUrl={SERVER}/gen/10/b\r\nFile=b.bin\r\n"
-                            L"[丙]\r\nType=软件\r\nSoftUrl={SERVER}/gen/10/c\r\nFile=c.bin\r\n",
+                            L"[乙]\r\nType=软件\r\nICONUrl=" + test::TlsServerUrl() +
+                            L"/fixtures/demo/editor.png\r\nSoftUrl={SERVER}/gen/10/b\r\nFile=b.bin\r\n"
+                            L"[丙]\r\nType=软件\r\nICONUrl={SERVER}/fixtures/demo/editor.png\r\n"
+                            L"SoftUrl={SERVER}/gen/10/c\r\nFile=c.bin\r\n",
                         mode);
             ASSERT_EQ(Listed(mode), std::vector<std::wstring>{L"甲"});
             test::MessageBoxAnswerer ok(IDOK);

@@ -22,29 +22,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// A DER reader over a byte range: one element at a time, definite lengths only.
-struct Der {
-    std::string_view rest;
-
-    // Takes the next element of that tag; its contents go to body.
-    bool Take(unsigned char tag, std::string_view& body) {
-        if (rest.size() < 2 || (unsigned char)rest[0] != tag) return false;
-        size_t length = (unsigned char)rest[1];
-        size_t header = 2;
-        if (length & 0x80) {
-            size_t count = length & 0x7f;
-            if (count == 0 || count > 4 || rest.size() < 2 + count) return false;
-            length = 0;
-            for (size_t i = 0; i < count; ++i) length = (length << 8) | (unsigned char)rest[2 + i];
-            header += count;
-        }
-        if (length > rest.size() - header) return false;
-        body = rest.substr(header, length);
-        rest.remove_prefix(header + length);
-        return true;
-    }
-};
-
 const unsigned char kSequence = 0x30, kInteger = 0x02, kBitString = 0x03, kOid = 0x06, kNull = 0x05;
 // 1.2.840.113549.1.1.1, rsaEncryption
 const char kRsaEncryption[] = "\x2a\x86\x48\x86\xf7\x0d\x01\x01\x01";

@@ -12,6 +12,29 @@ namespace catalog {
 // Smaller keys no longer protect anything.
 const size_t kMinCatalogKeyBits = 2048;
 
+// A DER reader over a byte range: one element at a time, definite lengths only.
+struct Der {
+    std::string_view rest;
+
+    // Takes the next element of that tag; its contents go to body.
+    bool Take(unsigned char tag, std::string_view& body) {
+        if (rest.size() < 2 || (unsigned char)rest[0] != tag) return false;
+        size_t length = (unsigned char)rest[1];
+        size_t header = 2;
+        if (length & 0x80) {
+            size_t count = length & 0x7f;
+            if (count == 0 || count > 4 || rest.size() < 2 + count) return false;
+            length = 0;
+            for (size_t i = 0; i < count; ++i) length = (length << 8) | (unsigned char)rest[2 + i];
+            header += count;
+        }
+        if (length > rest.size() - header) return false;
+        body = rest.substr(header, length);
+        rest.remove_prefix(header + length);
+        return true;
+    }
+};
+
 struct RsaPublicKey {
     std::string modulus;  // big-endian, without leading zero bytes
     uint32_t exponent = 0;

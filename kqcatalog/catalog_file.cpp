@@ -10,6 +10,7 @@
 #include "catalog/http_get.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_reader.h"
+#include "kqcatalog/console.h"
 #include "sys/digest.h"
 #include "sys/file_bytes.h"
 #include "sys/text.h"
@@ -58,6 +59,16 @@ std::wstring ReadSource(const std::wstring& where, std::string& bytes, bool* too
         return catalog::FetchFailureText(fetched.failure, fetched.status, fetched.error) + L":" + where;
     bytes = std::move(fetched.body);
     return {};
+}
+
+bool ReadCatalogFile(const std::wstring& path, std::string& bytes) {
+    if (!sys::FileExists(path)) {
+        Err(L"找不到目录文件 " + path);
+        return false;
+    }
+    std::wstring unread = ReadSource(path, bytes);
+    if (!unread.empty()) Err(L"无法读取目录:" + unread);
+    return unread.empty();
 }
 
 std::wstring WriteWhole(const std::wstring& path, const std::string& bytes) {

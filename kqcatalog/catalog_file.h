@@ -13,6 +13,10 @@ namespace tool {
 // its size from one that could not be read.
 std::wstring ReadSource(const std::wstring& where, std::string& bytes, bool* tooLarge = nullptr);
 
+// A catalog file on the disk, read whole for a command that rewrites it. False (with
+// the reason on standard error) when it is not there or cannot be read.
+bool ReadCatalogFile(const std::wstring& path, std::string& bytes);
+
 // Replaces the file with the bytes (through a new file beside it). Empty when done.
 std::wstring WriteWhole(const std::wstring& path, const std::string& bytes);
 

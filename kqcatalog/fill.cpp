@@ -72,16 +72,8 @@ int Fill(const Arguments& args) {
         Err(kHelp);
         return kUsage;
     }
-    if (!sys::FileExists(path)) {
-        Err(L"找不到目录文件 " + path);
-        return kUsage;
-    }
     std::string bytes;
-    std::wstring unread = ReadSource(path, bytes);
-    if (!unread.empty()) {
-        Err(L"无法读取目录:" + unread);
-        return kUsage;
-    }
+    if (!ReadCatalogFile(path, bytes)) return kUsage;
     catalog::IniDoc doc = catalog::ParseIni(bytes);
     std::vector<std::string> names;  // each edit makes a new parse: items are found again by name
     for (const catalog::IniSection* item : ItemSections(doc)) names.emplace_back(doc.Text(item->name));

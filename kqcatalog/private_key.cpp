@@ -18,25 +18,7 @@ const unsigned char kSequence = 0x30, kInteger = 0x02, kBitString = 0x03, kOctet
                     kNull = 0x05;
 const char kRsaEncryption[] = "\x2a\x86\x48\x86\xf7\x0d\x01\x01\x01";
 
-struct Der {
-    std::string_view rest;
-
-    bool Take(unsigned char tag, std::string_view& body) {
-        if (rest.size() < 2 || (unsigned char)rest[0] != tag) return false;
-        size_t length = (unsigned char)rest[1], header = 2;
-        if (length & 0x80) {
-            size_t count = length & 0x7f;
-            if (count == 0 || count > 4 || rest.size() < 2 + count) return false;
-            length = 0;
-            for (size_t i = 0; i < count; ++i) length = (length << 8) | (unsigned char)rest[2 + i];
-            header += count;
-        }
-        if (length > rest.size() - header) return false;
-        body = rest.substr(header, length);
-        rest.remove_prefix(header + length);
-        return true;
-    }
-};
+using catalog::Der;
 
 std::string Element(unsigned char tag, std::string_view body) {
     std::string out(1, char(tag));

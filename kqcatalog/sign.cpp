@@ -150,16 +150,8 @@ int Sign(const Arguments& args) {
         Err(keyPath + L": " + refused);
         return kProblems;
     }
-    if (!sys::FileExists(path)) {
-        Err(L"找不到目录文件 " + path);
-        return kUsage;
-    }
     std::string bytes;
-    std::wstring unread = ReadSource(path, bytes);
-    if (!unread.empty()) {
-        Err(L"无法读取目录:" + unread);
-        return kUsage;
-    }
+    if (!ReadCatalogFile(path, bytes)) return kUsage;
     Provider provider;
     Key key;
     if (!provider.handle || !CryptImportKey(provider.handle, reinterpret_cast<const BYTE*>(blob.data()),

@@ -37,21 +37,6 @@ void CALLBACK CancelOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
 
 class CategoryJourneyTest : public DownloadWindowTest {
 protected:
-    void OpenInFront(const std::wstring& catalog, int uiMode) {
-        Open(catalog, uiMode);
-        SetForegroundWindow(Form().Handle());
-        test::Pump(100);
-    }
-    // Runs the program's own message loop until the condition holds or the time is up.
-    static bool RunUntil(const std::function<bool()>& condition, int timeoutMs) {
-        DWORD end = GetTickCount() + timeoutMs;
-        while (!condition()) {
-            if (int(end - GetTickCount()) <= 0) return false;
-            form::ProcessPendingEvents();
-            Sleep(10);
-        }
-        return true;
-    }
     // A real click in the middle of a control of the form.
     void ClickMiddleOf(const wchar_t* name) {
         RECT r = {};

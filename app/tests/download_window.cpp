@@ -88,6 +88,22 @@ void DownloadWindowTest::ClickControl(const wchar_t* name) {
     form::ProcessPendingEvents();  // a download the click started runs to its end here
 }
 
+void DownloadWindowTest::OpenInFront(const std::wstring& catalog, int uiMode) {
+    Open(catalog, uiMode);
+    SetForegroundWindow(Form().Handle());
+    test::Pump(100);
+}
+
+bool DownloadWindowTest::RunUntil(const std::function<bool()>& condition, int timeoutMs) {
+    DWORD end = GetTickCount() + timeoutMs;
+    while (!condition()) {
+        if (int(end - GetTickCount()) <= 0) return false;
+        form::ProcessPendingEvents();
+        Sleep(10);
+    }
+    return true;
+}
+
 bool DownloadWindowTest::Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

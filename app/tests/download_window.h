@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "app/tests/catalog_window.h"
@@ -24,6 +25,12 @@ protected:
     // Clicks a control of the form (a picture button or check box), and handles what
     // the click set going.
     void ClickControl(const wchar_t* name);
+    // Opens the window as Open does and brings it to the front, with the keyboard, for
+    // tests that give it real input.
+    void OpenInFront(const std::wstring& catalog, int uiMode);
+    // Runs the program's own message loop, whose keys go through the window's
+    // navigation, until the condition holds or the time is up.
+    static bool RunUntil(const std::function<bool()>& condition, int timeoutMs);
 
 public:
     static std::wstring Server();

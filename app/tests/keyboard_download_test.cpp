@@ -62,26 +62,10 @@ private:
 // The window on a catalog, in front with the keyboard, driven by keys alone.
 class KeysTest : public DownloadWindowTest {
 protected:
-    void OpenInFront(const std::wstring& catalog, int uiMode) {
-        Open(catalog, uiMode);
-        SetForegroundWindow(Form().Handle());
-        test::Pump(100);
-    }
     std::wstring Focused() { return Form().NameOf(GetFocus()); }
     static void Press(WPARAM key) {
         test::PostKey(key);
         form::ProcessPendingEvents();
-    }
-    // Runs the program's own message loop, whose keys go through the window's
-    // navigation, until the condition holds or the time is up.
-    static bool RunUntil(const std::function<bool()>& condition, int timeoutMs) {
-        DWORD end = GetTickCount() + timeoutMs;
-        while (!condition()) {
-            if (int(end - GetTickCount()) <= 0) return false;
-            form::ProcessPendingEvents();
-            Sleep(10);
-        }
-        return true;
     }
 };
 

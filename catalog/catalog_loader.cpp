@@ -137,6 +137,10 @@ PanelNotice EmptyListNotice() {
     return {IDR_NOTICE, L"当前列表没有内容", false};
 }
 
+PanelNotice NothingFoundNotice() {
+    return {IDR_NOTICE, L"没有找到相关软件", false};
+}
+
 void LoadCatalog() {
     LoaderSetup setup = CurrentSetup();
     LoaderView& view = *setup.view;
@@ -169,8 +173,8 @@ void LoadCatalog() {
         PanelNotice notice = ServiceStateNotice(state);
         if (notice.retry)
             notice.reason = !refusal.empty() ? refusal
-                            : written        ? FetchFailureText(fetched.failure, fetched.status, fetched.error)
-                                             : kCopyNotWrittenText;
+                            : written ? FetchFailureText(fetched.failure, fetched.status, fetched.error)
+                                      : kCopyNotWrittenText;
         Ui(view, [&] { view.ShowPanel(notice); });
         return;
     }

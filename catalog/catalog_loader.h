@@ -49,5 +49,6 @@ std::wstring CatalogCopyPath();
 // The texts of the loading panel.
 PanelNotice ServiceStateNotice(const std::wstring& state);  // for a state other than "1"
 PanelNotice EmptyListNotice();
+PanelNotice NothingFoundNotice();  // a search found no item
 
 }  // namespace catalog

@@ -42,6 +42,39 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
     return read(L"describe") + L"\r\n" + read(L"describe1");
 }
 
+namespace {
+
+wchar_t FoldLetter(wchar_t c) {
+    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? wchar_t(c + 0x20) : c;
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) ||     // Latin-1, not the multiplication sign
+        (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||  // Greek
+        (c >= 0x410 && c <= 0x42F))                  // Cyrillic
+        return wchar_t(c + 0x20);
+    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);    // Cyrillic Ѐ to Џ
+    if (c >= 0xFF21 && c <= 0xFF3A) return wchar_t(c + 0x20);  // full-width Ａ to Ｚ
+    return c;
+}
+
+bool Holds(const std::wstring& text, const std::wstring& key) {
+    return FoldForSearch(text).find(key) != std::wstring::npos;
+}
+
+}  // namespace
+
+std::wstring FoldForSearch(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& c : out) c = FoldLetter(c);
+    return out;
+}
+
+std::wstring SearchKey(const std::wstring& typed) {
+    return FoldForSearch(sys::Trim(typed));
+}
+
+bool MatchesSearch(const std::wstring& key, const std::wstring& title, const KeyReader& read) {
+    return Holds(title, key) || Holds(read(L"describe"), key) || Holds(read(L"describe1"), key);
+}
+
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title) {
     if (title.empty() || title == L"." || title == L"..") return {};
     for (wchar_t c : title)

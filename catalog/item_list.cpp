@@ -41,9 +41,17 @@ KeyReader ItemReader(const IniSnapshot& catalog, const std::wstring& title) {
     return [&catalog, title](const wchar_t* key) { return std::wstring(catalog.Value(title, key)); };
 }
 
-bool InCategory(const KeyReader& read, const std::wstring& category) {
-    return sys::AsciiUpper(read(L"Type")) == sys::AsciiUpper(category);
-}
+// Which items a list shows: those of one category, or, for a search, those of any
+// category that the search finds.
+struct ItemFilter {
+    std::wstring category;
+    std::wstring searchKey;  // SearchKey of the typed text; empty: list the category
+
+    bool Shows(const std::wstring& title, const KeyReader& read) const {
+        if (!searchKey.empty()) return MatchesSearch(searchKey, title, read);
+        return sys::AsciiUpper(read(L"Type")) == sys::AsciiUpper(category);
+    }
+};
 
 int PictureResource(BuiltInPicture p) {
     switch (p) {
@@ -75,17 +83,17 @@ private:
     std::map<int, controls::SharedBytes> loaded_;
 };
 
-// Fetches the pictures of the category's items that have an ICONUrl and no picture
+// Fetches the pictures of the listed items that have an ICONUrl and no picture
 // file yet, and keeps each in its file (network and disk only: any thread). Stops
 // when stop is set or abort is used.
-Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG& stop, HttpAbort* abort) {
+Pictures FetchMissingPictures(const ItemFilter& filter, const volatile LONG& stop, HttpAbort* abort) {
     Pictures fetched;
     IniSnapshot catalog(CatalogCopyPath());
     std::wstring work = sys::WorkDirectory();
     for (const std::wstring& title : catalog.SectionNames()) {
         if (stop) break;
         KeyReader read = ItemReader(catalog, title);
-        if (!IsItemSection(title) || !InCategory(read, category) || !sys::Trim(read(L"Icon")).empty())
+        if (!IsItemSection(title) || !filter.Shows(title, read) || !sys::Trim(read(L"Icon")).empty())
             continue;
         std::wstring url = read(L"ICONUrl");
         if (sys::Trim(url).empty()) continue;
@@ -129,7 +137,7 @@ private:
 };
 
 // Fills the list of the current mode (the window's thread).
-void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched, LONG mine) {
+void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fetched, LONG mine) {
     if (mine != generation) return;
     IniSnapshot catalog(CatalogCopyPath());
     std::wstring work = sys::WorkDirectory();
@@ -146,7 +154,7 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
     for (const std::wstring& title : catalog.SectionNames()) {
         if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
         KeyReader read = ItemReader(catalog, title);
-        if (!IsItemSection(title) || !InCategory(read, category)) continue;
+        if (!IsItemSection(title) || !filter.Shows(title, read)) continue;
         matched = true;
         ItemListRow row;
         row.title = title;
@@ -168,7 +176,27 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
     if (matched)
         view.HidePanel();
     else
-        view.ShowPanel(EmptyListNotice());
+        view.ShowPanel(filter.searchKey.empty() ? EmptyListNotice() : NothingFoundNotice());
+}
+
+void Populate(LoaderView& view, const ItemFilter& filter, HttpAbort* abort) {
+    LONG mine = InterlockedIncrement(&generation);
+    Pictures fetched;
+    if (view.OnUiThread()) {
+        // Closing the window abandons the fetch at once, wherever it waits.
+        HttpAbort own;
+        form::RunKeepingWindowsAlive(
+            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(filter, stop, &own); },
+            [&] {
+                if (view.WindowOpen()) return true;
+                own.Abort();
+                return false;
+            });
+    } else {
+        volatile LONG never = 0;
+        fetched = FetchMissingPictures(filter, never, abort);
+    }
+    view.RunOnUiThread([&] { FillItemList(view, filter, fetched, mine); });
 }
 
 }  // namespace
@@ -185,23 +213,11 @@ controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
 }
 
 void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {
-    LONG mine = InterlockedIncrement(&generation);
-    Pictures fetched;
-    if (view.OnUiThread()) {
-        // Closing the window abandons the fetch at once, wherever it waits.
-        HttpAbort own;
-        form::RunKeepingWindowsAlive(
-            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(category, stop, &own); },
-            [&] {
-                if (view.WindowOpen()) return true;
-                own.Abort();
-                return false;
-            });
-    } else {
-        volatile LONG never = 0;
-        fetched = FetchMissingPictures(category, never, abort);
-    }
-    view.RunOnUiThread([&] { FillItemList(view, category, fetched, mine); });
+    Populate(view, {category, L""}, abort);
+}
+
+void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {
+    Populate(view, {L"", SearchKey(typed)}, nullptr);
 }
 
 }  // namespace catalog

@@ -63,9 +63,11 @@ std::wstring LinkOnTheWay(const FlowContext& flow, const std::wstring& target) {
 }
 
 // The finished file goes to Windows, as a browser's downloads do, before anything uses it.
-JobResult AsDownloaded(const DownloadJob& job, const std::wstring& target, sys::SharedHold held) {
+JobResult AsDownloaded(FlowState& state, const DownloadJob& job, const std::wstring& target,
+                       sys::SharedHold held) {
     if (HandToWindows(target, DownloadAddress(job.address)) == sys::AttachmentVerdict::Blocked)
         return Failed(BlockedReport(job.title, target));
+    state.lastDownloaded = target;
     return {JobOutcome::Downloaded, {}, std::move(held)};
 }
 
@@ -123,7 +125,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     if (sys::FileExists(target)) {
         sys::SharedHold there = AlreadyThere(flow, target, addresses, expected);
         if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
-        if (there) return AsDownloaded(job, target, std::move(there));
+        if (there) return AsDownloaded(flow.state, job, target, std::move(there));
         if (flow.state.cancelRequested) return {JobOutcome::Cancelled};
     }
     // Folders made here are the user's, Administrators' and SYSTEM's only: no other
@@ -138,7 +140,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
     switch (run.outcome) {
         case RunOutcome::Completed:
-            return AsDownloaded(job, target, std::move(run.held));
+            return AsDownloaded(flow.state, job, target, std::move(run.held));
         case RunOutcome::Cancelled:
             return {JobOutcome::Cancelled};
         case RunOutcome::Mismatched:
@@ -155,7 +157,9 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
         case RunOutcome::Failed:
             break;
     }
-    return Failed(ReportDownloadFailure(flow, job, run.failure));
+    Report report = ReportDownloadFailure(flow, job, run.failure);
+    report.mayPass = MayPassLater(run.failure.cause);
+    return Failed(report);
 }
 
 }  // namespace download

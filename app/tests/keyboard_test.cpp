@@ -57,12 +57,14 @@ TEST_F(KeyboardTest, TabAndShiftTabGoRoundTheControls) {
         int uiMode;
         std::vector<std::wstring> order;  // from the tree, where the keyboard starts
     } cases[] = {
+        // In reading order: the title bar, the search field, the tree, the list and what is
+        // under it from left to right.
         {1,
-         {kCategoryTree, kItemListBox, kRunAfterDownloadCheckBox, kMenuButton, kMinimizeButton,
-          kCloseButton}},
+         {kCategoryTree, kItemListBox, kRunAfterDownloadCheckBox, kMenuButton, kMinimizeButton, kCloseButton,
+          kSearchBox}},
         {2,
-         {kCategoryTree, kItemListView, kDownloadTickedButton, kSelectAllCheckBox, kRunAfterDownloadCheckBox,
-          kMenuButton, kMinimizeButton, kCloseButton}},
+         {kCategoryTree, kItemListView, kSelectAllCheckBox, kDownloadTickedButton, kRunAfterDownloadCheckBox,
+          kMenuButton, kMinimizeButton, kCloseButton, kSearchBox}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uiMode);

@@ -215,8 +215,10 @@ void MessageBoxAnswerer::Run() {
         if (box) {
             std::wstring text;
             EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
+            // A box without the button asked for: OK, else its way of declining.
             HWND button = GetDlgItem(box, button_);
-            if (!button) button = GetDlgItem(box, IDOK);
+            for (int declining : {IDOK, IDCANCEL, IDNO})
+                if (!button) button = GetDlgItem(box, declining);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 texts_.push_back(text);

@@ -50,8 +50,8 @@ wchar_t FoldLetter(wchar_t c) {
         (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||  // Greek
         (c >= 0x410 && c <= 0x42F))                  // Cyrillic
         return wchar_t(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);    // Cyrillic Ѐ to Џ
-    if (c >= 0xFF21 && c <= 0xFF3A) return wchar_t(c + 0x20);  // full-width Ａ to Ｚ
+    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);                  // Cyrillic Ѐ to Џ
+    if (c >= 0xFF01 && c <= 0xFF5E) return FoldLetter(wchar_t(c - 0xFEE0));  // full-width: as ASCII
     return c;
 }
 

@@ -28,8 +28,9 @@ bool HasDownloadAddress(const KeyReader& read);
 // The two-line description of a row in the single-download list.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
-// Search: letters folded to one case, so "WIN" finds "Win" and "ｗｉｎ" (Latin, full-width
-// Latin, Greek and Cyrillic letters; other characters stay as they are).
+// Search: letters folded to one case, so "WIN" finds "Win" and "ｗｉｎ" (Latin, Greek and
+// Cyrillic letters; full-width letters, digits and signs as their ASCII forms; other
+// characters stay as they are).
 std::wstring FoldForSearch(std::wstring_view text);
 
 // The search text as it is matched: blanks at both ends removed, folded. Empty: no search.

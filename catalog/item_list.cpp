@@ -202,6 +202,9 @@ void Populate(LoaderView& view, const ItemFilter& filter, HttpAbort* abort) {
 }  // namespace
 
 controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
+    // A picture of the program's own that the item names is drawn as in the other list.
+    std::wstring icon(IniSnapshot(CatalogCopyPath()).Value(title, L"Icon"));
+    if (!sys::Trim(icon).empty()) return BuiltInPictures().Get(BuiltInPictureFor(icon));
     std::wstring file = IconFilePath(sys::WorkDirectory(), title);
     std::string bytes = file.empty() ? std::string() : sys::ReadFileBytes(file, kMaxPictureBytes);
     if (!bytes.empty()) return std::make_shared<const std::string>(std::move(bytes));

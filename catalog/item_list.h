@@ -20,8 +20,9 @@ void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort*
 // A blank text finds nothing: the caller lists a category instead.
 void PopulateSearchResults(LoaderView& view, const std::wstring& typed);
 
-// The picture of a multi-task row, read when the row is first shown: the item's
-// picture file, made from the default picture when missing, so a long list costs no
+// The picture of a multi-task row, read when the row is first shown: the built-in
+// picture its Icon names, else the item's picture file (fetched from its ICONUrl),
+// made from the default picture when missing, so a long list costs no
 // file work for the rows nobody looks at. The default picture when it cannot be read.
 controls::SharedBytes MultiTaskRowPicture(const std::wstring& title);
 

@@ -54,6 +54,12 @@ bool IsSystemControl(Kind kind) {
     return kind != Kind::TransparentLabel && kind != Kind::PictureButton && kind != Kind::PictureBox;
 }
 
+// The typed text keeps clear of the search field's border.
+void SetSearchMargins(HWND box, int dpi) {
+    int margin = Scale(4, dpi);
+    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
+}
+
 HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption, int dpi) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS;
@@ -99,6 +105,7 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
         SetWindowTextW(w, L"");
         // Shown also while the box has the keyboard, where Windows offers that.
         SendMessageW(w, EM_SETCUEBANNER, TRUE, (LPARAM)(caption ? caption : L""));
+        SetSearchMargins(w, dpi);
     }
     if (w && kind == Kind::ListView) {
         ListView_SetExtendedListViewStyle(w, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
@@ -309,6 +316,7 @@ void Form::ApplyDpi(int dpi) {
         ApplyBounds(c);
         if (IsSystemControl(c.kind))
             SendMessageW(c.hwnd, WM_SETFONT, (WPARAM)UiFont(Scaled(kSystemControlFontPx)), FALSE);
+        if (c.kind == Kind::SearchBox) SetSearchMargins(c.hwnd, dpi_);
     }
     if (dpiChanged_) dpiChanged_(dpi_);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);

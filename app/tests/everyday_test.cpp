@@ -169,6 +169,7 @@ TEST_F(EverydayTest, OpenDownloadDirectoryShowsTheFolderAndSelectsTheLatestDownl
     download::FolderShower previous = download::SetFolderShower(RecordShown);
     shown.clear();
     OpenCatalog(1);
+    State().flows.lastDownloaded.clear();  // what an earlier test downloaded
     RemoveDirectoryW(DownloadDirectory().c_str());
     SendMessageW(Form().Handle(), WM_COMMAND, kMenuOpenDownloadDirectory, 0);
     ASSERT_EQ(shown.size(), 1u);

@@ -66,7 +66,12 @@ TEST_F(MainWindowTest, EveryControlIsAWindowWithItsCaption) {
     for (const form::ControlSpec& c : MainWindowControls()) {
         HWND w = Form().Get(c.name);
         ASSERT_TRUE(w != nullptr) << c.name;
-        if (c.kind != form::Kind::TabControl && c.caption && *c.caption) {
+        if (c.kind == form::Kind::SearchBox) {  // the caption is the cue shown while it is empty
+            wchar_t cue[64] = {};
+            SendMessageW(w, EM_GETCUEBANNER, (WPARAM)cue, 64);
+            EXPECT_EQ(std::wstring(cue), c.caption);
+            EXPECT_EQ(test::WindowText(w), L"");
+        } else if (c.kind != form::Kind::TabControl && c.caption && *c.caption) {
             EXPECT_EQ(test::WindowText(w), c.caption) << c.name;
         }
     }

@@ -268,6 +268,7 @@ void ConfirmBrowserShowing(std::wstring prompt, int csidl, std::atomic<bool>* se
         EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
         if (!search.found) continue;
         *seen = true;
+        Sleep(500);  // the browser fills its tree down to the folder it opens at
         PIDLIST_ABSOLUTE special = nullptr;
         if (csidl >= 0 && SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &special))) {
             SendMessageW(search.found, BFFM_SETSELECTIONW, FALSE, (LPARAM)special);
@@ -291,7 +292,7 @@ TEST(BrowseForFolder, OpensAtTheCurrentFolderAndNamesAVirtualChoice) {
     ASSERT_TRUE(seen);
     EXPECT_TRUE(sys::EqualsNoCase(chosen.path, current)) << chosen.path;
 
-    for (int csidl : {CSIDL_BITBUCKET, CSIDL_CONTROLS}) {
+    for (int csidl : {CSIDL_BITBUCKET, CSIDL_DRIVES}) {
         seen = false;
         std::thread picker(ConfirmBrowserShowing, L"请选择保存目录:", csidl, &seen);
         chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);

@@ -44,7 +44,10 @@ sys::GdiObject SmallPicture(const std::string& bytes, int size) {
     FillRect(buffer.dc(), &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
     std::unique_ptr<form::Picture> picture = form::Picture::FromBytes(bytes);
     if (!picture) picture = form::Picture::FromBytes(form::ResourceBytes(IDR_ICON_DEFAULT));
-    if (picture) picture->Draw(buffer.dc(), r);
+    // A narrow margin keeps a picture that fills its square clear of the check box.
+    int margin = size / 16;
+    RECT inner = {margin, margin, size - margin, size - margin};
+    if (picture) picture->Draw(buffer.dc(), inner);
     return buffer.TakeBitmap();
 }
 

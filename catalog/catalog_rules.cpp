@@ -55,8 +55,16 @@ wchar_t FoldLetter(wchar_t c) {
     return c;
 }
 
-bool Holds(const std::wstring& text, const std::wstring& key) {
-    return FoldForSearch(text).find(key) != std::wstring::npos;
+// Folded as it is compared: a search runs over every item as the user types, and
+// makes no copy of any.
+bool Holds(std::wstring_view text, const std::wstring& key) {
+    if (key.size() > text.size()) return false;
+    for (size_t at = 0; at + key.size() <= text.size(); ++at) {
+        size_t i = 0;
+        while (i < key.size() && FoldLetter(text[at + i]) == key[i]) ++i;
+        if (i == key.size()) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -71,8 +79,9 @@ std::wstring SearchKey(const std::wstring& typed) {
     return FoldForSearch(sys::Trim(typed));
 }
 
-bool MatchesSearch(const std::wstring& key, const std::wstring& title, const KeyReader& read) {
-    return Holds(title, key) || Holds(read(L"describe"), key) || Holds(read(L"describe1"), key);
+bool MatchesSearch(const std::wstring& key, std::wstring_view title, std::wstring_view describe,
+                   std::wstring_view describe1) {
+    return Holds(title, key) || Holds(describe, key) || Holds(describe1, key);
 }
 
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title) {

@@ -38,7 +38,8 @@ std::wstring SearchKey(const std::wstring& typed);
 
 // A search (its SearchKey, not empty) finds the item when its title, describe or describe1
 // holds it.
-bool MatchesSearch(const std::wstring& key, const std::wstring& title, const KeyReader& read);
+bool MatchesSearch(const std::wstring& key, std::wstring_view title, std::wstring_view describe,
+                   std::wstring_view describe1);
 
 // The item's picture file in the work directory: title + ".ico". Empty when the title
 // would name a file elsewhere (a path, a drive, ".."), a device ("NUL", "LPT1") or no

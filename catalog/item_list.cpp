@@ -47,9 +47,11 @@ struct ItemFilter {
     std::wstring category;
     std::wstring searchKey;  // SearchKey of the typed text; empty: list the category
 
-    bool Shows(const std::wstring& title, const KeyReader& read) const {
-        if (!searchKey.empty()) return MatchesSearch(searchKey, title, read);
-        return sys::AsciiUpper(read(L"Type")) == sys::AsciiUpper(category);
+    bool Shows(const std::wstring& title, const IniSnapshot& catalog) const {
+        if (!searchKey.empty())
+            return MatchesSearch(searchKey, title, catalog.Value(title, L"describe"),
+                                 catalog.Value(title, L"describe1"));
+        return sys::AsciiUpper(catalog.Value(title, L"Type")) == sys::AsciiUpper(category);
     }
 };
 
@@ -92,11 +94,11 @@ Pictures FetchMissingPictures(const ItemFilter& filter, const volatile LONG& sto
     std::wstring work = sys::WorkDirectory();
     for (const std::wstring& title : catalog.SectionNames()) {
         if (stop) break;
-        KeyReader read = ItemReader(catalog, title);
-        if (!IsItemSection(title) || !filter.Shows(title, read) || !sys::Trim(read(L"Icon")).empty())
+        // Most items have no picture to fetch: that is known before they are matched.
+        if (!sys::IsBlank(catalog.Value(title, L"Icon")) || sys::IsBlank(catalog.Value(title, L"ICONUrl")))
             continue;
-        std::wstring url = read(L"ICONUrl");
-        if (sys::Trim(url).empty()) continue;
+        if (!IsItemSection(title) || !filter.Shows(title, catalog)) continue;
+        std::wstring url(catalog.Value(title, L"ICONUrl"));
         std::wstring file = IconFilePath(work, title);
         if (!file.empty() && sys::FileExists(file)) continue;
         std::string bytes = HttpGet(url, abort, kMaxPictureBytes);
@@ -153,8 +155,8 @@ void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fe
     bool matched = false;
     for (const std::wstring& title : catalog.SectionNames()) {
         if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
+        if (!IsItemSection(title) || !filter.Shows(title, catalog)) continue;
         KeyReader read = ItemReader(catalog, title);
-        if (!IsItemSection(title) || !filter.Shows(title, read)) continue;
         matched = true;
         ItemListRow row;
         row.title = title;

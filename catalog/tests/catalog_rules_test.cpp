@@ -54,24 +54,20 @@ TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
 }
 
 TEST(CatalogRules, SearchFindsTitleAndDescriptionsWhateverTheLetterCase) {
-    std::map<std::wstring, std::wstring> item = {{L"describe", L"常用的压缩工具"},
-                                                 {L"describe1", L"Ｆｒｅｅ ÉDITION"},
-                                                 {L"Time", L"2026"},
-                                                 {L"File", L"tool.exe"}};
-    KeyReader read = [&](const wchar_t* key) { return item.count(key) ? item[key] : std::wstring(); };
     struct Case {
         const wchar_t* typed;
         bool found;
     };
     const Case cases[] = {
-        {L"工具", true},    {L"  压缩 ", true},    // blanks around the typed text do not count
-        {L"7-zIP", true},   {L"free", true},       // full-width letters fold too
-        {L"édition", true}, {L"ПРОГ", true},       // Latin-1 and Cyrillic
-        {L"2026", false},   {L"tool.exe", false},  // other keys are not searched
-        {L"工 具", false},  {L"zip 工具", false},
+        {L"工具", true},    {L"  压缩 ", true},  // blanks around the typed text do not count
+        {L"7-zIP", true},   {L"free", true},     // full-width letters fold too
+        {L"édition", true}, {L"ПРОГ", true},     // Latin-1 and Cyrillic
+        {L"工 具", false},  {L"zip 工具", false}, {L"EDITION!", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchesSearch(SearchKey(c.typed), L"7-Zip прог", read), c.found) << c.typed;
+        EXPECT_EQ(MatchesSearch(SearchKey(c.typed), L"7-Zip прог", L"常用的压缩工具", L"Ｆｒｅｅ ÉDITION"),
+                  c.found)
+            << c.typed;
     EXPECT_EQ(SearchKey(L" \t "), L"");
     EXPECT_EQ(FoldForSearch(L"ΑΩ×Ж"), L"αω×ж");  // the multiplication sign is no letter
 }

@@ -2,9 +2,11 @@
 // of ticks across categories, where the files went, the catalog fetched again.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -185,6 +187,37 @@ TEST_F(EverydayTest, OpenDownloadDirectoryShowsTheFolderAndSelectsTheLatestDownl
     EXPECT_EQ(shown[1], std::make_pair(DownloadDirectory(), Target(L"every-a.bin")));
     download::SetFolderShower(previous);
     Remove(Target(L"every-a.bin"));
+}
+
+// The ids of the running processes of Explorer.
+std::vector<DWORD> ExplorerProcesses() {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry = {sizeof entry};
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (_wcsicmp(entry.szExeFile, L"explorer.exe") == 0) ids.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
+// Without a file to select, the folder alone is opened in an Explorer of its own.
+TEST_F(EverydayTest, TheDownloadFolderOpensInExplorer) {
+    std::vector<DWORD> before = ExplorerProcesses();
+    ASSERT_TRUE(CreateDirectoryW(L"D:\\every-open", nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(download::ShowInExplorer(L"D:\\every-open", L""));
+    DWORD started = 0;
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            for (DWORD id : ExplorerProcesses())
+                if (std::find(before.begin(), before.end(), id) == before.end()) started = id;
+            return started != 0;
+        },
+        10000));
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, started)) {  // the one this test started
+        TerminateProcess(process, 0);
+        CloseHandle(process);
+    }
+    RemoveDirectoryW(L"D:\\every-open");
 }
 
 // The whole catalog again, once, from the menu's "刷新列表" or F5, the category kept.

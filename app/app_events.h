@@ -21,6 +21,19 @@ void AttachCustomControls();
 // category at once, one with the arrow keys after a short pause (a run of presses
 // lists only the last); a selection by the program lists nothing.
 void OnCategorySelected(int cause);
+// The search field's text changed: once typing pauses, the list shows the items of
+// every category that it finds, with no category chosen; an emptied field brings the
+// category chosen before back.
+void OnSearchTextChanged();
+// Ctrl+F: the keyboard goes to the search field, its text selected.
+void FocusSearch();
+// Ends the search, its text gone; false when none was on. Esc and an emptied field
+// list the category chosen before again (ListCategory); a catalog loaded again finds it
+// chosen in the tree and lists it itself (ChooseCategory); a category the user picks
+// lists itself (LeaveTree).
+enum class SearchEnd { ListCategory, ChooseCategory, LeaveTree };
+bool EndSearch(SearchEnd how);
+
 // The item list box's button-click handler (also Enter and Space on a row):
 // downloads the row's item once the click or key has been handled.
 void OnRowDownloadButton(int rowIndex);
@@ -36,6 +49,12 @@ void OnCancelDownload();
 
 // Menu entry "设置下载目录".
 void OnSetDownloadDirectory();
+// Menu entry "打开下载目录": the download directory in Explorer (made when missing),
+// the file of the latest download selected when it is there.
+void OnOpenDownloadDirectory();
+// Menu entry "刷新列表" and F5 on the list page: the catalog is fetched again, the
+// chosen category kept.
+void OnRefreshList();
 
 // The close button, the system's close request (true: the window may close) and
 // the window's destruction; with a download running they ask first

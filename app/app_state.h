@@ -25,6 +25,11 @@ struct AppState {
     std::wstring listFontName;
     ULONG_PTR gdiplusToken = 0;
 
+    // While the search field holds text, the list shows what it finds in every category,
+    // and the category chosen before comes back when the search ends.
+    bool searching = false;
+    std::wstring categoryBeforeSearch;
+
     download::FlowState flows;  // downloadQueue, currentDownload, checksumPhaseSeen
 
     controls::ItemListBox itemListBox;      // the rows of 选择列表框1
@@ -45,6 +50,12 @@ void ReleaseState();
 download::FlowContext MainWindowFlow();
 
 // Menu commands of 菜单. Clear of IDOK and IDCANCEL, which Enter and Esc send the window.
-enum MenuCommand { kMenuSwitchMode = 101, kMenuSetDownloadDirectory = 102, kMenuAbout = 103 };
+enum MenuCommand {
+    kMenuSwitchMode = 101,
+    kMenuSetDownloadDirectory = 102,
+    kMenuAbout = 103,
+    kMenuOpenDownloadDirectory = 104,
+    kMenuRefresh = 105,
+};
 
 }  // namespace app

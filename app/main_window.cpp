@@ -14,6 +14,8 @@
 #include "sys/file_bytes.h"
 #include "sys/gdi.h"
 #include "sys/program_files.h"
+#include "sys/registry.h"
+#include "sys/text.h"
 
 namespace app {
 
@@ -35,6 +37,11 @@ const int kItemListBoxHeight = kWindowHeight - 1 - kTabsTop;
 const wchar_t kSwitchToMulti[] = L"切换至多任务下载";
 const wchar_t kSwitchToSingle[] = L"切换至普通下载";
 const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
+// The user's own choices, kept from one run to the next: the mode picked in the menu
+// and the tick of "下载后运行软件". config.ini decides only until the user has chosen.
+const wchar_t kChoicesKey[] = L"Software\\ZovVuo";
+const wchar_t kModeChoice[] = L"UIType";
+const wchar_t kRunAfterChoice[] = L"RunAfterDownload";
 
 Look TitleLook() {
     Look l;
@@ -82,6 +89,19 @@ ControlSpec Label(const wchar_t* name, const wchar_t* parent, int page, int x, i
 // A label of the downloading page.
 ControlSpec ProgressLabel(const wchar_t* name, int x, int y, int w, int h, const wchar_t* text) {
     return Label(name, kTabs, kDownloadPage, x, y, w, h, text);
+}
+
+std::wstring RememberedChoice(const wchar_t* value) {
+    return sys::ReadRegistryText(sys::kCurrentUser, std::wstring(kChoicesKey) + L"\\" + value);
+}
+
+// A write that fails leaves the choice to this run.
+void RememberChoice(const wchar_t* value, const wchar_t* choice) {
+    sys::WriteRegistryText(sys::kCurrentUser, kChoicesKey, value, choice);
+}
+
+void OnRunAfterDownloadClicked() {
+    RememberChoice(kRunAfterChoice, State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
 }
 
 void DragWindow() {
@@ -132,7 +152,9 @@ void ScaleLists(int dpi) {
 HMENU BuildMenu() {
     HMENU m = CreatePopupMenu();
     AppendMenuW(m, MF_STRING, kMenuSwitchMode, kSwitchToMulti);
+    AppendMenuW(m, MF_STRING, kMenuRefresh, L"刷新列表\tF5");
     AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(m, MF_STRING, kMenuOpenDownloadDirectory, L"打开下载目录");
     AppendMenuW(m, MF_STRING, kMenuSetDownloadDirectory, L"设置下载目录");
     AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(m, MF_STRING, kMenuAbout, L"关于程序");
@@ -163,11 +185,20 @@ void OnMenuCommand(int id) {
         case kMenuSetDownloadDirectory:
             OnSetDownloadDirectory();
             break;
+        case kMenuOpenDownloadDirectory:
+            OnOpenDownloadDirectory();
+            break;
+        case kMenuRefresh:
+            OnRefreshList();
+            break;
         case kMenuAbout:
             ShowAboutWindow(State().mainForm.Handle());
             break;
         case IDCANCEL:  // Esc
-            if (State().mainForm.CurrentPage(kTabs) == kDownloadPage) OnCancelDownload();
+            if (State().mainForm.CurrentPage(kTabs) == kDownloadPage)
+                OnCancelDownload();
+            else
+                EndSearch(SearchEnd::ListCategory);
             break;
     }
 }
@@ -183,6 +214,7 @@ void BindHandlers() {
     f.On(L"", form::Event::Command, OnMenuCommand);
     f.On(kRetryButton, form::Event::Click, [](int) { StartLoader(); });
     f.On(kCancelButton, form::Event::Click, [](int) { OnCancelDownload(); });
+    f.On(kRunAfterDownloadCheckBox, form::Event::Click, [](int) { OnRunAfterDownloadClicked(); });
     f.OnCloseQuery(OnMainWindowClosing);
     f.OnDestroy(OnMainWindowDestroyed);
 }
@@ -210,11 +242,15 @@ std::vector<ControlSpec> MainWindowControls() {
         {kMenuButton, Kind::PictureButton, nullptr, -1, 731, 8, 16, 16, L"菜单", true, titleButton},
         {kMinimizeButton, Kind::PictureButton, nullptr, -1, 755, 9, 18, 18, L"最小化", true, titleButton},
         {kCloseButton, Kind::PictureButton, nullptr, -1, 779, 8, 18, 18, L"关闭", true, titleButton},
-        // Ends where "下载后运行软件" begins, so neither covers the other.
-        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 60, 200, 444, L"", true, {}},
+        // The search field takes the top of the tree's place; the tree ends where
+        // "下载后运行软件" begins, so neither covers the other.
+        {kSearchBox, Kind::SearchBox, nullptr, -1, 6, 64, 190, 22, L"搜索软件", true, {}},
+        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 90, 200, 414, L"", true, {}},
         {kTabs, Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
         {kItemListBox, Kind::ListBox, kTabs, kListPage, 0, 0, 608, 320, L"", true, {}},
         {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},
+        // "全选" on the left comes before the button in the Tab key's order, as it is read.
+        {kSelectAllCheckBox, Kind::CheckBox, kTabs, kListPage, 0, 444, 80, 16, L"全选", true, {}},
         {kDownloadTickedButton,
          Kind::PictureButton,
          kTabs,
@@ -226,7 +262,6 @@ std::vector<ControlSpec> MainWindowControls() {
          L"下载选中软件",
          true,
          {}},
-        {kSelectAllCheckBox, Kind::CheckBox, kTabs, kListPage, 0, 444, 80, 16, L"全选", true, {}},
         ProgressLabel(kSpeedCaption, 16, 288, 56, 24, L"下载速度:"),
         ProgressLabel(kSpeedLabel, 72, 288, 187, 24, L"正在获取..."),
         ProgressLabel(kAmountCaption, 264, 288, 55, 24, L"已经下载:"),
@@ -283,6 +318,7 @@ void SwitchUiMode() {
     wchar_t caption[64] = {};
     GetMenuStringW(s.menu, kMenuSwitchMode, caption, 64, MF_BYCOMMAND);
     s.uiMode = (wcscmp(caption, kSwitchToMulti) == 0) ? kUiModeMulti : kUiModeSingle;
+    RememberChoice(kModeChoice, s.uiMode == kUiModeMulti ? L"2" : L"1");
     ApplyUiMode(s.uiMode);
     ReloadCatalog();
 }
@@ -306,7 +342,9 @@ std::vector<std::wstring> MenuCaptions() {
         mi.dwTypeData = text;
         mi.cch = 64;
         GetMenuItemInfoW(State().menu, i, TRUE, &mi);
-        captions.push_back((mi.fType & MFT_SEPARATOR) ? L"-" : text);
+        std::wstring caption = text;
+        caption = caption.substr(0, caption.find(L'\t'));  // without its key
+        captions.push_back((mi.fType & MFT_SEPARATOR) ? L"-" : caption);
     }
     return captions;
 }
@@ -327,12 +365,16 @@ bool CreateMainWindow(HWND owner) {
     SetWindowLongW(f.Handle(), GWL_EXSTYLE, WS_EX_APPWINDOW);
     if (s.branding.present) {
         DeleteMenu(s.menu, kMenuAbout, MF_BYCOMMAND);
-        DeleteMenu(s.menu, 3, MF_BYPOSITION);  // the separator before it
+        DeleteMenu(s.menu, GetMenuItemCount(s.menu) - 1, MF_BYPOSITION);  // the separator before it
     }
     AttachCustomControls();
-    s.uiMode = UiModeFromSetting(
-        catalog::ReadValue(sys::ProgramDirectory() + L"\\config.ini", L"Config", L"UIType"));
+    std::wstring mode = RememberedChoice(kModeChoice);
+    if (sys::IsBlank(mode))
+        mode = catalog::ReadValue(sys::ProgramDirectory() + L"\\config.ini", L"Config", L"UIType");
+    s.uiMode = UiModeFromSetting(mode);
     ApplyUiMode(s.uiMode);
+    std::wstring runAfter = RememberedChoice(kRunAfterChoice);
+    if (!sys::IsBlank(runAfter)) f.SetChecked(kRunAfterDownloadCheckBox, runAfter == L"1");
 
     f.SetHeight(kTabs, 490);
     f.SetTop(kItemListBox, 0);

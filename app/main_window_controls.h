@@ -10,7 +10,9 @@ constexpr wchar_t kMenuButton[] = L"图形按钮9";
 constexpr wchar_t kMinimizeButton[] = L"图形按钮12";
 constexpr wchar_t kCloseButton[] = L"图形按钮14";
 
-// The category tree and the tab control with its two pages.
+// The search field above the category tree, and the tree with the tab control and its
+// two pages.
+constexpr wchar_t kSearchBox[] = L"编辑框2";
 constexpr wchar_t kCategoryTree[] = L"树型框1";
 constexpr wchar_t kTabs[] = L"选择夹1";
 constexpr int kListPage = 0;      // "系统选择"

@@ -10,6 +10,8 @@
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "app/taskbar_progress.h"
+#include "catalog/catalog_loader.h"
+#include "catalog/ini_reader.h"
 #include "catalog/item_list.h"
 #include "download/messages.h"
 #include "download/progress_monitor.h"
@@ -25,6 +27,7 @@ namespace app {
 namespace {
 
 const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
+const wchar_t kFetchingText[] = L"正在获取...";
 
 form::Form& Window() {
     return State().mainForm;
@@ -41,7 +44,10 @@ sys::GdiObject SmallPicture(const std::string& bytes, int size) {
     FillRect(buffer.dc(), &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
     std::unique_ptr<form::Picture> picture = form::Picture::FromBytes(bytes);
     if (!picture) picture = form::Picture::FromBytes(form::ResourceBytes(IDR_ICON_DEFAULT));
-    if (picture) picture->Draw(buffer.dc(), r);
+    // A narrow margin keeps a picture that fills its square clear of the check box.
+    int margin = size / 16;
+    RECT inner = {margin, margin, size - margin, size - margin};
+    if (picture) picture->Draw(buffer.dc(), inner);
     return buffer.TakeBitmap();
 }
 
@@ -115,14 +121,27 @@ const wchar_t* ModeList() {
     return State().uiMode == kUiModeMulti ? kItemListView : kItemListBox;
 }
 
+void MainWindowView::KeepTicks() {
+    form::ListView list = Window().List(kItemListView);
+    if (list.RowCount() != (int)rowTitles_.size()) return;
+    for (int i = 0; i < (int)rowTitles_.size(); ++i) {
+        if (list.IsChecked(i))
+            ticked_.insert(rowTitles_[i]);
+        else
+            ticked_.erase(rowTitles_[i]);
+    }
+}
+
 void MainWindowView::BeginItemList() {
     AppState& s = State();
     s.mainForm.SetRedraw(ModeList(), false);
     listImages_.clear();
     rowImages_.clear();
+    KeepTicks();
     if (s.uiMode == kUiModeMulti) {
         form::ListView list = s.mainForm.List(kItemListView);
         list.Clear();
+        rowTitles_.clear();
         list.SetSmallImages(ImageList_Create(pictureSize_, pictureSize_, ILC_COLOR32, 0, 16));
         s.mainForm.SetChecked(kSelectAllCheckBox, false);  // none of the new rows is ticked
     } else {
@@ -138,8 +157,13 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
         return;
     }
     // Its picture file is read only if the row is ever shown: a long list fills at once.
-    s.mainForm.List(kItemListView)
-        .AddRow(form::ListView::kPictureWhenShown, {L"", row.title, row.time, row.size, row.describe});
+    form::ListView list = s.mainForm.List(kItemListView);
+    int added =
+        list.AddRow(form::ListView::kPictureWhenShown, {L"", row.title, row.time, row.size, row.describe});
+    if (added < 0) return;
+    rowTitles_.resize(added, L"");
+    rowTitles_.push_back(row.title);
+    if (ticked_.count(row.title)) list.SetChecked(added, true);
 }
 
 // One picture in the image list for all the rows that show the same one.
@@ -180,7 +204,7 @@ void MainWindowView::EndItemList() {
 void MainWindowView::ShowDownloadPage(const std::wstring& downloadDirectory) {
     form::Form& f = Window();
     f.SetCurrentPage(kTabs, kDownloadPage);
-    f.SetText(kSpeedLabel, L"正在获取...");
+    f.SetText(kSpeedLabel, kFetchingText);
     f.SetText(kPathLabel, downloadDirectory);
     ShowJobCount(0, 0);
 }
@@ -193,7 +217,7 @@ void MainWindowView::ShowListPage() {
 void MainWindowView::ResetProgress() {
     form::Form& f = Window();
     for (const wchar_t* label : {kSpeedLabel, kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
-        f.SetText(label, L"正在获取...");
+        f.SetText(label, kFetchingText);
     f.SetText(kPercentLabel, L"0%");
     f.SetText(kOutputBox, L"");
     SetProgressBar(0);
@@ -206,8 +230,15 @@ void MainWindowView::ShowJobCount(int n, int m) {
 }
 
 void MainWindowView::ProgressEnded(bool failed) {
-    HWND window = Window().Handle();
-    if (failed) Taskbar().Show(window, TaskbarProgress::State::Error, shownPercent_);
+    form::Form& f = Window();
+    HWND window = f.Handle();
+    if (failed) {
+        Taskbar().Show(window, TaskbarProgress::State::Error, shownPercent_);
+        // Nothing still says it is being fetched behind the failure's message.
+        for (const wchar_t* label : {kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
+            if (f.GetText(label) == kFetchingText) f.SetText(label, L"-");
+        f.SetText(kSpeedLabel, L"下载失败");
+    }
     // Said where the user looks when the program is not in front.
     if (GetForegroundWindow() != window) {
         FLASHWINFO flash = {sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 3, 0};
@@ -267,6 +298,12 @@ void MainWindowView::Tell(const std::wstring& text, download::MessageKind kind, 
     form::ShowMessage(text, MB_OK | icon, topMost);
 }
 
+bool MainWindowView::Ask(const std::wstring& text, Question question) {
+    if (question == Question::RetryOrCancel)
+        return form::ShowMessage(text, MB_RETRYCANCEL | MB_ICONWARNING, true) == IDRETRY;
+    return form::ShowMessage(text, MB_YESNO | MB_ICONQUESTION, true) == IDYES;
+}
+
 bool MainWindowView::RunAfterDownload() {
     return Window().IsChecked(kRunAfterDownloadCheckBox);
 }
@@ -275,11 +312,14 @@ HWND MainWindowView::OwnerWindow() {
     return Window().Handle();
 }
 
+// Every ticked item, also of the categories not shown, in catalog order; items the
+// catalog no longer has are left out.
 std::vector<std::wstring> MainWindowView::TickedTitles() {
-    form::ListView list = Window().List(kItemListView);
+    KeepTicks();
     std::vector<std::wstring> titles;
-    for (int i = 0; i < list.RowCount(); ++i)
-        if (list.IsChecked(i)) titles.push_back(list.Text(i, kItemListViewTitleColumn));
+    if (ticked_.empty()) return titles;
+    for (const std::wstring& title : catalog::IniSnapshot(catalog::CurrentCatalog().doc).SectionNames())
+        if (ticked_.count(title)) titles.push_back(title);
     return titles;
 }
 

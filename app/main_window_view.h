@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ public:
     void ProgressEnded(bool failed) override;
     void SetProgressTimer(int periodMs) override;
     void Tell(const std::wstring& text, download::MessageKind kind, bool topMost) override;
+    bool Ask(const std::wstring& text, Question question) override;
     bool RunAfterDownload() override;
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
@@ -57,6 +59,14 @@ public:
     void ScaleRowPictures(int size);
 
 private:
+    // Takes the ticks of the multi-task list's rows into ticked_.
+    void KeepTicks();
+
+    // The ticked items of the multi-task list by title: a tick belongs to the item, and
+    // stays while other categories or a search are listed.
+    std::set<std::wstring> ticked_;
+    // The titles of the multi-task list's rows, in row order.
+    std::vector<std::wstring> rowTitles_;
     // The multi-task list's image of each distinct picture (by its digest) of the list shown.
     std::map<std::string, int> listImages_;
     // Each row's image once known: the list asks again when it asks a row's name too.

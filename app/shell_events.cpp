@@ -14,8 +14,12 @@
 #include "catalog/item_list.h"
 #include "download/download_directory.h"
 #include "download/download_flow.h"
+#include "download/shell_open.h"
 #include "download/progress_monitor.h"
+#include "form/message_box.h"
 #include "res/catalog_key.h"
+#include "sys/ensure_directory.h"
+#include "sys/text.h"
 
 namespace app {
 
@@ -41,6 +45,7 @@ void StartLoader() {
 // Runs on the loader's thread too, so the window stays responsive while the
 // catalog is fetched again.
 void ReloadCatalog() {
+    EndSearch(SearchEnd::ChooseCategory);
     catalog::StartLoader(catalog::LoadRequest::Reload);
 }
 
@@ -48,10 +53,26 @@ namespace {
 
 // Long enough for a run of arrow presses to fill the list once, at its end.
 constexpr int kKeyboardPickPause = 400;
+// Typing lists what it finds once the keys pause for this long.
+constexpr int kSearchPause = 150;
 
 void ListSelectedCategory() {
     AppState& s = State();
     catalog::PopulateItemList(s.mainView, s.mainForm.Tree(kCategoryTree).SelectedText());
+}
+
+void ListSearchResults() {
+    AppState& s = State();
+    if (s.searching) catalog::PopulateSearchResults(s.mainView, s.mainForm.GetText(kSearchBox));
+}
+
+// The field emptied by the program, which is no typing.
+bool clearingSearchBox = false;
+
+void ClearSearchBox() {
+    clearingSearchBox = true;
+    State().mainForm.SetText(kSearchBox, L"");
+    clearingSearchBox = false;
 }
 
 // Every download starts here, whatever started it (a click, Enter or Space on a row
@@ -69,8 +90,48 @@ void PostDownload(std::function<void(download::FlowContext&)> run) {
 
 }  // namespace
 
+void OnSearchTextChanged() {
+    AppState& s = State();
+    form::Form& f = s.mainForm;
+    if (clearingSearchBox) return;
+    if (sys::IsBlank(f.GetText(kSearchBox))) {
+        if (s.searching) EndSearch(SearchEnd::ListCategory);
+        return;
+    }
+    if (!s.searching) {
+        s.searching = true;
+        form::TreeView tree = f.Tree(kCategoryTree);
+        s.categoryBeforeSearch = tree.SelectedText();
+        tree.ClearSelection();  // the list holds no one category now
+    }
+    f.After(kSearchPause, ListSearchResults);
+}
+
+void FocusSearch() {
+    form::Form& f = State().mainForm;
+    if (f.CurrentPage(kTabs) == kDownloadPage) return;
+    f.Focus(kSearchBox);
+    SendMessageW(f.Get(kSearchBox), EM_SETSEL, 0, -1);
+}
+
+bool EndSearch(SearchEnd how) {
+    AppState& s = State();
+    if (!s.searching) return false;
+    s.searching = false;
+    form::Form& f = s.mainForm;
+    f.After(0, nullptr);  // a search still waiting for the keys to pause
+    ClearSearchBox();
+    if (how == SearchEnd::LeaveTree) return true;
+    // Chosen by the program: the tree lists nothing itself.
+    form::TreeView tree = f.Tree(kCategoryTree);
+    if (!tree.Select(s.categoryBeforeSearch)) tree.SelectFirst();
+    if (how == SearchEnd::ListCategory) ListSelectedCategory();
+    return true;
+}
+
 void OnCategorySelected(int cause) {
     form::Form& f = State().mainForm;
+    if (cause == TVC_BYMOUSE || cause == TVC_BYKEYBOARD) EndSearch(SearchEnd::LeaveTree);
     if (cause == TVC_BYMOUSE) {
         f.After(0, nullptr);  // a pick with the mouse overtakes one with the keys
         ListSelectedCategory();
@@ -107,9 +168,33 @@ void AttachCustomControls() {
     s.listTypeAhead.Attach(f.Get(kItemListView), kItemListViewTitleColumn);
     f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
     f.On(kCategoryTree, form::Event::TreeSelect, OnCategorySelected);
+    f.On(kSearchBox, form::Event::Change, [](int) { OnSearchTextChanged(); });
+    f.OnKey('F', true, FocusSearch);
+    f.OnKey(VK_F5, false, OnRefreshList);
     f.On(kDownloadTickedButton, form::Event::Click, [](int) { OnDownloadTickedButton(); });
     f.On(kSelectAllCheckBox, form::Event::Click, [](int) { OnSelectAll(); });
     f.On(L"", form::Event::Tick, [](int) { download::ProgressTimerTick(State().mainView, State().flows); });
+}
+
+void OnOpenDownloadDirectory() {
+    AppState& s = State();
+    std::wstring folder = s.downloadDirectory;
+    if (sys::IsBlank(folder)) {
+        form::ShowMessage(L"还没有下载目录，请先用“设置下载目录”选择一个。", MB_OK | MB_ICONWARNING);
+        return;
+    }
+    sys::EnsureDirectory(folder, sys::FolderRights::UserAdministratorsSystem);
+    // The latest download is selected only where it lies in this folder (or below it).
+    std::wstring file = s.flows.lastDownloaded;
+    std::wstring within = folder.back() == L'\\' ? folder : folder + L"\\";
+    if (!sys::StartsWithNoCase(file, within)) file.clear();
+    if (!download::ShowInExplorer(folder, file))
+        form::ShowMessage(L"无法打开下载目录：" + folder, MB_OK | MB_ICONERROR);
+}
+
+void OnRefreshList() {
+    if (State().mainForm.CurrentPage(kTabs) == kDownloadPage) return;
+    ReloadCatalog();
 }
 
 void OnSetDownloadDirectory() {

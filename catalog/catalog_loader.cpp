@@ -176,6 +176,10 @@ PanelNotice UnverifiedNotice(const std::wstring& reason) {
     return {IDR_NOTICE, L"目录未通过验证", true, reason};
 }
 
+PanelNotice NothingFoundNotice() {
+    return {IDR_NOTICE, L"没有找到相关软件", false};
+}
+
 void LoadCatalog() {
     LoaderSetup setup = CurrentSetup();
     LoaderView& view = *setup.view;

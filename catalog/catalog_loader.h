@@ -61,5 +61,6 @@ PanelNotice ServiceStateNotice(const std::wstring& state);  // for a state other
 PanelNotice EmptyListNotice();
 // A catalog refused for its signature, its key or its serial: not a network matter.
 PanelNotice UnverifiedNotice(const std::wstring& reason);
+PanelNotice NothingFoundNotice();  // a search found no item
 
 }  // namespace catalog

@@ -41,9 +41,19 @@ KeyReader ItemReader(const IniSnapshot& catalog, const std::wstring& title) {
     return [&catalog, title](const wchar_t* key) { return std::wstring(catalog.Value(title, key)); };
 }
 
-bool InCategory(const KeyReader& read, const std::wstring& category) {
-    return sys::AsciiUpper(read(L"Type")) == sys::AsciiUpper(category);
-}
+// Which items a list shows: those of one category, or, for a search, those of any
+// category that the search finds.
+struct ItemFilter {
+    std::wstring category;
+    std::wstring searchKey;  // SearchKey of the typed text; empty: list the category
+
+    bool Shows(const std::wstring& title, const IniSnapshot& catalog) const {
+        if (!searchKey.empty())
+            return MatchesSearch(searchKey, title, catalog.Value(title, L"describe"),
+                                 catalog.Value(title, L"describe1"));
+        return sys::AsciiUpper(catalog.Value(title, L"Type")) == sys::AsciiUpper(category);
+    }
+};
 
 int PictureResource(BuiltInPicture p) {
     switch (p) {
@@ -75,20 +85,20 @@ private:
     std::map<int, controls::SharedBytes> loaded_;
 };
 
-// Fetches the pictures of the category's items that have an ICONUrl and no picture
+// Fetches the pictures of the listed items that have an ICONUrl and no picture
 // file yet, and keeps each in its file (network and disk only: any thread). Stops
 // when stop is set or abort is used.
-Pictures FetchMissingPictures(const std::wstring& category, const volatile LONG& stop, HttpAbort* abort) {
+Pictures FetchMissingPictures(const ItemFilter& filter, const volatile LONG& stop, HttpAbort* abort) {
     Pictures fetched;
     IniSnapshot catalog(CurrentCatalog().doc);
     std::wstring work = sys::WorkDirectory();
     for (const std::wstring& title : catalog.SectionNames()) {
         if (stop) break;
-        KeyReader read = ItemReader(catalog, title);
-        if (!IsItemSection(title) || !InCategory(read, category) || !sys::Trim(read(L"Icon")).empty())
+        // Most items have no picture to fetch: that is known before they are matched.
+        if (!sys::IsBlank(catalog.Value(title, L"Icon")) || sys::IsBlank(catalog.Value(title, L"ICONUrl")))
             continue;
-        std::wstring url = read(L"ICONUrl");
-        if (sys::Trim(url).empty()) continue;
+        if (!IsItemSection(title) || !filter.Shows(title, catalog)) continue;
+        std::wstring url(catalog.Value(title, L"ICONUrl"));
         std::wstring file = IconFilePath(work, title);
         if (!file.empty() && sys::FileExists(file)) continue;
         std::string bytes = HttpGet(url, abort, kMaxPictureBytes);
@@ -129,7 +139,7 @@ private:
 };
 
 // Fills the list of the current mode (the window's thread).
-void FillItemList(LoaderView& view, const std::wstring& category, const Pictures& fetched, LONG mine) {
+void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fetched, LONG mine) {
     if (mine != generation) return;
     IniSnapshot catalog(CurrentCatalog().doc);
     std::wstring work = sys::WorkDirectory();
@@ -145,8 +155,8 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
     bool matched = false;
     for (const std::wstring& title : catalog.SectionNames()) {
         if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
+        if (!IsItemSection(title) || !filter.Shows(title, catalog)) continue;
         KeyReader read = ItemReader(catalog, title);
-        if (!IsItemSection(title) || !InCategory(read, category)) continue;
         matched = true;
         ItemListRow row;
         row.title = title;
@@ -168,12 +178,35 @@ void FillItemList(LoaderView& view, const std::wstring& category, const Pictures
     if (matched)
         view.HidePanel();
     else
-        view.ShowPanel(EmptyListNotice());
+        view.ShowPanel(filter.searchKey.empty() ? EmptyListNotice() : NothingFoundNotice());
+}
+
+void Populate(LoaderView& view, const ItemFilter& filter, HttpAbort* abort) {
+    LONG mine = InterlockedIncrement(&generation);
+    Pictures fetched;
+    if (view.OnUiThread()) {
+        // Closing the window abandons the fetch at once, wherever it waits.
+        HttpAbort own;
+        form::RunKeepingWindowsAlive(
+            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(filter, stop, &own); },
+            [&] {
+                if (view.WindowOpen()) return true;
+                own.Abort();
+                return false;
+            });
+    } else {
+        volatile LONG never = 0;
+        fetched = FetchMissingPictures(filter, never, abort);
+    }
+    view.RunOnUiThread([&] { FillItemList(view, filter, fetched, mine); });
 }
 
 }  // namespace
 
 controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
+    // A picture of the program's own that the item names is drawn as in the other list.
+    std::wstring icon(IniSnapshot(CurrentCatalog().doc).Value(title, L"Icon"));
+    if (!sys::Trim(icon).empty()) return BuiltInPictures().Get(BuiltInPictureFor(icon));
     std::wstring file = IconFilePath(sys::WorkDirectory(), title);
     std::string bytes = file.empty() ? std::string() : sys::ReadFileBytes(file, kMaxPictureBytes);
     if (!bytes.empty()) return std::make_shared<const std::string>(std::move(bytes));
@@ -185,23 +218,11 @@ controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
 }
 
 void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {
-    LONG mine = InterlockedIncrement(&generation);
-    Pictures fetched;
-    if (view.OnUiThread()) {
-        // Closing the window abandons the fetch at once, wherever it waits.
-        HttpAbort own;
-        form::RunKeepingWindowsAlive(
-            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(category, stop, &own); },
-            [&] {
-                if (view.WindowOpen()) return true;
-                own.Abort();
-                return false;
-            });
-    } else {
-        volatile LONG never = 0;
-        fetched = FetchMissingPictures(category, never, abort);
-    }
-    view.RunOnUiThread([&] { FillItemList(view, category, fetched, mine); });
+    Populate(view, {category, L""}, abort);
+}
+
+void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {
+    Populate(view, {L"", SearchKey(typed)}, nullptr);
 }
 
 }  // namespace catalog

@@ -198,8 +198,13 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_SETFOCUS: {
             LRESULT result = listSubclass_.CallPrevious(window, message, wParam, lParam);
             if (GetKeyState(VK_LBUTTON) >= 0 && SendMessageW(window, LB_GETCURSEL, 0, 0) == LB_ERR &&
-                RowAt(0))
-                SendMessageW(window, LB_SETCURSEL, SendMessageW(window, LB_GETTOPINDEX, 0, 0), 0);
+                RowAt(0)) {
+                int top = (int)SendMessageW(window, LB_GETTOPINDEX, 0, 0);
+                SendMessageW(window, LB_SETCURSEL, top, 0);
+                // The list box draws the row it selects before its caret is there: drawn
+                // again, the row shows the mark.
+                Draw(top, hoverIndex_ == top ? RowLook::Hovered : LookWhenNotHovered(top));
+            }
             return result;
         }
         case WM_SHOWWINDOW:  // hidden under the pointer: no row stays hovered

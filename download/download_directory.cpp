@@ -79,8 +79,9 @@ void Remember(const std::wstring& directory) {
         sys::WriteRegistryText(sys::kCurrentUser, kKey, kValue, directory);
 }
 
-int CALLBACK SelectNothingAtStart(HWND dialog, UINT message, LPARAM, LPARAM) {
-    if (message == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, (LPARAM)L"");
+// The browser opens at the folder given as data; an empty text selects nothing.
+int CALLBACK SelectAtStart(HWND dialog, UINT message, LPARAM, LPARAM initial) {
+    if (message == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, initial);
     return 0;
 }
 
@@ -178,25 +179,36 @@ std::wstring QualifyPath(const std::wstring& path) {
     return PathSearchAndQualifyW(path.c_str(), qualified, MAX_PATH) ? std::wstring(qualified) : path;
 }
 
-std::wstring BrowseForFolder(HWND owner, const std::wstring& prompt) {
+FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::wstring& initial) {
     wchar_t displayName[MAX_PATH] = {};
+    std::wstring start = PathIsDirectoryW(initial.c_str()) ? initial : std::wstring();
     BROWSEINFOW info = {};
     info.hwndOwner = owner;
     info.pszDisplayName = displayName;
     info.lpszTitle = prompt.c_str();
-    info.lpfn = SelectNothingAtStart;
+    info.lpfn = SelectAtStart;
+    info.lParam = (LPARAM)start.c_str();
     auto item = SHBrowseForFolderW(&info);
     if (!item) return {};
     wchar_t path[MAX_PATH] = {};
     BOOL isFolder = SHGetPathFromIDListW(item, path);
     CoTaskMemFree(item);
-    return isFolder ? std::wstring(path) : std::wstring();
+    if (isFolder && path[0]) return {path, displayName};
+    return {L"", displayName[0] ? displayName : L"?"};
+}
+
+std::wstring VirtualFolderMessage(const std::wstring& name) {
+    return L"“" + name + L"”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。";
 }
 
 void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory) {
-    std::wstring path = BrowseForFolder(owner, L"请选择保存目录:");
-    if (path.empty()) return;
-    ApplyChosenDownloadDirectory(path, IsOnRemovableDrive(path), downloadDirectory);
+    FolderChoice chosen = BrowseForFolder(owner, L"请选择保存目录:", downloadDirectory);
+    if (chosen.path.empty()) {
+        if (!chosen.name.empty())
+            form::ShowMessage(VirtualFolderMessage(chosen.name), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    ApplyChosenDownloadDirectory(chosen.path, IsOnRemovableDrive(chosen.path), downloadDirectory);
 }
 
 bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDrive,

@@ -38,11 +38,23 @@ bool IsWindowsDrive(const std::wstring& path);
 // The fully qualified form of the path; the path itself when it cannot be qualified.
 std::wstring QualifyPath(const std::wstring& path);
 
-// The shell's folder browser with nothing preselected; empty when cancelled or the
-// choice is no file-system folder.
-std::wstring BrowseForFolder(HWND owner, const std::wstring& prompt);
+// What the user chose in the folder browser: the folder's path, empty when cancelled
+// or when the choice is no folder on a disk (the Recycle Bin, the Control Panel), which
+// name then holds.
+struct FolderChoice {
+    std::wstring path;
+    std::wstring name;
+};
 
-// The menu command "设置下载目录": lets the user pick a folder and takes it.
+// The shell's folder browser, opened at the folder initial (none when it is empty or
+// not there).
+FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::wstring& initial);
+
+// Why a choice that is no folder on a disk is refused.
+std::wstring VirtualFolderMessage(const std::wstring& name);
+
+// The menu command "设置下载目录": lets the user pick a folder, starting at the current
+// one, and takes it; a choice that is no folder on a disk is refused, and said so.
 void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory);
 
 // Takes a folder the user picked: asks first when it is on a removable drive, refuses

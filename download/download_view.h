@@ -44,6 +44,10 @@ public:
 
     // A message box of the flows (caption "提示"), top-most unless said otherwise.
     virtual void Tell(const std::wstring& text, MessageKind kind, bool topMost = true) = 0;
+    // A failure that may pass, with "重试" and "取消" (RetryOrCancel), or a question with
+    // "是" and "否" (YesOrNo); true for 重试 or 是. Top-most, caption "提示".
+    enum class Question { RetryOrCancel, YesOrNo };
+    virtual bool Ask(const std::wstring& text, Question question) = 0;
 
     // "下载后运行软件" is ticked.
     virtual bool RunAfterDownload() = 0;
@@ -64,6 +68,7 @@ struct FlowState {
     bool cancelRequested = false;            // the user stopped the running download
     bool jobUnderWay = false;                // a job is being fetched or checked: closing asks first
     std::wstring folderReplacementTold;      // the user's own folder the user was told downloads go to
+    std::wstring lastDownloaded;             // the file the latest downloaded job left, full path
 };
 
 // What one flow works with.

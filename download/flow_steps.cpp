@@ -110,9 +110,11 @@ bool SettleDownloadFolder(FlowContext& flow, const DownloadJob& job, Report& ref
 }
 
 // The finished file goes to Windows, as a browser's downloads do, before anything uses it.
-JobResult AsDownloaded(const DownloadJob& job, const std::wstring& target, sys::SharedHold held) {
+JobResult AsDownloaded(FlowState& state, const DownloadJob& job, const std::wstring& target,
+                       sys::SharedHold held) {
     if (HandToWindows(target, DownloadAddress(job.address)) == sys::AttachmentVerdict::Blocked)
         return Failed(BlockedReport(job.title, target));
+    state.lastDownloaded = target;
     return {JobOutcome::Downloaded, {}, std::move(held)};
 }
 
@@ -178,7 +180,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     if (sys::FileExists(target)) {
         sys::SharedHold there = AlreadyThere(flow, target, addresses, expected);
         if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
-        if (there) return AsDownloaded(job, target, std::move(there));
+        if (there) return AsDownloaded(flow.state, job, target, std::move(there));
         if (flow.state.cancelRequested) return {JobOutcome::Cancelled};
     }
     // Folders made here are the user's, Administrators' and SYSTEM's only: no other
@@ -199,7 +201,7 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
     switch (run.outcome) {
         case RunOutcome::Completed:
-            return AsDownloaded(job, target, std::move(run.held));
+            return AsDownloaded(flow.state, job, target, std::move(run.held));
         case RunOutcome::Cancelled:
             return {JobOutcome::Cancelled};
         case RunOutcome::Mismatched:
@@ -216,7 +218,9 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
         case RunOutcome::Failed:
             break;
     }
-    return Failed(ReportDownloadFailure(flow, job, run.failure));
+    Report report = ReportDownloadFailure(flow, job, run.failure);
+    report.mayPass = MayPassLater(run.failure.cause);
+    return Failed(report);
 }
 
 }  // namespace download

@@ -109,6 +109,10 @@ std::wstring BatchSummaryMessage(int done, const std::vector<std::pair<std::wstr
     return text;
 }
 
+std::wstring BatchRetryQuestion(const std::wstring& summary, int m) {
+    return summary + L"\r\n\r\n是否重试失败的 " + std::to_wstring(m) + L" 个？";
+}
+
 std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& reason) {
     return L"文件已下载，但无法运行：\r\n" + path + L"\r\n" + reason;
 }

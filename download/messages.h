@@ -24,6 +24,7 @@ struct Report {
     std::wstring message;
     std::wstring cause;
     MessageKind kind = MessageKind::Warning;
+    bool mayPass = false;  // trying again later may succeed: the user is offered it
 };
 
 // A failed download. A cause the downloader named is said as it is ("<title> 下载失败：
@@ -53,6 +54,9 @@ extern const wchar_t kUnsafeAddressCause[];
 // A multi-task run in which some jobs did not end downloaded: how many were, and each
 // other one's title with its cause.
 std::wstring BatchSummaryMessage(int done, const std::vector<std::pair<std::wstring, std::wstring>>& failed);
+// The summary of a multi-task run whose failures include m that may pass, asking
+// whether to try those again.
+std::wstring BatchRetryQuestion(const std::wstring& summary, int m);
 // A downloaded file that could not be started, with the system's reason.
 std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& reason);
 // The system's words for an error as it keeps them ("%1 的 EXE 格式无效。"), its

@@ -10,6 +10,46 @@
 
 namespace download {
 
+namespace {
+
+// What a batch of jobs came to.
+struct Batch {
+    bool ended = false;  // cancelled, or the window is gone: nothing more to say
+    int done = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> failed;  // title, cause
+    std::vector<DownloadJob> mayPass;                           // the failed jobs worth another try
+};
+
+// Nobody need be there: a job that fails is listed at the end, and the run goes on.
+Batch RunBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
+    Batch batch;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
+        JobResult result = RunJob(flow, jobs[i]);
+        if (result.outcome == JobOutcome::WindowGone) {
+            batch.ended = true;
+            return batch;
+        }
+        if (result.outcome == JobOutcome::Cancelled) {  // the whole run stops
+            flow.view.ShowListPage();
+            batch.ended = true;
+            return batch;
+        }
+        if (result.outcome == JobOutcome::Failed) {
+            batch.failed.push_back({jobs[i].title, result.report.cause});
+            if (result.report.mayPass) batch.mayPass.push_back(jobs[i]);
+            continue;
+        }
+        ++batch.done;
+        if (flow.view.RunAfterDownload())
+            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
+                                    flow.view.OwnerWindow(), result.held});
+    }
+    return batch;
+}
+
+}  // namespace
+
 void OnDownloadButton(FlowContext& flow) {
     FlowGuard guard;
     if (!guard.first()) return;
@@ -34,32 +74,26 @@ void OnDownloadButton(FlowContext& flow) {
         return;
     }
 
-    // Nobody need be there: a job that fails is listed at the end, and the run goes on.
     std::vector<DownloadJob> jobs = s.downloadQueue;
-    std::vector<std::pair<std::wstring, std::wstring>> failed;
-    int done = 0;
-    for (size_t i = 0; i < jobs.size(); ++i) {
-        flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
-        JobResult result = RunJob(flow, jobs[i]);
-        if (result.outcome == JobOutcome::WindowGone) return;
-        if (result.outcome == JobOutcome::Cancelled) {  // the whole run stops
-            flow.view.ShowListPage();
+    for (;;) {
+        Batch batch = RunBatch(flow, jobs);
+        if (batch.ended) return;
+        flow.view.ShowListPage();
+        if (batch.failed.empty()) {
+            ShowCompletionMessage(flow.view, L"");
             return;
         }
-        if (result.outcome == JobOutcome::Failed) {
-            failed.push_back({jobs[i].title, result.report.cause});
-            continue;
+        std::wstring summary = BatchSummaryMessage(batch.done, batch.failed);
+        if (batch.mayPass.empty()) {
+            flow.view.Tell(summary, MessageKind::Warning);
+            return;
         }
-        ++done;
-        if (flow.view.RunAfterDownload())
-            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
-                                    flow.view.OwnerWindow(), result.held});
+        if (!flow.view.Ask(BatchRetryQuestion(summary, int(batch.mayPass.size())),
+                           DownloadView::Question::YesOrNo))
+            return;
+        jobs = batch.mayPass;  // again, as one batch
+        flow.view.ShowDownloadPage(flow.downloadDirectory);
     }
-    flow.view.ShowListPage();
-    if (failed.empty())
-        ShowCompletionMessage(flow.view, L"");
-    else
-        flow.view.Tell(BatchSummaryMessage(done, failed), MessageKind::Warning);
 }
 
 }  // namespace download

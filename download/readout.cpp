@@ -1,5 +1,7 @@
 #include "download/readout.h"
 
+#include <cwchar>
+
 #include "sys/text.h"
 
 namespace download {
@@ -128,6 +130,33 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
     r.percent = NonBlankOrEmpty(r.percent);
     if (r.verifying) r.eta.clear();  // the estimate is of the download, not of the check
     return true;
+}
+
+std::wstring SizeFigure(uint64_t bytes) {
+    const wchar_t* units[] = {L"B", L"K", L"M", L"G", L"T"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) value /= 1024, ++unit;
+    wchar_t text[32];
+    if (unit > 0 && value < 10)
+        swprintf(text, 32, L"%.1f%ls", double(int64_t(value * 10)) / 10, units[unit]);  // truncated
+    else
+        swprintf(text, 32, L"%d%ls", int(value), units[unit]);
+    return text;
+}
+
+ProgressReadout TransferredReadout(uint64_t bytes) {
+    ProgressReadout r;
+    r.total = r.done = SizeFigure(bytes);
+    r.percent = L"100";
+    r.state = L"完成";
+    r.eta = L"0s";
+    r.progressCaption = L"下载进度:";
+    r.amountCaption = L"已经下载:";
+    r.itemCaption = L"正在下载:";
+    r.moveBar = true;
+    r.barPercent = 100;
+    return r;
 }
 
 }  // namespace download

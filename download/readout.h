@@ -2,6 +2,7 @@
 // ETA:t]", with " [FileAlloc:#...]" while space is allocated and " [Checksum:#...]"
 // while the file is checked) into what the download page shows.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,15 @@ struct ProgressReadout {
 // False when the output is blank: then nothing changes. Otherwise the newest
 // complete readout in it gives the values; with none, only the captions are set.
 bool ReadProgress(std::wstring_view output, ProgressReadout& readout);
+
+// Bytes as the page shows sizes, in the downloader's manner without its "iB": "512B",
+// "877K", "30M", "4.5G" (one decimal below 10).
+std::wstring SizeFigure(uint64_t bytes);
+
+// The whole file has arrived (bytes of it): the bar full, 100 %, what was done the
+// total, before anything checks it. Said also when the transfer was over before the
+// first readout.
+ProgressReadout TransferredReadout(uint64_t bytes);
 
 // The text strictly between the first start marker and the first end marker after
 // it, markers found without regard to case; empty when either is missing. "#引号"

@@ -15,6 +15,7 @@
 #include "download/file_size.h"
 #include "download/messages.h"
 #include "download/partial_record.h"
+#include "download/readout.h"
 #include "download/run_rules.h"
 #include "download/verify_file.h"
 #include "form/message_loop.h"
@@ -306,6 +307,9 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
     }
     executable.reset();
     if (!transferred) return {RunOutcome::Failed, last.failure};
+    // The whole file is shown as arrived before anything checks it, also one that came
+    // before the first readout.
+    view.ShowProgress(TransferredReadout(FileSizeBytes(partial)));
     return Finish(flow, target, partial, mode, expected);
 }
 

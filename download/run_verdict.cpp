@@ -108,4 +108,8 @@ bool WorthAnotherRound(Cause cause) {
     return cause == Cause::Unreachable || cause == Cause::ConnectionLost || cause == Cause::ServerError;
 }
 
+bool MayPassLater(Cause cause) {
+    return WorthAnotherRound(cause) || cause == Cause::TimedOut;
+}
+
 }  // namespace download

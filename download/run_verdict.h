@@ -33,4 +33,9 @@ Failure JudgeRun(uint32_t exitCode, std::string_view output);
 // is not: the downloader has waited and retried on its own already.
 bool WorthAnotherRound(Cause cause);
 
+// A cause that may be gone when the user tries again later: the network, a server
+// error, a server that stopped sending. Not a missing file, a refusal, a full disk or
+// a file that failed its check.
+bool MayPassLater(Cause cause);
+
 }  // namespace download

@@ -1,6 +1,9 @@
 #include "download/shell_open.h"
 
 #include <shellapi.h>
+#include <shlobj.h>
+
+#include "sys/file_bytes.h"
 
 namespace download {
 
@@ -31,7 +34,37 @@ ShellOpened AskTheShell(const ShellOpen& open) {
 
 ShellOpener opener = AskTheShell;
 
+// The file selected where Windows can (XP and later); the folder alone otherwise.
+bool ShowThroughExplorer(const std::wstring& folder, const std::wstring& file) {
+    if (!file.empty() && sys::FileExists(file)) {
+        PIDLIST_ABSOLUTE item = ILCreateFromPathW(file.c_str());
+        if (item) {
+            HRESULT shown = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
+            ILFree(item);
+            if (SUCCEEDED(shown)) return true;
+        }
+    }
+    SHELLEXECUTEINFOW info = {sizeof info};
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.lpVerb = L"open";
+    info.lpFile = folder.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+FolderShower shower = ShowThroughExplorer;
+
 }  // namespace
+
+bool ShowInExplorer(const std::wstring& folder, const std::wstring& file) {
+    return shower(folder, file);
+}
+
+FolderShower SetFolderShower(FolderShower replacement) {
+    FolderShower previous = shower;
+    shower = replacement ? replacement : ShowThroughExplorer;
+    return previous;
+}
 
 ShellOpened OpenThroughShell(const ShellOpen& open) {
     return opener(open);

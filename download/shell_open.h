@@ -34,4 +34,12 @@ ShellOpened OpenThroughShell(const ShellOpen& open);
 using ShellOpener = ShellOpened (*)(const ShellOpen& open);
 ShellOpener SetShellOpener(ShellOpener opener);
 
+// Opens the folder in Explorer, with file (a full path, or empty) selected in it
+// when it is there. False when Windows could not.
+bool ShowInExplorer(const std::wstring& folder, const std::wstring& file);
+
+// Tests put a recorder in Explorer's place; as SetShellOpener.
+using FolderShower = bool (*)(const std::wstring& folder, const std::wstring& file);
+FolderShower SetFolderShower(FolderShower shower);
+
 }  // namespace download

@@ -25,9 +25,18 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     sys::SharedHold held;
     for (const DownloadJob& queued : std::vector<DownloadJob>(s.downloadQueue)) {
         JobResult result = RunJob(flow, queued);
+        // A failure that may pass is offered again, as often as the user asks; the answer
+        // 取消 is the end of it, with nothing more to say.
+        bool declined = false;
+        while (result.outcome == JobOutcome::Failed && result.report.mayPass && flow.view.WindowOpen() &&
+               !declined) {
+            declined = !flow.view.Ask(result.report.message, DownloadView::Question::RetryOrCancel);
+            if (!declined) result = RunJob(flow, queued);
+        }
         held = result.held;
         if (result.outcome == JobOutcome::WindowGone) return;
-        if (result.outcome == JobOutcome::Failed) flow.view.Tell(result.report.message, result.report.kind);
+        if (result.outcome == JobOutcome::Failed && !declined)
+            flow.view.Tell(result.report.message, result.report.kind);
         if (result.outcome != JobOutcome::Downloaded) done = false;
         if (result.outcome == JobOutcome::Cancelled) break;
     }

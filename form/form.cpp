@@ -54,6 +54,12 @@ bool IsSystemControl(Kind kind) {
     return kind != Kind::TransparentLabel && kind != Kind::PictureButton && kind != Kind::PictureBox;
 }
 
+// The typed text keeps clear of the search field's border.
+void SetSearchMargins(HWND box, int dpi) {
+    int margin = Scale(4, dpi);
+    SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
+}
+
 HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption, int dpi) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS;
@@ -81,6 +87,10 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
             cls = L"EDIT";
             style |= ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY;
             break;
+        case Kind::SearchBox:
+            cls = L"EDIT";
+            style |= ES_AUTOHSCROLL | WS_BORDER;
+            break;
         case Kind::TabControl:
             cls = WC_TABCONTROLW;
             break;
@@ -91,6 +101,12 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
         CreateWindowExW(ex, cls, caption ? caption : L"", style, b.left, b.top, b.right - b.left,
                         b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(Scale(kSystemControlFontPx, dpi)), FALSE);
+    if (w && kind == Kind::SearchBox) {
+        SetWindowTextW(w, L"");
+        // Shown also while the box has the keyboard, where Windows offers that.
+        SendMessageW(w, EM_SETCUEBANNER, TRUE, (LPARAM)(caption ? caption : L""));
+        SetSearchMargins(w, dpi);
+    }
     if (w && kind == Kind::ListView) {
         ListView_SetExtendedListViewStyle(w, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
         ExposeRows(w);
@@ -147,6 +163,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     pages_.clear();
     handlers_.clear();
     rowPictures_.clear();
+    keys_.clear();
     pageFocus_.clear();
     focusToRestore_ = nullptr;
     uiThread_ = GetCurrentThreadId();
@@ -299,6 +316,7 @@ void Form::ApplyDpi(int dpi) {
         ApplyBounds(c);
         if (IsSystemControl(c.kind))
             SendMessageW(c.hwnd, WM_SETFONT, (WPARAM)UiFont(Scaled(kSystemControlFontPx)), FALSE);
+        if (c.kind == Kind::SearchBox) SetSearchMargins(c.hwnd, dpi_);
     }
     if (dpiChanged_) dpiChanged_(dpi_);
     RedrawWindow(hwnd_, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -438,6 +456,10 @@ void Form::On(const std::wstring& name, Event event, Handler handler) {
     handlers_[{name, event}] = std::move(handler);
 }
 
+void Form::OnKey(UINT virtualKey, bool ctrl, std::function<void()> handler) {
+    keys_[{virtualKey, ctrl}] = std::move(handler);
+}
+
 void Form::OnRowPicture(const std::wstring& name, std::function<int(int)> picture) {
     rowPictures_[List(name).Handle()] = std::move(picture);
 }
@@ -507,6 +529,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (lp) {
                 const std::wstring& name = NameOf((HWND)lp);
                 if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, Event::Click, 0);
+                if (!name.empty() && (HIWORD(wp) == EN_CHANGE)) Fire(name, Event::Change, 0);
             } else if (HIWORD(wp) == 0) {
                 Fire(L"", Event::Command, LOWORD(wp));  // menu commands
             }
@@ -528,6 +551,14 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case kMsgChildMouseDown:
             Fire(NameOf((HWND)wp), Event::MouseDown, 0);
             return 0;
+        case kMsgKey: {
+            bool ctrl = GetKeyState(VK_CONTROL) < 0;
+            auto it = keys_.find({UINT(wp), ctrl});
+            if (it == keys_.end()) return 0;
+            std::function<void()> fn = it->second;
+            fn();
+            return 1;
+        }
         case kMsgRunOnUi:
             (*reinterpret_cast<const std::function<void()>*>(lp))();
             return 0;

@@ -24,7 +24,8 @@ enum class Kind {
     ListBox,   // owner-drawn, fixed row height, single selection
     ListView,  // report view with check boxes
     CheckBox,
-    EditBox,  // multi-line, read by the program, not meant to be seen
+    EditBox,    // multi-line, read by the program, not meant to be seen
+    SearchBox,  // one line typed by the user; the caption is its cue text, shown while it is empty
 };
 
 // How a label, box or button looks. back = CLR_INVALID takes the parent's colour.
@@ -48,7 +49,7 @@ struct ControlSpec {
     Look look;
 };
 
-enum class Event { Click, MouseDown, TreeSelect, Command, Tick };
+enum class Event { Click, MouseDown, TreeSelect, Command, Tick, Change };
 
 // Handlers get one integer: the tree's selection cause (1 mouse, 2 keyboard, 0 other),
 // the menu command id, or 0.
@@ -109,6 +110,9 @@ public:
     int TimerPeriod() const { return timerPeriod_; }
 
     void On(const std::wstring& name, Event event, Handler handler);
+    // A key pressed anywhere in the window (with Ctrl held, or not) runs handler
+    // instead of reaching the control that has the keyboard.
+    void OnKey(UINT virtualKey, bool ctrl, std::function<void()> handler);
     void OnCloseQuery(std::function<bool()> handler) { closeQuery_ = std::move(handler); }
     void OnDestroy(std::function<void()> handler) { destroyed_ = std::move(handler); }
     // A list view whose rows were added with ListView::kPictureWhenShown: picture
@@ -164,6 +168,7 @@ private:
     std::map<std::wstring, std::vector<HWND>> pages_;  // tab name -> page windows
     std::map<std::pair<std::wstring, Event>, Handler> handlers_;
     std::map<HWND, std::function<int(int)>> rowPictures_;
+    std::map<std::pair<UINT, bool>, std::function<void()>> keys_;  // (key, Ctrl) -> handler
     std::function<bool()> closeQuery_;
     std::function<void()> destroyed_;
     std::function<void(HDC)> painter_;
@@ -182,6 +187,7 @@ enum : UINT {
     kMsgRunOnUi = WM_APP + 1,
     kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
     kMsgRunPosted = WM_APP + 3,
+    kMsgKey = WM_APP + 4,  // wParam: a key pressed in the window; answers 1 when taken
 };
 
 }  // namespace form

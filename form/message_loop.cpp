@@ -1,5 +1,7 @@
 #include "form/message_loop.h"
 
+#include "form/form.h"
+
 namespace form {
 
 namespace {
@@ -18,6 +20,8 @@ void Dispatch(MSG& msg) {
         if (root && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
             (SendMessageW(root, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
             SendMessageW(root, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+        // The window's own keys (Ctrl+F, F5) come before the control's.
+        if (root && msg.message == WM_KEYDOWN && SendMessageW(root, kMsgKey, msg.wParam, 0) == 1) return;
         if (root && IsDialogMessageW(root, &msg)) return;
     }
     TranslateMessage(&msg);

@@ -27,6 +27,16 @@ bool TreeView::SelectAt(int index) {
     return item && TreeView_SelectItem(tree_, item);
 }
 
+bool TreeView::Select(const std::wstring& text) {
+    for (HTREEITEM i = TreeView_GetRoot(tree_); i; i = TreeView_GetNextSibling(tree_, i))
+        if (TextOf(i) == text) return TreeView_SelectItem(tree_, i);
+    return false;
+}
+
+void TreeView::ClearSelection() {
+    TreeView_SelectItem(tree_, nullptr);
+}
+
 std::wstring TreeView::TextOf(HTREEITEM item) const {
     wchar_t text[1024] = {};
     TVITEMW tv = {TVIF_TEXT};

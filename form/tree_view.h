@@ -19,6 +19,9 @@ public:
     // when the tree is empty.
     bool SelectFirst();
     bool SelectAt(int index);  // the index-th top-level item
+    // Selects the first top-level item of that text; false when there is none.
+    bool Select(const std::wstring& text);
+    void ClearSelection();  // no item selected
     std::wstring SelectedText() const;
     std::vector<std::wstring> Texts() const;  // the top-level items in order
 

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
+#include "catalog/item_list.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/gbk.h"
@@ -175,6 +176,29 @@ TEST_F(LoaderTest, MultiTaskRowsShowTheirPictureFilesOnceDrawn) {
     RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW);
     EXPECT_EQ(image(79), image(1));
     EXPECT_EQ(test::ReadFileBytes(work + L"图片条目 79.ico"), standard);
+}
+
+// A multi-task row shows the item's own picture: the built-in one its Icon names, or
+// the one fetched from its ICONUrl; the default only when neither gives one.
+TEST_F(LoaderTest, MultiTaskRowsShowTheItemsOwnPictures) {
+    std::wstring work = sys::WorkDirectory() + L"\\";
+    for (const wchar_t* title : {L"Windows 10 演示", L"小写类型的条目", L"编辑器", L"图片取不到的条目"})
+        DeleteFileW((work + title + L".ico").c_str());
+    OpenFixture(L"basic.ini", 2);
+    ChooseCategory(1);
+    struct Case {
+        const wchar_t* title;
+        std::string picture;
+    } cases[] = {
+        {L"Windows 10 演示", form::ResourceBytes(IDR_ICON_10)},
+        {L"小写类型的条目", form::ResourceBytes(IDR_ICON_XP)},
+        {L"编辑器", test::ReadFileBytes(test::FixturePath(L"demo\\editor.png"))},
+        {L"图片取不到的条目", form::ResourceBytes(IDR_ICON_DEFAULT)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.picture.empty());
+        EXPECT_TRUE(*catalog::MultiTaskRowPicture(c.title) == c.picture) << c.title;
+    }
 }
 
 TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {

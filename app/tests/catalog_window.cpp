@@ -39,6 +39,7 @@ void CatalogWindowTest::WaitForLoader() {
 
 void CatalogWindowTest::TearDown() {
     if (IsWindow(Form().Handle())) DestroyWindow(Form().Handle());
+    ForgetUserChoices();
     DeleteFileW((sys::ProgramDirectory() + L"\\config.ini").c_str());
 }
 

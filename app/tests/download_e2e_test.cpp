@@ -332,7 +332,8 @@ TEST_F(SingleItemTest, AFileAlreadyThereIsCheckedBeforeAnyRequest) {
 }
 
 // What the download page shows belongs to the job it shows: a job that fails
-// before any readout leaves no figure of the job before it.
+// before any readout leaves no figure of the job before it, and nothing that says it
+// is still being fetched behind its message.
 TEST_F(SingleItemTest, AJobStartsWithAnEmptyPage) {
     Open(Catalog(Item(L"先", L"{SERVER}/gen/300000/a", L"first.bin") +
                  Item(L"后", L"{SERVER}/gen/10/b?status=404", L"second.bin")));
@@ -344,7 +345,8 @@ TEST_F(SingleItemTest, AJobStartsWithAnEmptyPage) {
     ClickRowButton(1);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{L"后 下载失败：服务器上没有这个文件（404）"});
     for (const wchar_t* label : {app::kTotalSizeLabel, app::kDoneLabel, app::kTimeLeftLabel})
-        EXPECT_EQ(Form().GetText(label), L"正在获取...") << label;
+        EXPECT_EQ(Form().GetText(label), L"-") << label;
+    EXPECT_EQ(Form().GetText(app::kSpeedLabel), L"下载失败");
     EXPECT_EQ(Form().GetText(app::kPercentLabel), L"0%");
     RECT bar = Form().Bounds(app::kBar);
     EXPECT_EQ(bar.right - bar.left, 0);

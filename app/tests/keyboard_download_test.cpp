@@ -91,6 +91,7 @@ TEST_F(KeyboardDownloadTest, TheTickedRowsDownloadFromTheKeyboard) {
         Press(VK_DOWN);
         Press(VK_SPACE);
         ASSERT_TRUE(list.IsChecked(0));
+        Press(VK_TAB);  // "全选" first, as it is read
         Press(VK_TAB);
         ASSERT_EQ(Focused(), app::kDownloadTickedButton);
 

@@ -57,12 +57,14 @@ TEST_F(KeyboardTest, TabAndShiftTabGoRoundTheControls) {
         int uiMode;
         std::vector<std::wstring> order;  // from the tree, where the keyboard starts
     } cases[] = {
+        // In reading order: the title bar, the search field, the tree, the list and what is
+        // under it from left to right.
         {1,
-         {kCategoryTree, kItemListBox, kRunAfterDownloadCheckBox, kMenuButton, kMinimizeButton,
-          kCloseButton}},
+         {kCategoryTree, kItemListBox, kRunAfterDownloadCheckBox, kMenuButton, kMinimizeButton, kCloseButton,
+          kSearchBox}},
         {2,
-         {kCategoryTree, kItemListView, kDownloadTickedButton, kSelectAllCheckBox, kRunAfterDownloadCheckBox,
-          kMenuButton, kMinimizeButton, kCloseButton}},
+         {kCategoryTree, kItemListView, kSelectAllCheckBox, kDownloadTickedButton, kRunAfterDownloadCheckBox,
+          kMenuButton, kMinimizeButton, kCloseButton, kSearchBox}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uiMode);
@@ -81,6 +83,28 @@ TEST_F(KeyboardTest, TabAndShiftTabGoRoundTheControls) {
         test::HoldShift(false);
         TearDown();
     }
+}
+
+// The first Tab into the list shows the mark on the first row at once: inside that row
+// (where the mark lies, a few pixels in from its edges) the screen then shows what a fresh
+// drawing of the list shows.
+TEST_F(KeyboardTest, TheFirstTabIntoTheListShowsTheMarkOnTheFirstRow) {
+    OpenCatalog(1);
+    HWND list = Form().Get(kItemListBox);
+    Press(VK_TAB);
+    ASSERT_EQ(Focused(), kItemListBox);
+    PumpFor(50);
+    test::Capture shown = test::CaptureClient(list);
+    RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    test::Capture fresh = test::CaptureClient(list);
+    RECT row = {};
+    SendMessageW(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+    int differ = 0, inside = 0;
+    for (int y = row.top + 2; y < row.bottom - 2; ++y)
+        for (int x = row.left + 2; x < row.right - 2; ++x, ++inside)
+            differ += shown.at(x, y) != fresh.at(x, y);
+    EXPECT_GT(inside, 1000);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(KeyboardTest, TheKeyboardGoesWithThePages) {

@@ -36,9 +36,13 @@ protected:
         ShowWindow(s.mainForm.Handle(), SW_SHOWNA);
         test::Pump(50);
     }
-    void TearDown() override {
+    void Close() {
         if (IsWindow(State().mainForm.Handle())) DestroyWindow(State().mainForm.Handle());
+    }
+    void TearDown() override {
+        Close();
         DeleteFileW((sys::ProgramDirectory() + L"\\config.ini").c_str());
+        test::ForgetUserChoices();
     }
     form::Form& Form() { return State().mainForm; }
     bool Shown(const wchar_t* name) { return IsWindowVisible(Form().Get(name)) != FALSE; }
@@ -62,7 +66,12 @@ TEST_F(MainWindowTest, EveryControlIsAWindowWithItsCaption) {
     for (const form::ControlSpec& c : MainWindowControls()) {
         HWND w = Form().Get(c.name);
         ASSERT_TRUE(w != nullptr) << c.name;
-        if (c.kind != form::Kind::TabControl && c.caption && *c.caption) {
+        if (c.kind == form::Kind::SearchBox) {  // the caption is the cue shown while it is empty
+            wchar_t cue[64] = {};
+            SendMessageW(w, EM_GETCUEBANNER, (WPARAM)cue, 64);
+            EXPECT_EQ(std::wstring(cue), c.caption);
+            EXPECT_EQ(test::WindowText(w), L"");
+        } else if (c.kind != form::Kind::TabControl && c.caption && *c.caption) {
             EXPECT_EQ(test::WindowText(w), c.caption) << c.name;
         }
     }
@@ -133,14 +142,44 @@ TEST_F(MainWindowTest, SwitchingTwiceReturnsToTheFirstMode) {
     EXPECT_EQ(MenuCaptions()[0], L"切换至多任务下载");
 }
 
+// The mode picked in the menu and the tick of "下载后运行软件" are the user's from then
+// on, whatever config.ini says; config.ini decides until the user has chosen.
+TEST_F(MainWindowTest, TheModeAndTheRunAfterTickOutliveTheWindow) {
+    Open("1");
+    EXPECT_FALSE(Form().IsChecked(kRunAfterDownloadCheckBox));
+    SwitchUiMode();
+    SendMessageW(Form().Get(kRunAfterDownloadCheckBox), BM_CLICK, 0, 0);  // as a click ticks it
+    ASSERT_TRUE(Form().IsChecked(kRunAfterDownloadCheckBox));
+    Close();
+
+    Open("1");
+    EXPECT_EQ(State().uiMode, kUiModeMulti);
+    EXPECT_TRUE(Shown(kItemListView));
+    EXPECT_EQ(MenuCaptions()[0], L"切换至普通下载");
+    EXPECT_TRUE(Form().IsChecked(kRunAfterDownloadCheckBox));
+    SwitchUiMode();
+    SendMessageW(Form().Get(kRunAfterDownloadCheckBox), BM_CLICK, 0, 0);
+    Close();
+
+    Open("2");
+    EXPECT_EQ(State().uiMode, kUiModeSingle) << "the user's choice, not config.ini's";
+    EXPECT_FALSE(Form().IsChecked(kRunAfterDownloadCheckBox));
+    Close();
+    test::ForgetUserChoices();
+    Open("2");
+    EXPECT_EQ(State().uiMode, kUiModeMulti);
+}
+
 TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
     Open(nullptr);
     EXPECT_EQ(MenuCaptions(),
-              (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录", L"-", L"关于程序"}));
+              (std::vector<std::wstring>{L"切换至多任务下载", L"刷新列表", L"-", L"打开下载目录",
+                                         L"设置下载目录", L"-", L"关于程序"}));
     TearDown();
     Open(nullptr, true);
     EXPECT_EQ(test::WindowText(Form().Handle()), L"Quillbox");
-    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"-", L"设置下载目录"}));
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"刷新列表", L"-",
+                                                         L"打开下载目录", L"设置下载目录"}));
 }
 
 // Moved to a monitor of another scale, the window lays itself out again at the size

@@ -64,14 +64,15 @@ TEST_F(MultiTaskTest, TickedRowsDownloadInOrderAndRowsWithoutAddressAreSkipped) 
 }
 
 // Nobody need be there: failed jobs stop the run with no box, and one summary at the
-// end names each with its cause instead of "下载完成！".
+// end names each with its cause instead of "下载完成！", and offers to try again those
+// whose failure may pass.
 TEST_F(MultiTaskTest, FailedJobsAreListedAtTheEndAndTheRunGoesOn) {
     Tick({2, 3, 4});
-    test::MessageBoxAnswerer ok(IDOK);
+    test::MessageBoxAnswerer no(IDNO);
     ClickControl(app::kDownloadTickedButton);
-    EXPECT_EQ(ok.Texts(),
+    EXPECT_EQ(no.Texts(),
               std::vector<std::wstring>{L"完成 1 个，失败 2 个：\r\n丙：服务器上没有这个文件（404）"
-                                        L"\r\n戊：无法连接到服务器"});
+                                        L"\r\n戊：无法连接到服务器\r\n\r\n是否重试失败的 1 个？"});
     EXPECT_FALSE(Exists(Target(L"multi-c.bin")));
     EXPECT_FALSE(Exists(Target(L"multi-e.bin")));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-d.bin")) == Generated(4000));

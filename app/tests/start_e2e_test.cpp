@@ -21,7 +21,7 @@ namespace {
 const wchar_t kPackageCode[] = L"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F7}";
 
 std::wstring ServedItem(const std::wstring& title, const std::wstring& served, const std::wstring& file,
-                  const std::wstring& parameter) {
+                        const std::wstring& parameter) {
     return L"[" + title + L"]\r\nType=T\r\nSoftUrl={SERVER}/run/drive_d/" + served + L"\r\nFile=" + file +
            L"\r\nparameter=" + parameter + L"\r\n";
 }
@@ -78,8 +78,11 @@ TEST_F(StartTest, ABatchFileRunsWithItsParameterInTheDownloadFolder) {
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"批处理")});
-    EXPECT_TRUE(test::WaitUntil([&] { return test::ReadFileBytes(written).size() > 12; }, 20000));
-    EXPECT_EQ(test::ReadFileBytes(written), "hello world\r\nD:\\ZEZurarozu\r\n");
+    const std::string expected = "hello world\r\nD:\\ZEZurarozu\r\n";
+    // The batch file writes its two lines one after the other.
+    EXPECT_TRUE(
+        test::WaitUntil([&] { return test::ReadFileBytes(written).size() >= expected.size(); }, 20000));
+    EXPECT_EQ(test::ReadFileBytes(written), expected);
     DeleteFileW(L"D:\\run.bat");
 }
 
@@ -136,8 +139,8 @@ TEST_F(StartTest, AMultiTaskRunStartsOneFileAtATime) {
     Remove(fetched);
     Remove(mark);
     Open(Catalog(ServedItem(L"甲", L"tool.exe", L"tool.exe",
-                      L"--dir=D:\\ZEZurarozu -ofetched.bin {SERVER}/gen/" + std::to_wstring(kFetched) +
-                          L"?rate=60000") +
+                            L"--dir=D:\\ZEZurarozu -ofetched.bin {SERVER}/gen/" + std::to_wstring(kFetched) +
+                                L"?rate=60000") +
                  ServedItem(L"乙", L"mark.bat", L"mark.bat", mark)),
          2);
     form::ListView list = Form().List(app::kItemListView);

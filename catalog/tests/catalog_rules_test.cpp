@@ -101,6 +101,25 @@ TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
     EXPECT_EQ(RowDescription(read, true), L"说明\r\n更新日期:2026-01-02  大小:4GB");
 }
 
+TEST(CatalogRules, SearchFindsTitleAndDescriptionsWhateverTheLetterCase) {
+    struct Case {
+        const wchar_t* typed;
+        bool found;
+    };
+    const Case cases[] = {
+        {L"工具", true},    {L"  压缩 ", true},  // blanks around the typed text do not count
+        {L"7-zIP", true},   {L"free", true},     // full-width letters fold too
+        {L"édition", true}, {L"ПРОГ", true},     // Latin-1 and Cyrillic
+        {L"工 具", false},  {L"zip 工具", false}, {L"EDITION!", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesSearch(SearchKey(c.typed), L"7-Zip прог", L"常用的压缩工具", L"Ｆｒｅｅ ÉDITION"),
+                  c.found)
+            << c.typed;
+    EXPECT_EQ(SearchKey(L" \t "), L"");
+    EXPECT_EQ(FoldForSearch(L"ΑΩ×Ж"), L"αω×ж");  // the multiplication sign is no letter
+}
+
 TEST(CatalogRules, PictureFilesStayInTheWorkDirectory) {
     EXPECT_EQ(IconFilePath(L"C:\\Windows\\Temp", L"Windows 10 专业版"),
               L"C:\\Windows\\Temp\\Windows 10 专业版.ico");

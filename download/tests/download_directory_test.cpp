@@ -2,6 +2,8 @@
 // file system (so they have the same free space), and no drive is removable.
 #include "download/download_directory.h"
 
+#include <shlobj.h>
+
 #include <atomic>
 #include <thread>
 
@@ -257,10 +259,59 @@ void CancelBrowserShowing(std::wstring prompt, std::atomic<bool>* seen) {
 TEST(BrowseForFolder, ShowsThePromptAndCancellingGivesNothing) {
     std::atomic<bool> seen{false};
     std::thread canceller(CancelBrowserShowing, L"请选择保存目录:", &seen);
-    std::wstring chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:");
+    download::FolderChoice chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", L"");
     canceller.join();
     EXPECT_TRUE(seen);
-    EXPECT_EQ(chosen, L"");
+    EXPECT_EQ(chosen.path, L"");
+    EXPECT_EQ(chosen.name, L"");
+}
+
+// Finds the folder browser showing the prompt, selects the special folder csidl
+// there (-1: leaves the selection as it opened) and confirms it.
+void ConfirmBrowserShowing(std::wstring prompt, int csidl, std::atomic<bool>* seen) {
+    for (int i = 0; i < 200 && !*seen; ++i) {
+        Sleep(50);
+        BrowserSearch search = {&prompt, nullptr};
+        EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) continue;
+        *seen = true;
+        Sleep(500);  // the browser fills its tree down to the folder it opens at
+        PIDLIST_ABSOLUTE special = nullptr;
+        if (csidl >= 0 && SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &special))) {
+            SendMessageW(search.found, BFFM_SETSELECTIONW, FALSE, (LPARAM)special);
+            CoTaskMemFree(special);
+        }
+        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+}
+
+// The browser starts where the download directory is now, and a place that is no
+// folder on a disk comes back by its name alone.
+TEST(BrowseForFolder, OpensAtTheCurrentFolderAndNamesAVirtualChoice) {
+    CoInitialize(nullptr);
+    test::ScratchDir scratch;
+    std::wstring current = scratch.path() + L"\\当前目录";
+    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
+    std::atomic<bool> seen{false};
+    std::thread confirmer(ConfirmBrowserShowing, L"请选择保存目录:", -1, &seen);
+    download::FolderChoice chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);
+    confirmer.join();
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(sys::EqualsNoCase(chosen.path, current)) << chosen.path;
+
+    for (int csidl : {CSIDL_BITBUCKET, CSIDL_DRIVES}) {
+        seen = false;
+        std::thread picker(ConfirmBrowserShowing, L"请选择保存目录:", csidl, &seen);
+        chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);
+        picker.join();
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(chosen.path, L"") << csidl;
+        EXPECT_NE(chosen.name, L"") << csidl;
+    }
+    EXPECT_EQ(download::VirtualFolderMessage(L"回收站"),
+              L"“回收站”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。");
+    RemoveDirectoryW(current.c_str());
+    CoUninitialize();
 }
 
 }  // namespace

@@ -51,6 +51,29 @@ TEST(Readout, DownloadReadoutOfTheRealDownloader) {
     EXPECT_EQ(cut.percent, L"86");
 }
 
+// The end of a transfer shows it whole, however little the readouts showed of it.
+TEST(Readout, ATransferredFileShowsItsWholeSizeAndAFullBar) {
+    struct Case {
+        uint64_t bytes;
+        const wchar_t* figure;
+    } cases[] = {{0, L"0B"},
+                 {512, L"512B"},
+                 {1023, L"1023B"},
+                 {1024, L"1.0K"},
+                 {10 * 1024 - 1, L"9.9K"},
+                 {40 * 1024 * 1024, L"40M"},
+                 {4831838208ull, L"4.5G"}};
+    for (const Case& c : cases) {
+        ProgressReadout r = TransferredReadout(c.bytes);
+        EXPECT_EQ(r.total, c.figure) << c.bytes;
+        EXPECT_EQ(r.done, c.figure) << c.bytes;
+        EXPECT_EQ(r.percent, L"100");
+        EXPECT_TRUE(r.moveBar);
+        EXPECT_EQ(r.barPercent, 100);
+        ExpectDownloadCaptions(r);
+    }
+}
+
 TEST(Readout, ColouredNoticesAfterTheLastReadoutDoNotHideIt) {
     // The whole capture ends with "[ESC[1;32mNOTICEESC[0m] Download complete" and
     // the results table; the last readout ends right after its speed.

@@ -230,8 +230,10 @@ void MessageBoxAnswerer::Run() {
             EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&text));
             HICON icon = nullptr;
             EnumChildWindows(box, FindIcon, reinterpret_cast<LPARAM>(&icon));
+            // A box without the button asked for: OK, else its way of declining.
             HWND button = GetDlgItem(box, button_);
-            if (!button) button = GetDlgItem(box, IDOK);
+            for (int declining : {IDOK, IDCANCEL, IDNO})
+                if (!button) button = GetDlgItem(box, declining);
             {
                 std::lock_guard<std::mutex> lock(mutex_);
                 texts_.push_back(text);

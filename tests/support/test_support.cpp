@@ -78,6 +78,15 @@ ScratchDir::ScratchDir() {
     CreateDirectoryW(path_.c_str(), nullptr);
 }
 
+void ForgetUserChoices() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZovVuo", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return;
+    RegDeleteValueW(key, L"UIType");
+    RegDeleteValueW(key, L"RunAfterDownload");
+    RegCloseKey(key);
+}
+
 ScratchDir::~ScratchDir() {
     std::wstring from = path_ + L'\0';  // the shell wants a double-zero-terminated list
     SHFILEOPSTRUCTW op = {};

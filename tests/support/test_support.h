@@ -31,6 +31,10 @@ bool OnWow64();
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
+// Forgets the mode and the "下载后运行软件" tick the program keeps for the user, so that
+// config.ini decides again.
+void ForgetUserChoices();
+
 // A new empty folder below %TEMP%, removed with its contents on destruction.
 class ScratchDir {
 public:

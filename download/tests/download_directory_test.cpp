@@ -275,7 +275,7 @@ void ConfirmBrowserShowing(std::wstring prompt, int csidl, std::atomic<bool>* se
         EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
         if (!search.found) continue;
         *seen = true;
-        Sleep(500);  // the browser fills its tree down to the folder it opens at
+        Sleep(1500);  // the browser fills its tree down to the folder it opens at, later when busy
         PIDLIST_ABSOLUTE special = nullptr;
         if (csidl >= 0 && SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &special))) {
             SendMessageW(search.found, BFFM_SETSELECTIONW, FALSE, (LPARAM)special);
@@ -289,9 +289,11 @@ void ConfirmBrowserShowing(std::wstring prompt, int csidl, std::atomic<bool>* se
 // folder on a disk comes back by its name alone.
 TEST(BrowseForFolder, OpensAtTheCurrentFolderAndNamesAVirtualChoice) {
     CoInitialize(nullptr);
-    test::ScratchDir scratch;
-    std::wstring current = scratch.path() + L"\\当前目录";
-    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
+    // On the test's own drive: a short way down the browser's tree from "My Computer".
+    std::wstring parent = L"D:\\browse-" + std::to_wstring(GetCurrentProcessId());
+    std::wstring current = parent + L"\\当前目录";
+    CreateDirectoryW(parent.c_str(), nullptr);
+    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     std::atomic<bool> seen{false};
     std::thread confirmer(ConfirmBrowserShowing, L"请选择保存目录:", -1, &seen);
     download::FolderChoice chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);
@@ -311,6 +313,7 @@ TEST(BrowseForFolder, OpensAtTheCurrentFolderAndNamesAVirtualChoice) {
     EXPECT_EQ(download::VirtualFolderMessage(L"回收站"),
               L"“回收站”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。");
     RemoveDirectoryW(current.c_str());
+    RemoveDirectoryW(parent.c_str());
     CoUninitialize();
 }
 

@@ -26,7 +26,6 @@ namespace app {
 
 namespace {
 
-const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
 const wchar_t kFetchingText[] = L"正在获取...";
 
 form::Form& Window() {

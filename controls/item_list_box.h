@@ -40,7 +40,6 @@ public:
     bool HitButton(int x, int y, int index) const;
     bool HitLabel(int x, int y, int index) const;
     static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
-    bool HitSecondRect(int x, int y, int index) const;
     LRESULT OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // item: the nearest row to the pointer; 0x10000 and above, or no such row, is outside.
     void OnMouseMove(int x, int y, LRESULT item);
@@ -58,7 +57,6 @@ public:
     // an empty row when there is none.
     ItemRow GetItem(int index) const;
     // Handlers are kept only once attached.
-    void SetSpareHandler(RowHandler handler);
     void SetButtonClickHandler(RowHandler handler);
     void SetLabelClickHandler(RowHandler handler);
     void Clear();
@@ -114,7 +112,6 @@ private:
     sys::CallbackAdapter ownerEntry_;
     sys::CallbackAdapter listEntry_;
     bool attached_ = false;
-    RowHandler spareHandler_;
     int hoverIndex_ = -1;
     RowHandler buttonClickHandler_;
     RowHandler labelClickHandler_;

@@ -7,16 +7,11 @@
 
 namespace controls {
 
-// Picks the button picture and the link; values outside 1..8 behave as "other".
+// Picks the button picture and the link; any other value behaves as "other": the grey
+// picture, which takes a press, and the link.
 enum class ButtonKind : int32_t {
-    Install = 1,            // install this system, with link
-    Unsupported = 2,        // not supported (grey), with link
-    NoButton = 3,           // item without a download address
-    DownloadPe = 4,         // download this PE
-    InstallNoLink = 5,      // install this system
-    UnsupportedNoLink = 6,  // not supported (grey)
-    InstallWindows = 7,     // install this system, window logo
-    Download = 8,           // item with a download address
+    NoButton = 3,  // item without a download address
+    Download = 8,  // item with a download address
 };
 
 // State of a hot area; 0 only in copies handed out by GetItem.
@@ -45,7 +40,6 @@ struct ItemRow {
     std::wstring secondaryText;
     std::wstring extraText;
     HotState buttonState = HotState::Normal;
-    RowRect secondRect;  // never set
     HotState labelState = HotState::Normal;
     RowRect buttonRect;    // stored by each draw; zero until the row is first drawn
     bool textCut = false;  // stored by each draw: the title or description ends in "…"
@@ -53,8 +47,8 @@ struct ItemRow {
 };
 
 bool ButtonAcceptsPress(ButtonKind kind);
-bool LinkAcceptsPress(ButtonKind kind);
-bool DrawsLink(ButtonKind kind);
+// The "下载到本地" link is drawn and takes a press.
+bool HasLink(ButtonKind kind);
 
 // The nine button pictures; None for a kind without button.
 enum class ButtonPicture { None, A, B, C, D, E, F, G, H, I };

@@ -445,7 +445,7 @@ int ItemListBox::AddItem(int position, bool insert, const std::string& icon, con
     return AddItem(position, insert, std::make_shared<const std::string>(icon), title, description, kind);
 }
 
-int ItemListBox::AddItem(int position, bool insert, SharedBytes icon, const std::wstring& title,
+int ItemListBox::AddItem(int position, bool insert, sys::SharedBytes icon, const std::wstring& title,
                          const std::wstring& description, ButtonKind kind) {
     if (!attached_) return -1;
     if (insert && (position < 0 || position > (int)rows_.size())) return -1;

@@ -49,7 +49,7 @@ public:
     // Hooks both windows once; later calls do nothing.
     void Attach(HWND owner, HWND list);
     // Appends (insert false) or inserts at position; answers the list index or -1.
-    int AddItem(int position, bool insert, SharedBytes icon, const std::wstring& title,
+    int AddItem(int position, bool insert, sys::SharedBytes icon, const std::wstring& title,
                 const std::wstring& description, ButtonKind kind);
     int AddItem(int position, bool insert, const std::string& icon, const std::wstring& title,
                 const std::wstring& description, ButtonKind kind);

@@ -2,8 +2,9 @@
 // button and the "下载到本地" link) are drawn and can be pressed for each kind.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "sys/file_bytes.h"
 
 namespace controls {
 
@@ -27,12 +28,8 @@ struct RowRect {
     }
 };
 
-// Image file bytes (ICO, PNG, ...), shared by every row that shows the same picture;
-// null for none.
-using SharedBytes = std::shared_ptr<const std::string>;
-
 struct ItemRow {
-    SharedBytes icon;
+    sys::SharedBytes icon;
     std::wstring title;
     std::wstring secondText;  // never set; carried for GetItem
     int32_t number = 0;

@@ -153,7 +153,8 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
     AppState& s = State();
     if (s.uiMode != kUiModeMulti) {
         // An item without a download address is an information row, without a button.
-        controls::ButtonKind kind = row.downloadable ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
+        controls::ButtonKind kind =
+            row.downloadable ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
         s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, kind);
         return;
     }

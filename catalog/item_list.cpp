@@ -111,7 +111,7 @@ Pictures FetchMissingPictures(const ItemFilter& filter, const volatile LONG& sto
 
 // The picture a row of the single-download list shows.
 sys::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
-                                 const std::wstring& title, BuiltInPictures& builtIn) {
+                            const std::wstring& title, BuiltInPictures& builtIn) {
     std::wstring icon = read(L"Icon");
     if (!sys::Trim(icon).empty()) return builtIn.Get(BuiltInPictureFor(icon));
     if (sys::Trim(read(L"ICONUrl")).empty()) return builtIn.Get(BuiltInPicture::Default);

@@ -211,7 +211,8 @@ void SetDownloadDirectoryCommand(MessageView& view, HWND owner, std::wstring& do
 
 bool ApplyChosenDownloadDirectory(MessageView& view, const std::wstring& path, bool onRemovableDrive,
                                   std::wstring& downloadDirectory) {
-    if (onRemovableDrive && !view.Ask(kRemovableQuestion, MessageView::Question::YesOrNoWarning)) return false;
+    if (onRemovableDrive && !view.Ask(kRemovableQuestion, MessageView::Question::YesOrNoWarning))
+        return false;
     // The folder itself too: a drive open to the user may hold a folder closed to them.
     bool folderWritable =
         GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES || sys::FolderWriteError(path) == 0;

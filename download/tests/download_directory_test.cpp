@@ -229,7 +229,8 @@ TEST_F(DownloadDirectoryTest, RemovableDriveAsksFirst) {
 TEST_F(DownloadDirectoryTest, ChosenFolderIsTakenAsGivenOrRefusedWhenItCannotBeWritten) {
     RecordingMessages answerer;
     std::wstring directory = L"D:\\Old";
-    EXPECT_FALSE(download::ApplyChosenDownloadDirectory(answerer, MissingDrive() + L"\\Folder", false, directory));
+    EXPECT_FALSE(
+        download::ApplyChosenDownloadDirectory(answerer, MissingDrive() + L"\\Folder", false, directory));
     EXPECT_EQ(answerer.texts, std::vector<std::wstring>{kCannotWrite});
     EXPECT_EQ(answerer.kinds, std::vector<std::wstring>{L"error"});
     EXPECT_EQ(directory, L"D:\\Old");

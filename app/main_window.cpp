@@ -19,6 +19,8 @@
 
 namespace app {
 
+const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
+
 namespace {
 
 using form::ControlSpec;
@@ -36,7 +38,6 @@ const int kTabsTop = 60;
 const int kItemListBoxHeight = kWindowHeight - 1 - kTabsTop;
 const wchar_t kSwitchToMulti[] = L"切换至多任务下载";
 const wchar_t kSwitchToSingle[] = L"切换至普通下载";
-const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
 // The user's own choices, kept from one run to the next: the mode picked in the menu
 // and the tick of "下载后运行软件". config.ini decides only until the user has chosen.
 const wchar_t kChoicesKey[] = L"Software\\ZovVuo";

@@ -10,6 +10,9 @@
 
 namespace app {
 
+// The loading panel's text while the catalog is fetched.
+extern const wchar_t kLoadingText[];
+
 // The controls of the main window, as designed (positions before creation moves them).
 std::vector<form::ControlSpec> MainWindowControls();
 

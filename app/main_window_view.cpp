@@ -26,7 +26,6 @@ namespace app {
 
 namespace {
 
-const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
 const wchar_t kFetchingText[] = L"正在获取...";
 
 form::Form& Window() {
@@ -153,7 +152,10 @@ void MainWindowView::BeginItemList() {
 void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
     AppState& s = State();
     if (s.uiMode != kUiModeMulti) {
-        s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, row.kind);
+        // An item without a download address is an information row, without a button.
+        controls::ButtonKind kind =
+            row.downloadable ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
+        s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, kind);
         return;
     }
     // Its picture file is read only if the row is ever shown: a long list fills at once.
@@ -171,7 +173,7 @@ int MainWindowView::RowPicture(int row) {
     if (row < 0) return -1;
     if (row < (int)rowImages_.size() && rowImages_[row] >= 0) return rowImages_[row];
     form::ListView list = State().mainForm.List(kItemListView);
-    controls::SharedBytes bytes = catalog::MultiTaskRowPicture(list.Text(row, kItemListViewTitleColumn));
+    sys::SharedBytes bytes = catalog::MultiTaskRowPicture(list.Text(row, kItemListViewTitleColumn));
     sys::Sha256 digest;
     digest.Add(bytes->data(), bytes->size());
     std::string key = digest.Finish();
@@ -301,7 +303,8 @@ void MainWindowView::Tell(const std::wstring& text, download::MessageKind kind, 
 bool MainWindowView::Ask(const std::wstring& text, Question question) {
     if (question == Question::RetryOrCancel)
         return form::ShowMessage(text, MB_RETRYCANCEL | MB_ICONWARNING, true) == IDRETRY;
-    return form::ShowMessage(text, MB_YESNO | MB_ICONQUESTION, true) == IDYES;
+    UINT icon = question == Question::YesOrNoWarning ? MB_ICONWARNING : MB_ICONQUESTION;
+    return form::ShowMessage(text, MB_YESNO | icon, true) == IDYES;
 }
 
 bool MainWindowView::RunAfterDownload() {

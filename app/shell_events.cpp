@@ -199,7 +199,7 @@ void OnRefreshList() {
 
 void OnSetDownloadDirectory() {
     AppState& s = State();
-    download::SetDownloadDirectoryCommand(s.mainForm.Handle(), s.downloadDirectory);
+    download::SetDownloadDirectoryCommand(s.mainView, s.mainForm.Handle(), s.downloadDirectory);
 }
 
 }  // namespace app

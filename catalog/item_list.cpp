@@ -20,7 +20,7 @@ namespace catalog {
 
 namespace {
 
-using Pictures = std::map<std::wstring, controls::SharedBytes>;  // item title -> picture bytes
+using Pictures = std::map<std::wstring, sys::SharedBytes>;  // item title -> picture bytes
 
 // Counts populations from the moment each is asked for, so an older one that a
 // newer one overtook (while its pictures were still coming) never fills the list.
@@ -75,14 +75,14 @@ int PictureResource(BuiltInPicture p) {
 // The program's own pictures, each read once and shared by every row that shows it.
 class BuiltInPictures {
 public:
-    controls::SharedBytes Get(BuiltInPicture p) {
-        controls::SharedBytes& bytes = loaded_[int(p)];
+    sys::SharedBytes Get(BuiltInPicture p) {
+        sys::SharedBytes& bytes = loaded_[int(p)];
         if (!bytes) bytes = std::make_shared<const std::string>(form::ResourceBytes(PictureResource(p)));
         return bytes;
     }
 
 private:
-    std::map<int, controls::SharedBytes> loaded_;
+    std::map<int, sys::SharedBytes> loaded_;
 };
 
 // Fetches the pictures of the listed items that have an ICONUrl and no picture
@@ -110,8 +110,8 @@ Pictures FetchMissingPictures(const ItemFilter& filter, const volatile LONG& sto
 }
 
 // The picture a row of the single-download list shows.
-controls::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
-                                 const std::wstring& title, BuiltInPictures& builtIn) {
+sys::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
+                            const std::wstring& title, BuiltInPictures& builtIn) {
     std::wstring icon = read(L"Icon");
     if (!sys::Trim(icon).empty()) return builtIn.Get(BuiltInPictureFor(icon));
     if (sys::Trim(read(L"ICONUrl")).empty()) return builtIn.Get(BuiltInPicture::Default);
@@ -171,7 +171,7 @@ void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fe
             bool hasAddress = HasDownloadAddress(read);
             row.picture = RowPicture(read, IconFilePath(work, title), fetched, title, builtIn);
             row.description = RowDescription(read, hasAddress);
-            row.kind = hasAddress ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
+            row.downloadable = hasAddress;
         }
         view.AddItemRow(row);
     }
@@ -203,7 +203,7 @@ void Populate(LoaderView& view, const ItemFilter& filter, HttpAbort* abort) {
 
 }  // namespace
 
-controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
+sys::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
     // A picture of the program's own that the item names is drawn as in the other list.
     std::wstring icon(IniSnapshot(CurrentCatalog().doc).Value(title, L"Icon"));
     if (!sys::Trim(icon).empty()) return BuiltInPictures().Get(BuiltInPictureFor(icon));
@@ -212,7 +212,7 @@ controls::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
     if (!bytes.empty()) return std::make_shared<const std::string>(std::move(bytes));
     // Missing, or left empty by a write that never finished: the row shows the default
     // picture, and the file holds it from now on. One too large for a picture stays.
-    controls::SharedBytes standard = BuiltInPictures().Get(BuiltInPicture::Default);
+    sys::SharedBytes standard = BuiltInPictures().Get(BuiltInPicture::Default);
     if (!file.empty() && !sys::FileHasBytes(file)) sys::WriteFileBytes(file, *standard);
     return standard;
 }

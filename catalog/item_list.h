@@ -24,6 +24,6 @@ void PopulateSearchResults(LoaderView& view, const std::wstring& typed);
 // picture its Icon names, else the item's picture file (fetched from its ICONUrl),
 // made from the default picture when missing, so a long list costs no
 // file work for the rows nobody looks at. The default picture when it cannot be read.
-controls::SharedBytes MultiTaskRowPicture(const std::wstring& title);
+sys::SharedBytes MultiTaskRowPicture(const std::wstring& title);
 
 }  // namespace catalog

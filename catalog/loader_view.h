@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "controls/item_row.h"
+#include "sys/file_bytes.h"
 
 namespace catalog {
 
@@ -23,14 +23,15 @@ struct PanelNotice {
 };
 
 // One item as a list shows it. The single-download list shows picture, title,
-// description and kind; the multi-task list picture, title, time, size and describe.
+// description and, for an item that can be downloaded, its button; the multi-task list
+// picture, title, time, size and describe.
 struct ItemListRow {
     // Image file bytes, shared by the rows that show the same picture. Multi-task rows
     // carry none: the list asks MultiTaskRowPicture when a row is first shown.
-    controls::SharedBytes picture;
+    sys::SharedBytes picture;
     std::wstring title;
     std::wstring description;
-    controls::ButtonKind kind = controls::ButtonKind::NoButton;
+    bool downloadable = false;  // the item has a download address
     std::wstring time, size, describe;
 };
 

@@ -19,7 +19,6 @@ constexpr LRESULT kOutside = 0x10000;  // LB_ITEMFROMPOINT sets the high word ou
 // The link sits left of the button: 50 x 30 starting 66 pixels before it.
 constexpr int kLinkOffset = -66;
 constexpr int kLinkWidth = 50;
-constexpr int kSecondRectOffset = -17;
 constexpr int kToolTipWidth = 600;
 
 int PointX(LPARAM p) {
@@ -254,11 +253,6 @@ bool ItemListBox::HitLabel(int x, int y, int index) const {
     return row && HitArea(x, y, index, Scaled(kLinkOffset), row->buttonRect, Scaled(kLinkWidth));
 }
 
-bool ItemListBox::HitSecondRect(int x, int y, int index) const {
-    const ItemRow* row = RowAt(index);
-    return row && HitArea(x, y, index, Scaled(kSecondRectOffset), row->secondRect, row->secondRect.width);
-}
-
 // A hot button or link of a row the pointer has left looks normal again (a held-down
 // one waits for the release). Answers the row it redrew, -1 for none.
 int ItemListBox::CoolOtherRows(int item) {
@@ -385,7 +379,7 @@ LRESULT ItemListBox::OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPA
             SetState(row.buttonState, HotState::Normal, changed);
         }
         if (HitLabel(x, y, item)) {
-            if (LinkAcceptsPress(row.kind) && row.labelState != HotState::Pressed) {
+            if (HasLink(row.kind) && row.labelState != HotState::Pressed) {
                 SetState(row.labelState, HotState::Pressed, changed);
                 pressedIndex_ = item;
             }
@@ -451,7 +445,7 @@ int ItemListBox::AddItem(int position, bool insert, const std::string& icon, con
     return AddItem(position, insert, std::make_shared<const std::string>(icon), title, description, kind);
 }
 
-int ItemListBox::AddItem(int position, bool insert, SharedBytes icon, const std::wstring& title,
+int ItemListBox::AddItem(int position, bool insert, sys::SharedBytes icon, const std::wstring& title,
                          const std::wstring& description, ButtonKind kind) {
     if (!attached_) return -1;
     if (insert && (position < 0 || position > (int)rows_.size())) return -1;
@@ -486,10 +480,6 @@ ItemRow ItemListBox::GetItem(int index) const {
     copy.secondaryText = row->secondaryText;
     copy.kind = row->kind;
     return copy;
-}
-
-void ItemListBox::SetSpareHandler(RowHandler handler) {
-    if (attached_) spareHandler_ = std::move(handler);
 }
 
 void ItemListBox::SetButtonClickHandler(RowHandler handler) {

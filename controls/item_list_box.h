@@ -40,7 +40,6 @@ public:
     bool HitButton(int x, int y, int index) const;
     bool HitLabel(int x, int y, int index) const;
     static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
-    bool HitSecondRect(int x, int y, int index) const;
     LRESULT OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // item: the nearest row to the pointer; 0x10000 and above, or no such row, is outside.
     void OnMouseMove(int x, int y, LRESULT item);
@@ -50,7 +49,7 @@ public:
     // Hooks both windows once; later calls do nothing.
     void Attach(HWND owner, HWND list);
     // Appends (insert false) or inserts at position; answers the list index or -1.
-    int AddItem(int position, bool insert, SharedBytes icon, const std::wstring& title,
+    int AddItem(int position, bool insert, sys::SharedBytes icon, const std::wstring& title,
                 const std::wstring& description, ButtonKind kind);
     int AddItem(int position, bool insert, const std::string& icon, const std::wstring& title,
                 const std::wstring& description, ButtonKind kind);
@@ -58,7 +57,6 @@ public:
     // an empty row when there is none.
     ItemRow GetItem(int index) const;
     // Handlers are kept only once attached.
-    void SetSpareHandler(RowHandler handler);
     void SetButtonClickHandler(RowHandler handler);
     void SetLabelClickHandler(RowHandler handler);
     void Clear();
@@ -114,7 +112,6 @@ private:
     sys::CallbackAdapter ownerEntry_;
     sys::CallbackAdapter listEntry_;
     bool attached_ = false;
-    RowHandler spareHandler_;
     int hoverIndex_ = -1;
     RowHandler buttonClickHandler_;
     RowHandler labelClickHandler_;

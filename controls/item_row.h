@@ -2,21 +2,17 @@
 // button and the "下载到本地" link) are drawn and can be pressed for each kind.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
+
+#include "sys/file_bytes.h"
 
 namespace controls {
 
-// Picks the button picture and the link; values outside 1..8 behave as "other".
+// Picks the button picture and the link; any other value behaves as "other": the grey
+// picture, which takes a press, and the link.
 enum class ButtonKind : int32_t {
-    Install = 1,            // install this system, with link
-    Unsupported = 2,        // not supported (grey), with link
-    NoButton = 3,           // item without a download address
-    DownloadPe = 4,         // download this PE
-    InstallNoLink = 5,      // install this system
-    UnsupportedNoLink = 6,  // not supported (grey)
-    InstallWindows = 7,     // install this system, window logo
-    Download = 8,           // item with a download address
+    NoButton = 3,  // item without a download address
+    Download = 8,  // item with a download address
 };
 
 // State of a hot area; 0 only in copies handed out by GetItem.
@@ -32,12 +28,8 @@ struct RowRect {
     }
 };
 
-// Image file bytes (ICO, PNG, ...), shared by every row that shows the same picture;
-// null for none.
-using SharedBytes = std::shared_ptr<const std::string>;
-
 struct ItemRow {
-    SharedBytes icon;
+    sys::SharedBytes icon;
     std::wstring title;
     std::wstring secondText;  // never set; carried for GetItem
     int32_t number = 0;
@@ -45,7 +37,6 @@ struct ItemRow {
     std::wstring secondaryText;
     std::wstring extraText;
     HotState buttonState = HotState::Normal;
-    RowRect secondRect;  // never set
     HotState labelState = HotState::Normal;
     RowRect buttonRect;    // stored by each draw; zero until the row is first drawn
     bool textCut = false;  // stored by each draw: the title or description ends in "…"
@@ -53,8 +44,8 @@ struct ItemRow {
 };
 
 bool ButtonAcceptsPress(ButtonKind kind);
-bool LinkAcceptsPress(ButtonKind kind);
-bool DrawsLink(ButtonKind kind);
+// The "下载到本地" link is drawn and takes a press.
+bool HasLink(ButtonKind kind);
 
 // The nine button pictures; None for a kind without button.
 enum class ButtonPicture { None, A, B, C, D, E, F, G, H, I };

@@ -164,10 +164,10 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
     int cw = ClientWidth(list);
     float textLeft = px(kTextLeft);
     float titleRight = (float)(cw - Scaled(120)) - px(kGapBeforeButton);
-    float textRight = DrawsLink(row->kind) ? titleRight - px(kLinkLeftOfButton) : titleRight;
+    float textRight = HasLink(row->kind) ? titleRight - px(kLinkLeftOfButton) : titleRight;
     font.Create(fontName_, px(14), kBold, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    float titleTop = px(row->kind == ButtonKind::InstallWindows ? 12 : 5);
+    float titleTop = px(5);
     bool cut = DrawTrimmed(g, row->title, textLeft, titleTop, titleRight - textLeft, font, brush);
 
     // Ends near the right edge at 7 pixels per byte of its narrow form.
@@ -188,7 +188,7 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
 
     // No picture (kind 3) leaves the image empty, and drawing it draws nothing.
     picture.LoadFromBytes(ButtonPictureBytes(PictureFor(row->kind, row->buttonState)));
-    if (DrawsLink(row->kind)) {
+    if (HasLink(row->kind)) {
         font.Create(fontName_, px(12), kUnderline, kPixelUnit);
         brush.CreateSolidFill(Argb(kTextColor));
         g.DrawString(kLinkText, (float)(bx - Scaled(kLinkLeftOfButton)), (float)(by + Scaled(10)), font,

@@ -75,12 +75,6 @@ void TreeStyler::SetSelectedColors(COLORREF text, COLORREF background) {
     if (tree_) InvalidateRect(tree_, nullptr, TRUE);
 }
 
-void TreeStyler::SetNormalColors(COLORREF text, COLORREF background) {
-    normalText_ = text;
-    normalBackground_ = background;
-    if (tree_) InvalidateRect(tree_, nullptr, TRUE);
-}
-
 LRESULT __stdcall TreeStyler::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) return Paint(window);
     // The focus mark comes and goes with the keyboard.

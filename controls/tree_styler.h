@@ -26,7 +26,6 @@ public:
     // tree is not a window. Takes the colours from the tree and the system.
     bool Attach(HWND tree);
     void SetSelectedColors(COLORREF text, COLORREF background);
-    void SetNormalColors(COLORREF text, COLORREF background);
     // The tree's DPI changed (Attach takes it from the tree's window).
     void SetDpi(int dpi);
     LRESULT Paint(HWND window);

@@ -5,7 +5,6 @@
 
 #include "download/drive_choice.h"
 #include "sys/text.h"
-#include "form/message_box.h"
 #include "sys/folder_rights.h"
 #include "sys/registry.h"
 #include "sys/win_handle.h"
@@ -201,25 +200,24 @@ std::wstring VirtualFolderMessage(const std::wstring& name) {
     return L"“" + name + L"”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。";
 }
 
-void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory) {
+void SetDownloadDirectoryCommand(MessageView& view, HWND owner, std::wstring& downloadDirectory) {
     FolderChoice chosen = BrowseForFolder(owner, L"请选择保存目录:", downloadDirectory);
     if (chosen.path.empty()) {
-        if (!chosen.name.empty())
-            form::ShowMessage(VirtualFolderMessage(chosen.name), MB_OK | MB_ICONWARNING);
+        if (!chosen.name.empty()) view.Tell(VirtualFolderMessage(chosen.name), MessageKind::Warning);
         return;
     }
-    ApplyChosenDownloadDirectory(chosen.path, IsOnRemovableDrive(chosen.path), downloadDirectory);
+    ApplyChosenDownloadDirectory(view, chosen.path, IsOnRemovableDrive(chosen.path), downloadDirectory);
 }
 
-bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDrive,
+bool ApplyChosenDownloadDirectory(MessageView& view, const std::wstring& path, bool onRemovableDrive,
                                   std::wstring& downloadDirectory) {
-    if (onRemovableDrive && form::ShowMessage(kRemovableQuestion, MB_YESNO | MB_ICONWARNING) != IDYES)
+    if (onRemovableDrive && !view.Ask(kRemovableQuestion, MessageView::Question::YesOrNoWarning))
         return false;
     // The folder itself too: a drive open to the user may hold a folder closed to them.
     bool folderWritable =
         GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES || sys::FolderWriteError(path) == 0;
     if (!DriveRootWritable(path) || !folderWritable) {
-        form::ShowMessage(kCannotWrite, MB_OK | MB_ICONERROR);
+        view.Tell(kCannotWrite, MessageKind::Error);
         return false;
     }
     downloadDirectory = path;

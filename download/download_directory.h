@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "download/message_view.h"
+
 namespace download {
 
 // The remembered directory (the user's value, else the machine's) when its drive is
@@ -54,13 +56,15 @@ FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::
 std::wstring VirtualFolderMessage(const std::wstring& name);
 
 // The menu command "设置下载目录": lets the user pick a folder, starting at the current
-// one, and takes it; a choice that is no folder on a disk is refused, and said so.
-void SetDownloadDirectoryCommand(HWND owner, std::wstring& downloadDirectory);
+// one, and takes it; a choice that is no folder on a disk is refused, and said so
+// through view.
+void SetDownloadDirectoryCommand(MessageView& view, HWND owner, std::wstring& downloadDirectory);
 
-// Takes a folder the user picked: asks first when it is on a removable drive, refuses
-// it when its drive root, or the folder itself, cannot be written. On success the directory is the path as
-// given and is remembered; answers whether it was taken.
-bool ApplyChosenDownloadDirectory(const std::wstring& path, bool onRemovableDrive,
+// Takes a folder the user picked: asks first (through view) when it is on a removable
+// drive, refuses it, and says so, when its drive root, or the folder itself, cannot be
+// written. On success the directory is the path as given and is remembered; answers
+// whether it was taken.
+bool ApplyChosenDownloadDirectory(MessageView& view, const std::wstring& path, bool onRemovableDrive,
                                   std::wstring& downloadDirectory);
 
 // Writes the machine's ZovPath; false when refused. Tests put a writer in its place

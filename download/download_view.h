@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "download/download_job.h"
+#include "download/message_view.h"
 #include "download/messages.h"
 #include "download/readout.h"
 
 namespace download {
 
-class DownloadView {
+// What the flows tell and ask the user goes through the MessageView it is.
+class DownloadView : public MessageView {
 public:
     virtual ~DownloadView() = default;
 
@@ -41,13 +43,6 @@ public:
     virtual void ShowVerifying() = 0;
     // The progress timer: period 0 stops it.
     virtual void SetProgressTimer(int periodMs) = 0;
-
-    // A message box of the flows (caption "提示"), top-most unless said otherwise.
-    virtual void Tell(const std::wstring& text, MessageKind kind, bool topMost = true) = 0;
-    // A failure that may pass, with "重试" and "取消" (RetryOrCancel), or a question with
-    // "是" and "否" (YesOrNo); true for 重试 or 是. Top-most, caption "提示".
-    enum class Question { RetryOrCancel, YesOrNo };
-    virtual bool Ask(const std::wstring& text, Question question) = 0;
 
     // "下载后运行软件" is ticked.
     virtual bool RunAfterDownload() = 0;

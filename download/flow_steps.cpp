@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "catalog/address_keys.h"
 #include "catalog/catalog_loader.h"
 #include "download/ask_server.h"
 #include "download/download_paths.h"
@@ -16,7 +17,6 @@
 #include "sys/error_text.h"
 #include "sys/file_bytes.h"
 #include "sys/folder_rights.h"
-#include "sys/os_identity.h"
 #include "sys/text.h"
 
 namespace download {
@@ -130,10 +130,10 @@ FlowGuard::~FlowGuard() {
 
 DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title, bool keyed) {
     auto read = [&](const std::wstring& key) { return std::wstring(catalog.Value(title, key)); };
-    sys::ChosenUrl chosen = sys::ResolveDownloadKey(read);
+    catalog::ChosenUrl chosen = catalog::ResolveDownloadKey(read);
     DownloadJob job;
     job.address = chosen.url;
-    job.backups = sys::BackupUrls(chosen.key, read);
+    job.backups = catalog::BackupUrls(chosen.key, read);
     job.title = title;
     job.mode = 1;
     job.file = read(L"File");

@@ -1,9 +1,10 @@
 // Choices made from facts: the download address key for the running Windows, and the
 // drive for the download directory (the most free space among the drives that
 // qualify, the lower letter on a tie).
+#include "catalog/address_keys.h"
 #include "download/drive_choice.h"
 #include "fuzz/fuzz_input.h"
-#include "sys/url_choice.h"
+#include "sys/windows_version.h"
 
 namespace {
 
@@ -17,18 +18,18 @@ bool Blank(const std::wstring& text) {
 void CheckUrlChoice(fuzz::Input& in) {
     bool is64 = in.Bool();
     std::wstring version = in.Text(8);
-    std::wstring key = sys::UrlKeyFor(is64, version);
+    std::wstring key = catalog::UrlKeyFor(is64, version);
     if (is64)
         FUZZ_CHECK(key == L"x64SoftUrl");
     else
         FUZZ_CHECK(key == (sys::IsNt61OrLaterVersion(version) ? L"x86SoftUrl" : L"NT5SoftUrl"));
     std::wstring value = in.Text(6), fallback = in.Text(6);
-    std::wstring url = sys::ReadUrlOrFallback(
+    std::wstring url = catalog::ReadUrlOrFallback(
         key.c_str(), [&](const std::wstring& k) { return k == L"SoftUrl" ? fallback : value; });
     FUZZ_CHECK(url == (Blank(value) ? fallback : value));
     // Backups: the key's own numbered values, blank ones left out, in order.
     std::vector<std::wstring> numbered = in.Texts(9, 4);
-    std::vector<std::wstring> backups = sys::BackupUrls(key, [&](const std::wstring& k) {
+    std::vector<std::wstring> backups = catalog::BackupUrls(key, [&](const std::wstring& k) {
         FUZZ_CHECK(k.size() == key.size() + 2 && k.compare(0, key.size(), key) == 0 && k[key.size()] == L'_');
         size_t n = size_t(k.back() - L'2');
         return n < numbered.size() ? numbered[n] : std::wstring();

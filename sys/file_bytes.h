@@ -1,9 +1,14 @@
 // Whole files as byte strings.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
 namespace sys {
+
+// A file's bytes (an image file: ICO, PNG, ...) shared by everyone who shows the same
+// one; null for none.
+using SharedBytes = std::shared_ptr<const std::string>;
 
 // The file's bytes; empty when it cannot be read or is larger than maxBytes.
 std::string ReadFileBytes(const std::wstring& path, size_t maxBytes = 64u * 1024 * 1024);

@@ -29,21 +29,14 @@ wchar_t UpperLetter(wchar_t c) {
     return (c >= L'a' && c <= L'z') ? wchar_t(c - L'a' + L'A') : c;
 }
 
-// File version of the cmd.exe of the Windows on that drive.
+}  // namespace
+
 std::wstring CommandInterpreterVersion(const std::wstring& driveRoot) {
     std::wstring windows = WindowsDirectory();
     std::wstring letter = driveRoot.substr(0, 1);
     if (!letter.empty() && !windows.empty() && UpperLetter(letter[0]) == UpperLetter(windows[0]))
         return ReadFileVersionText(SystemDirectory() + L"\\cmd.exe");
     return ReadFileVersionText(letter + L":\\Windows\\system32\\cmd.exe");
-}
-
-}  // namespace
-
-ChosenUrl ResolveDownloadKey(const UrlReader& readKey) {
-    bool is64 = IsWow64System();
-    std::wstring version = is64 ? std::wstring() : CommandInterpreterVersion(SystemDriveRoot());
-    return ChooseUrl(UrlKeyFor(is64, version), readKey);
 }
 
 bool IsWow64System() {

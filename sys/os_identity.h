@@ -3,14 +3,13 @@
 #pragma once
 #include <string>
 
-#include "sys/url_choice.h"
+#include "sys/windows_version.h"
 
 namespace sys {
 
-// The item's download address for the running Windows (see UrlKeyFor), read through
-// readKey, with the key it was read from, whose backups (BackupUrls) go with it; the
-// address is empty when the item has none.
-ChosenUrl ResolveDownloadKey(const UrlReader& readKey);
+// The file version of the cmd.exe of the Windows on that drive ("C:\\"); empty when
+// it cannot be read.
+std::wstring CommandInterpreterVersion(const std::wstring& driveRoot);
 
 // The system has a SysWOW64 directory: 64-bit Windows.
 bool IsWow64System();

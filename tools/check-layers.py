@@ -3,6 +3,9 @@
 download -> app -> kqcatalog. A folder's code includes headers and links libraries of its own
 folder and the folders below it only; the libraries form no cycle; the tree and
 list view macros stay in form/ and controls/; the application state stays in app/.
+The catalog and the downloads know no control: catalog/ and download/ include nothing
+from controls/ and link no kq_controls; and they speak to the user only through their
+views, so neither calls a message box.
 Usage: tools/check-layers.py [SOURCE_ROOT]"""
 import os
 import re
@@ -10,6 +13,8 @@ import sys
 
 ORDER = ["sys", "draw", "form", "controls", "catalog", "download", "app", "kqcatalog"]
 RANK = {name: i for i, name in enumerate(ORDER)}
+# Folders that may not use a folder below them, and the folder they may not use.
+SKIPS = {"catalog": {"controls"}, "download": {"controls"}}
 SOURCES = (".h", ".cpp", ".c")
 root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
 problems = []
@@ -31,6 +36,8 @@ def check_includes():
                 m = re.match(r'\s*#\s*include\s+"(\w+)/', line)
                 if m and m.group(1) in RANK and RANK[m.group(1)] > RANK[top]:
                     problems.append(f"{path}:{number}: includes {m.group(1)}/, a folder above {top}/")
+                elif m and m.group(1) in SKIPS.get(top, ()):
+                    problems.append(f"{path}:{number}: includes {m.group(1)}/, which {top}/ does not use")
 
 
 def check_libraries():
@@ -51,6 +58,8 @@ def check_libraries():
         for dep in sorted(deps):
             if owner.get(dep) in RANK and RANK[owner[dep]] > RANK[top]:
                 problems.append(f"{lib} ({top}/) links {dep} ({owner[dep]}/), a folder above it")
+            elif owner.get(dep) in SKIPS.get(top, ()):
+                problems.append(f"{lib} ({top}/) links {dep} ({owner[dep]}/), which {top}/ does not use")
     # Depth-first search for a cycle among all libraries.
     state = {}
 
@@ -69,18 +78,25 @@ def check_libraries():
 
 
 def check_names():
+    def outside(allowed, what):
+        return allowed, f"uses {what} outside {', '.join(sorted(allowed))}/"
+
     rules = [
-        (re.compile(r"\b(TreeView|ListView)_\w+\("), {"form", "controls"}, "a tree or list view macro"),
-        (re.compile(r"\bapp::State\(\)|\bState\(\)\."), {"app"}, "the application state"),
+        (re.compile(r"\b(TreeView|ListView)_\w+\("), *outside({"form", "controls"}, "a tree or list view macro")),
+        (re.compile(r"\bapp::State\(\)|\bState\(\)\."), *outside({"app"}, "the application state")),
+        # What a flow tells the user goes through its view, which app/ implements.
+        (re.compile(r'\bMessageBox(W|A|ExW|ExA|IndirectW|IndirectA)?\s*\(|\bShowMessage\s*\(|#\s*include\s+"form/message_box\.h"'),
+         set(ORDER + ["tests", "bench"]) - {"catalog", "download"},
+         "calls a message box: catalog/ and download/ speak through their views"),
     ]
     for top in ORDER + ["tests", "bench"]:
         for path in files(top):
             if not path.endswith(SOURCES):
                 continue
             text = open(os.path.join(root, path), encoding="utf-8").read()
-            for pattern, allowed, what in rules:
+            for pattern, allowed, message in rules:
                 if top not in allowed and pattern.search(text):
-                    problems.append(f"{path}: uses {what} outside {', '.join(sorted(allowed))}/")
+                    problems.append(f"{path}: {message}")
 
 
 check_includes()

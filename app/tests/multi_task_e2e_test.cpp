@@ -105,7 +105,8 @@ void CALLBACK MoveFolderWhileDownloading(HWND, UINT, UINT_PTR timer, DWORD) {
     CreateDirectoryW(L"D:\\elsewhere", nullptr);
     for (const wchar_t* decoy : {L"D:\\elsewhere\\run-a.exe", L"D:\\elsewhere\\run-b.exe"})
         test::WriteFileBytes(decoy, "MZ not the download");
-    ApplyChosenDownloadDirectory(L"D:\\elsewhere", false, app::State().downloadDirectory);
+    ApplyChosenDownloadDirectory(app::State().mainView, L"D:\\elsewhere", false,
+                                 app::State().downloadDirectory);
 }
 
 // Each job's file is the one it fetched: a folder changed during the run sends no job
@@ -146,7 +147,8 @@ TEST_F(DownloadWindowTest, AFolderChangedDuringARunStartsNoDecoy) {
     EXPECT_TRUE(test::ReadFileBytes(L"D:\\elsewhere\\run-b.exe") == "MZ not the download");
 
     Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
-    ApplyChosenDownloadDirectory(DownloadDirectory(), false, app::State().downloadDirectory);
+    ApplyChosenDownloadDirectory(app::State().mainView, DownloadDirectory(), false,
+                                 app::State().downloadDirectory);
     for (const wchar_t* f : files) Remove(Target(f));
     DeleteFileW(L"D:\\elsewhere\\run-a.exe");
     DeleteFileW(L"D:\\elsewhere\\run-b.exe");

@@ -216,7 +216,8 @@ TEST_F(RecoveryTest, ASmallDriveIsSaidSo) {
                  Item(L"不知大小", L"{SERVER}/gen/33554432/unknown.bin?nolength=1", L"unknown.bin")));
     std::wstring folder = small + L"\\ZEZurarozu";
     CreateDirectoryW(folder.c_str(), nullptr);
-    ASSERT_TRUE(ApplyChosenDownloadDirectory(folder, false, app::State().downloadDirectory));
+    ASSERT_TRUE(
+        ApplyChosenDownloadDirectory(app::State().mainView, folder, false, app::State().downloadDirectory));
     {
         test::MessageBoxAnswerer ok(IDOK);
         ClickRowButton(0);
@@ -231,7 +232,8 @@ TEST_F(RecoveryTest, ASmallDriveIsSaidSo) {
     }
     for (const wchar_t* file : {L"\\big.bin", L"\\unknown.bin"}) Remove(folder + file);
     RemoveDirectoryW(folder.c_str());
-    ApplyChosenDownloadDirectory(DownloadDirectory(), false, app::State().downloadDirectory);
+    ApplyChosenDownloadDirectory(app::State().mainView, DownloadDirectory(), false,
+                                 app::State().downloadDirectory);
 }
 
 // Closing the window while the finished file is checked asks first, as during the

@@ -82,8 +82,8 @@ TEST_F(LoaderViewTest, StepsInOrderThenTheFirstCategorysRows) {
                                                       L"row Windows 10 演示", L"row 小写类型的条目",
                                                       L"row 说明条目", L"hide panel", L"end list"}));
     ASSERT_EQ(view_.rows.size(), 3u);
-    EXPECT_EQ(view_.rows[0].kind, controls::ButtonKind::Download);
-    EXPECT_EQ(view_.rows[2].kind, controls::ButtonKind::NoButton);
+    EXPECT_TRUE(view_.rows[0].downloadable);
+    EXPECT_FALSE(view_.rows[2].downloadable);
 }
 
 TEST_F(LoaderViewTest, MultiTaskRowsCarryTheirColumnsAndLeaveOutInformation) {

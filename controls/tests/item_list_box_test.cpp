@@ -47,21 +47,21 @@ TEST_F(ItemListBoxTest, NothingBeforeAttach) {
 TEST_F(ItemListBoxTest, RowsAreAddedReadUpdatedAndCleared) {
     EXPECT_EQ(box->AddItem(0, false, "icon", L"A", L"a", ButtonKind::Download), 0);
     EXPECT_EQ(box->AddItem(0, false, "", L"C", L"c", ButtonKind::NoButton), 1);
-    EXPECT_EQ(box->AddItem(1, true, "", L"B", L"b", ButtonKind::Install), 1);
-    EXPECT_EQ(box->AddItem(4, true, "", L"X", L"x", ButtonKind::Install), -1);
-    EXPECT_EQ(box->AddItem(-1, true, "", L"X", L"x", ButtonKind::Install), -1);
+    EXPECT_EQ(box->AddItem(1, true, "", L"B", L"b", ButtonKind::Download), 1);
+    EXPECT_EQ(box->AddItem(4, true, "", L"X", L"x", ButtonKind::Download), -1);
+    EXPECT_EQ(box->AddItem(-1, true, "", L"X", L"x", ButtonKind::Download), -1);
     EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 3);
     EXPECT_EQ(box->GetItem(1).title, L"B");
     EXPECT_EQ(box->GetItem(2).title, L"C");
 
     box->AddItem(0, false, "", L"B", L"second B", ButtonKind::Download);
-    box->UpdateItem(L"B", 42, L"new", L"extra", L"1.5 GB", ButtonKind::InstallWindows);
+    box->UpdateItem(L"B", 42, L"new", L"extra", L"1.5 GB", ButtonKind::NoButton);
     box->UpdateItem(L"nobody", 7, L"x", L"x", L"x", ButtonKind::Download);
     controls::ItemRow b = box->GetItem(1);
     EXPECT_EQ(b.number, 42);
     EXPECT_EQ(b.description, L"new");
     EXPECT_EQ(b.secondaryText, L"1.5 GB");
-    EXPECT_EQ(b.kind, ButtonKind::InstallWindows);
+    EXPECT_EQ(b.kind, ButtonKind::NoButton);
     EXPECT_EQ(b.extraText, L"");  // carried in the row, not handed out
     EXPECT_EQ(b.buttonState, HotState::None);
     EXPECT_EQ(box->GetItem(3).description, L"second B");
@@ -159,11 +159,7 @@ TEST_F(ItemListBoxTest, KindsDecideWhatTakesAPress) {
         ButtonKind kind;
         bool button, link;
     } cases[] = {
-        {ButtonKind::Install, true, true},
-        {ButtonKind::Unsupported, false, true},
         {ButtonKind::NoButton, false, false},
-        {ButtonKind::DownloadPe, true, false},
-        {ButtonKind::UnsupportedNoLink, false, true},  // the link is not drawn but takes presses
         {ButtonKind::Download, true, false},
         {ButtonKind(9), true, true},
     };

@@ -94,42 +94,33 @@ TEST_F(ItemRowDrawingTest, KindPicksPictureAndLink) {
         COLORREF fill;  // kWhite: no picture
         bool link;
     } cases[] = {
-        {ButtonKind::Install, kBlue, true},
-        {ButtonKind::Unsupported, kNotSupported, true},
         {ButtonKind::NoButton, kWhite, false},
-        {ButtonKind::DownloadPe, kBlue, false},
-        {ButtonKind::UnsupportedNoLink, kNotSupported, false},
-        {ButtonKind::InstallWindows, kBlue, false},
         {ButtonKind::Download, kBlue, false},
         {ButtonKind(9), kNotSupported, true},
     };
-    // Four rows at a time fit the list without a scroll bar.
-    for (int first = 0; first < (int)std::size(cases); first += 4) {
-        box->Clear();
-        for (int i = first; i < first + 4; ++i) AddRows({cases[i].kind});
-        test::Capture cap = Screen();
-        const int bx = ClientWidth() - 120, by = 15;
-        for (int row = 0; row < 4; ++row) {
-            const Case& c = cases[first + row];
-            SCOPED_TRACE((int)c.kind);
-            EXPECT_EQ(box->RowAt(row)->buttonRect, (controls::RowRect{bx, by, 100, 30}));
-            EXPECT_EQ(cap.at(bx + 3, row * 60 + by + 3), c.fill);
-            EXPECT_EQ(cap.at(bx + 95, row * 60 + by + 25), c.fill);
-            if (c.fill == kWhite) {
-                EXPECT_EQ(Ink(cap, row, bx, by, bx + 100, by + 30), 0);
-            }
-            int linkInk = Ink(cap, row, bx - 75, by + 10, bx - 10, by + 26);
-            if (c.link) {
-                EXPECT_GT(linkInk, 40);
-            } else {
-                EXPECT_EQ(linkInk, 0);
-            }
+    for (const Case& c : cases) AddRows({c.kind});
+    test::Capture cap = Screen();
+    const int bx = ClientWidth() - 120, by = 15;
+    for (int row = 0; row < (int)std::size(cases); ++row) {
+        const Case& c = cases[row];
+        SCOPED_TRACE((int)c.kind);
+        EXPECT_EQ(box->RowAt(row)->buttonRect, (controls::RowRect{bx, by, 100, 30}));
+        EXPECT_EQ(cap.at(bx + 3, row * 60 + by + 3), c.fill);
+        EXPECT_EQ(cap.at(bx + 95, row * 60 + by + 25), c.fill);
+        if (c.fill == kWhite) {
+            EXPECT_EQ(Ink(cap, row, bx, by, bx + 100, by + 30), 0);
+        }
+        int linkInk = Ink(cap, row, bx - 75, by + 10, bx - 10, by + 26);
+        if (c.link) {
+            EXPECT_GT(linkInk, 40);
+        } else {
+            EXPECT_EQ(linkInk, 0);
         }
     }
 }
 
 TEST_F(ItemRowDrawingTest, ButtonDarkensUnderThePointer) {
-    AddRows({ButtonKind::Download, ButtonKind::InstallNoLink});
+    AddRows({ButtonKind::Download, ButtonKind::Download});
     const int bx = ClientWidth() - 120;
     for (int row : {0, 1}) {
         SCOPED_TRACE(row);
@@ -231,7 +222,7 @@ TEST_F(ItemRowDrawingTest, TextsAndIconWhereTheyBelong) {
     std::string_view png = controls::ButtonPictureBytes(controls::ButtonPicture::A);
     ASSERT_FALSE(png.empty());
     box->AddItem(0, false, std::string(png), L"标题 Title", L"第一行\r\n第二行", ButtonKind::Download);
-    box->AddItem(0, false, "not an image", L"标题 Title", L"", ButtonKind::InstallWindows);
+    box->AddItem(0, false, "not an image", L"标题 Title", L"", ButtonKind::Download);
     box->AddItem(0, false, "", L"无按钮", L"", ButtonKind::NoButton);
     // 4 bytes in GBK, 2 UTF-16 units: the text starts 28 pixels from the right edge.
     box->UpdateItem(L"无按钮", 0, L"", L"", L"大小", ButtonKind::NoButton);
@@ -244,7 +235,6 @@ TEST_F(ItemRowDrawingTest, TextsAndIconWhereTheyBelong) {
     int top = FirstInkLine(cap, 0);
     EXPECT_GE(top, 5);
     EXPECT_LT(top, 12);
-    EXPECT_GE(FirstInkLine(cap, 1), 12);          // kind 7 sets its title lower
     EXPECT_GT(Ink(cap, 0, 70, 25, 200, 40), 20);  // description, first line
     EXPECT_GT(Ink(cap, 0, 70, 40, 200, 56), 20);  // and after the line break
 

@@ -37,6 +37,22 @@ bool Exists(const wchar_t* path) {
     return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Keeps what the folder command tells and asks, with its icon, and gives one answer.
+struct RecordingMessages : download::MessageView {
+    explicit RecordingMessages(bool answer = true) : answer(answer) {}
+    void Tell(const std::wstring& text, download::MessageKind kind, bool) override {
+        texts.push_back(text);
+        kinds.push_back(kind == download::MessageKind::Error ? L"error" : L"other");
+    }
+    bool Ask(const std::wstring& text, Question question) override {
+        texts.push_back(text);
+        kinds.push_back(question == Question::YesOrNoWarning ? L"warning question" : L"other");
+        return answer;
+    }
+    bool answer;
+    std::vector<std::wstring> texts, kinds;
+};
+
 std::string Trace(const std::wstring& text) {
     return "\"" + sys::ToGbk(text) + "\"";
 }
@@ -177,7 +193,8 @@ TEST_F(DownloadDirectoryTest, WithTheMachineKeyRefusedAChoiceSurvivesARestart) {
     EXPECT_EQ(download::DetermineDownloadDirectory(), L"D:\\Preset");
     EXPECT_EQ(UserStored(), L"D:\\Preset");
     std::wstring directory;
-    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(L"D:\\Mine", false, directory));
+    RecordingMessages messages;
+    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(messages, L"D:\\Mine", false, directory));
     EXPECT_EQ(Stored(), L"D:\\Preset") << "the machine's value stays as it was";
     EXPECT_EQ(UserStored(), L"D:\\Mine");
     EXPECT_EQ(download::DetermineDownloadDirectory(), L"D:\\Mine") << "the next start";
@@ -185,7 +202,7 @@ TEST_F(DownloadDirectoryTest, WithTheMachineKeyRefusedAChoiceSurvivesARestart) {
     // Open to the user again (an administrator now): both follow each choice, so the
     // user's value, read first, is never an older one.
     download::SetMachineSettingWriter(own);
-    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(L"D:\\Other", false, directory));
+    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(messages, L"D:\\Other", false, directory));
     EXPECT_EQ(Stored(), L"D:\\Other");
     EXPECT_EQ(UserStored(), L"D:\\Other");
     EXPECT_EQ(download::DetermineDownloadDirectory(), L"D:\\Other");
@@ -194,38 +211,41 @@ TEST_F(DownloadDirectoryTest, WithTheMachineKeyRefusedAChoiceSurvivesARestart) {
 TEST_F(DownloadDirectoryTest, RemovableDriveAsksFirst) {
     std::wstring directory = L"D:\\Old";
     {
-        test::MessageBoxAnswerer answerer(IDNO);
-        EXPECT_FALSE(download::ApplyChosenDownloadDirectory(L"D:\\U盘", true, directory));
-        ASSERT_EQ(answerer.Texts(), std::vector<std::wstring>{kRemovableQuestion});
+        RecordingMessages answerer(false);
+        EXPECT_FALSE(download::ApplyChosenDownloadDirectory(answerer, L"D:\\U盘", true, directory));
+        ASSERT_EQ(answerer.texts, std::vector<std::wstring>{kRemovableQuestion});
+        EXPECT_EQ(answerer.kinds, std::vector<std::wstring>{L"warning question"});
     }
     EXPECT_EQ(directory, L"D:\\Old");
     EXPECT_EQ(Stored(), L"");
 
-    test::MessageBoxAnswerer answerer(IDYES);
-    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(L"D:\\U盘", true, directory));
-    EXPECT_EQ(answerer.Texts().size(), 1u);
+    RecordingMessages answerer(true);
+    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(answerer, L"D:\\U盘", true, directory));
+    EXPECT_EQ(answerer.texts.size(), 1u);
     EXPECT_EQ(directory, L"D:\\U盘");
     EXPECT_EQ(Stored(), L"D:\\U盘");
 }
 
 TEST_F(DownloadDirectoryTest, ChosenFolderIsTakenAsGivenOrRefusedWhenItCannotBeWritten) {
-    test::MessageBoxAnswerer answerer(IDOK);
+    RecordingMessages answerer;
     std::wstring directory = L"D:\\Old";
-    EXPECT_FALSE(download::ApplyChosenDownloadDirectory(MissingDrive() + L"\\Folder", false, directory));
-    EXPECT_EQ(answerer.Texts(), std::vector<std::wstring>{kCannotWrite});
+    EXPECT_FALSE(
+        download::ApplyChosenDownloadDirectory(answerer, MissingDrive() + L"\\Folder", false, directory));
+    EXPECT_EQ(answerer.texts, std::vector<std::wstring>{kCannotWrite});
+    EXPECT_EQ(answerer.kinds, std::vector<std::wstring>{L"error"});
     EXPECT_EQ(directory, L"D:\\Old");
     EXPECT_EQ(Stored(), L"");
 
-    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(L"d:\\镜像\\", false, directory));
+    EXPECT_TRUE(download::ApplyChosenDownloadDirectory(answerer, L"d:\\镜像\\", false, directory));
     EXPECT_EQ(directory, L"d:\\镜像\\") << "not qualified, nothing appended";
     EXPECT_EQ(Stored(), L"d:\\镜像\\");
-    EXPECT_EQ(answerer.Texts().size(), 1u) << "no message when the folder is taken";
+    EXPECT_EQ(answerer.texts.size(), 1u) << "no message when the folder is taken";
 
     // A folder closed to the user on a drive open to the user is refused too.
     std::wstring closed = test::Env(L"KQ_READ_ONLY_FOLDER");
     if (closed.empty()) return;  // no such folder on this machine (tools/run-tests.sh)
-    EXPECT_FALSE(download::ApplyChosenDownloadDirectory(closed, false, directory));
-    EXPECT_EQ(answerer.Texts().size(), 2u);
+    EXPECT_FALSE(download::ApplyChosenDownloadDirectory(answerer, closed, false, directory));
+    EXPECT_EQ(answerer.texts.size(), 2u);
     EXPECT_EQ(directory, L"d:\\镜像\\");
 }
 

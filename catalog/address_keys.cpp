@@ -1,19 +1,14 @@
-#include "sys/url_choice.h"
+#include "catalog/address_keys.h"
 
 #include <algorithm>
 
-namespace sys {
+#include "sys/windows_version.h"
 
-bool IsNt61OrLaterVersion(std::wstring_view versionText) {
-    static const wchar_t* const kPrefixes[] = {L"6.1", L"6.2", L"6.3", L"6.4", L"10.", L"11."};
-    std::wstring_view head = versionText.substr(0, 3);
-    return std::any_of(std::begin(kPrefixes), std::end(kPrefixes),
-                       [&](const wchar_t* p) { return head == p; });
-}
+namespace catalog {
 
 const wchar_t* UrlKeyFor(bool is64, std::wstring_view versionText) {
     if (is64) return L"x64SoftUrl";
-    return IsNt61OrLaterVersion(versionText) ? L"x86SoftUrl" : L"NT5SoftUrl";
+    return sys::IsNt61OrLaterVersion(versionText) ? L"x86SoftUrl" : L"NT5SoftUrl";
 }
 
 namespace {
@@ -43,4 +38,4 @@ std::vector<std::wstring> BackupUrls(const std::wstring& key, const UrlReader& r
     return urls;
 }
 
-}  // namespace sys
+}  // namespace catalog

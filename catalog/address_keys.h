@@ -1,18 +1,16 @@
-// Which of an item's download addresses suits the running Windows, decided from
-// plain facts so it can be checked without a Windows of each kind.
+// Which of an item's download addresses (its catalog keys SoftUrl, x64SoftUrl,
+// x86SoftUrl, NT5SoftUrl and their numbered backups) suits the running Windows,
+// decided from plain facts so it can be checked without a Windows of each kind.
 #pragma once
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace sys {
+namespace catalog {
 
 // Reads one key of the item's catalog section; empty when absent.
 using UrlReader = std::function<std::wstring(const std::wstring& key)>;
-
-// The command interpreter's file version starts like that of Windows 7 or later.
-bool IsNt61OrLaterVersion(std::wstring_view versionText);
 
 // "x64SoftUrl" on 64-bit Windows, else "x86SoftUrl" from Windows 7 on, else "NT5SoftUrl".
 const wchar_t* UrlKeyFor(bool is64, std::wstring_view versionText);
@@ -34,4 +32,9 @@ std::wstring ReadUrlOrFallback(const wchar_t* key, const UrlReader& readKey);
 // key_9 that are not blank, in that order, untrimmed.
 std::vector<std::wstring> BackupUrls(const std::wstring& key, const UrlReader& readKey);
 
-}  // namespace sys
+// The item's download address for the running Windows (see UrlKeyFor), read through
+// readKey, with the key it was read from, whose backups (BackupUrls) go with it; the
+// address is empty when the item has none. Asks Windows (download_key.cpp).
+ChosenUrl ResolveDownloadKey(const UrlReader& readKey);
+
+}  // namespace catalog

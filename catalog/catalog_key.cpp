@@ -166,6 +166,21 @@ std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
     return {};
 }
 
+std::string EncodeBase64(std::string_view bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = uint32_t((unsigned char)bytes[i]) << 16;
+        if (i + 1 < bytes.size()) group |= uint32_t((unsigned char)bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) group |= (unsigned char)bytes[i + 2];
+        out += digits[(group >> 18) & 63];
+        out += digits[(group >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
+    }
+    return out;
+}
+
 std::string CatalogKeyFingerprint(std::string_view base64) {
     std::string der;
     if (!DecodeBase64(base64, der)) return {};

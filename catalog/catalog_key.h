@@ -44,6 +44,9 @@ struct RsaPublicKey {
 // false on any other character or a broken length.
 bool DecodeBase64(std::string_view text, std::string& bytes);
 
+// Standard base64 of the bytes, with "=" padding: one line, as a key line is written.
+std::string EncodeBase64(std::string_view bytes);
+
 // Reads an RSA SubjectPublicKeyInfo. Answers an empty text and fills key when it is
 // one of at least kMinCatalogKeyBits bits whose exponent is odd, at least 3 and fits
 // 32 bits (with exponent 1 anyone could make a "signature"); else says what is wrong

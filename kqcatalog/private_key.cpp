@@ -78,21 +78,6 @@ std::string SubjectPublicKeyInfo(std::string_view modulusBigEndian, uint32_t exp
 
 }  // namespace
 
-std::string EncodeBase64(std::string_view bytes) {
-    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = uint32_t((unsigned char)bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= uint32_t((unsigned char)bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= (unsigned char)bytes[i + 2];
-        out += digits[(group >> 18) & 63];
-        out += digits[(group >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(group >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[group & 63] : '=';
-    }
-    return out;
-}
-
 std::wstring PrivateKeyBlobFromPem(std::string_view pem, std::string& blob) {
     if (pem.find("-----BEGIN ENCRYPTED PRIVATE KEY-----") != std::string_view::npos)
         return L"私钥有密码保护:请先用 openssl pkey -in <私钥> -out <新文件> 去掉密码";
@@ -170,7 +155,7 @@ std::string PemFromPrivateKeyBlob(std::string_view blob) {
     std::string der =
         Element(kSequence, Integer(std::string(1, '\0')) + Integer(modulus) + Integer(e) + Integer(d) +
                                Integer(p) + Integer(q) + Integer(dp) + Integer(dq) + Integer(qinv));
-    std::string base64 = EncodeBase64(der), pem = "-----BEGIN RSA PRIVATE KEY-----\n";
+    std::string base64 = catalog::EncodeBase64(der), pem = "-----BEGIN RSA PRIVATE KEY-----\n";
     for (size_t i = 0; i < base64.size(); i += 64) pem += base64.substr(i, 64) + "\n";
     return pem + "-----END RSA PRIVATE KEY-----\n";
 }
@@ -181,7 +166,7 @@ std::string CatalogKeyLine(std::string_view blob) {
     if (type != kPrivateKeyBlob && type != kPublicKeyBlob) return {};
     size_t bytes = GetUint32(blob, 12) / 8;
     if (bytes == 0 || blob.size() < kHeaderBytes + bytes) return {};
-    return EncodeBase64(
+    return catalog::EncodeBase64(
         SubjectPublicKeyInfo(BigEndian(blob.substr(kHeaderBytes, bytes)), GetUint32(blob, 16)));
 }
 

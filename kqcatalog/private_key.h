@@ -19,6 +19,4 @@ std::string PemFromPrivateKeyBlob(std::string_view blob);
 // SubjectPublicKeyInfo, as "openssl pkey -pubout" gives it between its PEM lines.
 std::string CatalogKeyLine(std::string_view blob);
 
-std::string EncodeBase64(std::string_view bytes);
-
 }  // namespace tool

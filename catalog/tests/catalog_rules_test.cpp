@@ -9,19 +9,6 @@
 namespace catalog {
 namespace {
 
-std::string Base64(const std::string& bytes) {
-    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = (unsigned char)bytes[i] << 16;
-        if (i + 1 < bytes.size()) group |= (unsigned char)bytes[i + 1] << 8;
-        if (i + 2 < bytes.size()) group |= (unsigned char)bytes[i + 2];
-        for (size_t k = 0; k < 4; ++k)
-            text += i + k <= bytes.size() ? kDigits[(group >> (18 - 6 * k)) & 63] : '=';
-    }
-    return text;
-}
-
 // A key is taken only when a signature made with it needs its private half: an
 // exponent of 1 leaves a "signature" equal to the padded digest, an even one has no
 // private half at all.
@@ -39,7 +26,7 @@ TEST(CatalogKey, OnlyOddExponentsFromThreeAreTaken) {
     for (const Case& c : cases) {
         RsaPublicKey key;
         std::wstring said =
-            ParseCatalogKey(Base64(der.substr(0, der.size() - 3) + std::string(c.exponent, 3)), key);
+            ParseCatalogKey(EncodeBase64(der.substr(0, der.size() - 3) + std::string(c.exponent, 3)), key);
         EXPECT_EQ(said, c.taken ? L"" : refused) << c.taken;
         if (c.taken) {
             EXPECT_EQ(key.exponent, c.taken);

@@ -24,6 +24,14 @@ bool DownloadUnderWay() {
     return download::DownloaderRunning() || State().flows.jobUnderWay;
 }
 
+// The window closes: a flow that waits hears of it at its next step, ends without a
+// word, and only then does the window go (Form::Close).
+void Quit() {
+    State().flows.quitRequested = true;
+    download::StopDownloader();  // what it has fetched stays for the next try
+    State().mainForm.SetTimerPeriod(0);
+}
+
 }  // namespace
 
 void OnCancelDownload() {
@@ -33,21 +41,15 @@ void OnCancelDownload() {
 }
 
 void OnCloseButton() {
-    if (DownloadUnderWay()) {
-        if (!UserAbandons(download::kCloseButtonQuestion)) return;
-        download::StopDownloader();  // what it has fetched stays for the next try
-    }
-    State().mainForm.SetTimerPeriod(0);
-    DestroyWindow(State().mainForm.Handle());
+    if (DownloadUnderWay() && !UserAbandons(download::kCloseButtonQuestion)) return;
+    Quit();
+    State().mainForm.Close();
 }
 
 bool OnMainWindowClosing() {
-    if (DownloadUnderWay()) {
-        if (!UserAbandons(download::kSystemCloseQuestion)) return false;
-        download::StopDownloader();  // what it has fetched stays for the next try
-    }
-    State().mainForm.SetTimerPeriod(0);
-    return true;  // the form destroys the window
+    if (DownloadUnderWay() && !UserAbandons(download::kSystemCloseQuestion)) return false;
+    Quit();
+    return true;  // the form closes the window
 }
 
 void OnMainWindowDestroyed() {

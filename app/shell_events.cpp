@@ -76,13 +76,13 @@ void ClearSearchBox() {
 }
 
 // Every download starts here, whatever started it (a click, Enter or Space on a row
-// or on "下载选中软件"): posted, so it runs once the click or key has been handled
-// completely. A flow waits for its downloader while handling the window's messages;
-// nested inside an input message's handling, that wait would run under the input's
-// own processing (a key's still inside the dialog navigation), and the list box
-// would still hold the mouse.
+// or on "下载选中软件"), as the window's flow: once the click or key has been handled
+// completely, and never while another one waits. A flow waits for its downloader while
+// handling the window's messages; nested inside an input message's handling, that wait
+// would run under the input's own processing (a key's still inside the dialog
+// navigation), and the list box would still hold the mouse.
 void PostDownload(std::function<void(download::FlowContext&)> run) {
-    State().mainForm.Post([run] {
+    State().mainForm.StartFlow([run] {
         download::FlowContext flow = MainWindowFlow();
         run(flow);
     });

@@ -29,7 +29,7 @@ bool AskServer(FlowContext& flow, const std::vector<std::wstring>& addresses, Se
         form::RunKeepingWindowsAlive(
             [&](const volatile LONG&) { answer = catalog::HttpHead(DownloadAddress(address), &abort); },
             [&] {
-                wanted = flow.view.WindowOpen() && !flow.state.cancelRequested;
+                wanted = !flow.state.StopRequested();
                 if (!wanted) abort.Abort();
                 return wanted;
             });

@@ -20,7 +20,6 @@ class DownloadView : public MessageView {
 public:
     virtual ~DownloadView() = default;
 
-    virtual bool WindowOpen() = 0;
     // The page "正在下载" with its state label reset and the download directory shown.
     virtual void ShowDownloadPage(const std::wstring& downloadDirectory) = 0;
     // Back to the page "系统选择".
@@ -61,9 +60,14 @@ struct FlowState {
     DownloadJob currentDownload;             // the job a flow prepared last
     bool checksumPhaseSeen = false;          // the last readout showed the file being checked
     bool cancelRequested = false;            // the user stopped the running download
+    bool quitRequested = false;              // the user closes the window: the flow ends, saying nothing
     bool jobUnderWay = false;                // a job is being fetched or checked: closing asks first
     std::wstring folderReplacementTold;      // the user's own folder the user was told downloads go to
     std::wstring lastDownloaded;             // the file the latest downloaded job left, full path
+
+    // What a step that waited reads before it goes on: a cancelled job or a closing
+    // window stops the job there.
+    bool StopRequested() const { return cancelRequested || quitRequested; }
 };
 
 // What one flow works with.

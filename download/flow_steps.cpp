@@ -23,8 +23,6 @@ namespace download {
 
 namespace {
 
-bool flowRunning = false;
-
 // Closing the window asks first while a job is fetched or checked.
 class JobUnderWay {
 public:
@@ -120,14 +118,6 @@ JobResult AsDownloaded(FlowState& state, const DownloadJob& job, const std::wstr
 
 }  // namespace
 
-FlowGuard::FlowGuard() : first_(!flowRunning) {
-    flowRunning = true;
-}
-
-FlowGuard::~FlowGuard() {
-    if (first_) flowRunning = false;
-}
-
 DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title, bool keyed) {
     auto read = [&](const std::wstring& key) { return std::wstring(catalog.Value(title, key)); };
     catalog::ChosenUrl chosen = catalog::ResolveDownloadKey(read);
@@ -153,7 +143,9 @@ std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job) {
     return TargetPath(flow.downloadDirectory, job.file);
 }
 
-JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+namespace {
+
+JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
     if (sys::Trim(job.file).empty())
         return Failed({MissingFileMessage(job.title), kMissingFileCause, MessageKind::Error});
     if (!IsConfinedFileValue(job.file))
@@ -179,9 +171,8 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     flow.view.ShowJobTitle(job.title);
     if (sys::FileExists(target)) {
         sys::SharedHold there = AlreadyThere(flow, target, addresses, expected);
-        if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
         if (there) return AsDownloaded(flow.state, job, target, std::move(there));
-        if (flow.state.cancelRequested) return {JobOutcome::Cancelled};
+        if (flow.state.StopRequested()) return {JobOutcome::Cancelled};
     }
     // Folders made here are the user's, Administrators' and SYSTEM's only: no other
     // account may change a download between its check and its start.
@@ -196,7 +187,6 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
         return Failed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
     RunResult run =
         RunDownloader(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
-    if (!flow.view.WindowOpen()) return {JobOutcome::WindowGone};
     if (run.outcome != RunOutcome::Cancelled) flow.view.ProgressEnded(run.outcome != RunOutcome::Completed);
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
     switch (run.outcome) {
@@ -221,6 +211,16 @@ JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
     Report report = ReportDownloadFailure(flow, job, run.failure);
     report.mayPass = MayPassLater(run.failure.cause);
     return Failed(report);
+}
+
+}  // namespace
+
+JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+    JobResult result = JobSteps(flow, job);
+    // The window closes once the flow has ended: whatever the job came to, nothing
+    // more is said or started.
+    if (flow.state.quitRequested) return {JobOutcome::Cancelled};
+    return result;
 }
 
 }  // namespace download

@@ -10,20 +10,6 @@
 
 namespace download {
 
-// One flow at a time: a download started while another waits (from a handler
-// that runs during the wait) is ignored.
-class FlowGuard {
-public:
-    FlowGuard();
-    ~FlowGuard();
-    FlowGuard(const FlowGuard&) = delete;
-    FlowGuard& operator=(const FlowGuard&) = delete;
-    bool first() const { return first_; }
-
-private:
-    bool first_;
-};
-
 // Everything a job needs of the item, from one look at the window's catalog: the
 // address for the running Windows with its backups, File, the digests and the
 // parameter (mode 1, no checksum). The address is untrimmed, maybe blank. keyed: the
@@ -36,7 +22,7 @@ void QueueJob(FlowState& state, const DownloadJob& job);
 // The flow's download directory + "\" + the job's file.
 std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job);
 
-enum class JobOutcome { Downloaded, Failed, Cancelled, WindowGone };
+enum class JobOutcome { Downloaded, Failed, Cancelled };
 
 struct JobResult {
     JobOutcome outcome = JobOutcome::Failed;
@@ -46,8 +32,8 @@ struct JobResult {
 
 // Downloads one job of the queue and hands the file to Windows' attachment services.
 // Refused before anything is written: a link where the download goes, a File that
-// names another file by its short name. WindowGone: the user quit meanwhile, nothing
-// more is to be shown.
+// names another file by its short name. Cancelled also when the user closed the
+// window meanwhile, whatever became of the file: nothing more is shown or started.
 JobResult RunJob(FlowContext& flow, const DownloadJob& job);
 
 }  // namespace download

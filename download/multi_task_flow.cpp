@@ -14,7 +14,7 @@ namespace {
 
 // What a batch of jobs came to.
 struct Batch {
-    bool ended = false;  // cancelled, or the window is gone: nothing more to say
+    bool ended = false;  // cancelled, or the window closes: nothing more to say
     int done = 0;
     std::vector<std::pair<std::wstring, std::wstring>> failed;  // title, cause
     std::vector<DownloadJob> mayPass;                           // the failed jobs worth another try
@@ -26,10 +26,6 @@ Batch RunBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
     for (size_t i = 0; i < jobs.size(); ++i) {
         flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
         JobResult result = RunJob(flow, jobs[i]);
-        if (result.outcome == JobOutcome::WindowGone) {
-            batch.ended = true;
-            return batch;
-        }
         if (result.outcome == JobOutcome::Cancelled) {  // the whole run stops
             flow.view.ShowListPage();
             batch.ended = true;
@@ -51,9 +47,8 @@ Batch RunBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
 }  // namespace
 
 void OnDownloadButton(FlowContext& flow) {
-    FlowGuard guard;
-    if (!guard.first()) return;
     FlowState& s = flow.state;
+    s.quitRequested = false;
     std::vector<std::wstring> titles = flow.view.TickedTitles();
     if (titles.empty()) {
         flow.view.Tell(kNothingChosenMessage, MessageKind::Warning, false);

@@ -80,19 +80,15 @@ void SaveRecord(const std::wstring& partial, PartialRecord record) {
     sys::WriteFileBytes(RecordPath(partial), FormatPartialRecord(record));
 }
 
-bool StillWanted(FlowContext& flow) {
-    return flow.view.WindowOpen() && !flow.state.cancelRequested;
-}
-
-// Waits while the window stays responsive; false when it closed or the user
-// cancelled meanwhile.
+// Waits while the window stays responsive; false when the user cancelled or closed
+// the window meanwhile.
 bool Pause(FlowContext& flow, DWORD ms) {
     form::RunKeepingWindowsAlive(
         [ms](const volatile LONG& stop) {
             for (DWORD waited = 0; waited < ms && !stop; waited += 50) Sleep(50);
         },
-        [&flow] { return StillWanted(flow); });
-    return StillWanted(flow);
+        [&flow] { return !flow.state.StopRequested(); });
+    return !flow.state.StopRequested();
 }
 
 DownloaderCommand WithAddresses(DownloaderCommand command, const std::vector<std::wstring>& addresses) {
@@ -113,7 +109,7 @@ ProcessOutput RunOnce(DownloadView& view, const DownloaderCommand& command) {
     ProcessOutput run =
         RunDownloaderProcess(command.executable, line, [&view, &carry](const std::string& chunk) {
             std::string whole = carry.Take(chunk);
-            if (!whole.empty() && view.WindowOpen()) view.SetOutputText(FromSystemCodePage(whole));
+            if (!whole.empty()) view.SetOutputText(FromSystemCodePage(whole));
             return false;
         });
     view.SetProgressTimer(0);
@@ -134,7 +130,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     ServerFacts now;
     std::wstring answered = addresses.front();
     bool known = AskServer(flow, addresses, now, &answered);
-    if (!StillWanted(flow)) return {Attempt::Cancelled};
+    if (flow.state.StopRequested()) return {Attempt::Cancelled};
     // A partial file (or its control file or record) that has another name is some other
     // file too: writing on would change that one. Only this name goes.
     for (const std::wstring& path : {partial, ControlFilePath(partial), RecordPath(partial)})
@@ -162,14 +158,14 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     DownloaderCommand addressed = WithAddresses(command, addresses);
     form::RunKeepingWindowsAlive(
         [&](const volatile LONG&) { addressed.proxy = sys::ProxyRouteFor(addressed.url); });
-    if (!StillWanted(flow)) return {Attempt::Cancelled};
+    if (flow.state.StopRequested()) return {Attempt::Cancelled};
     record.facts = known ? now : found.record.facts;
     SaveRecord(partial, record);
 
     ProcessOutput run = RunOnce(flow.view, addressed);
     RemoveControlLeftover(partial);
-    if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
-    if (!StillWanted(flow)) return {Attempt::Cancelled};     // what it has stays
+    if (!sys::FileExists(partial)) DiscardPartial(partial);       // nothing came: no record of it either
+    if (flow.state.StopRequested()) return {Attempt::Cancelled};  // what it has stays
     Failure failure = run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
     if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
     if (failure.cause != Cause::None) return {Attempt::Failed, failure};
@@ -222,7 +218,7 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
             return result;
         }
         if (verdict == Verdict::Unknown) {  // it stays, to be checked at the next try
-            result.outcome = StillWanted(flow) ? RunOutcome::Failed : RunOutcome::Cancelled;
+            result.outcome = flow.state.StopRequested() ? RunOutcome::Cancelled : RunOutcome::Failed;
             result.failure.cause = Cause::Other;
             return result;
         }
@@ -249,7 +245,7 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
         case Verdict::Unknown:
             break;
     }
-    result.outcome = StillWanted(flow) ? RunOutcome::Failed : RunOutcome::Cancelled;
+    result.outcome = flow.state.StopRequested() ? RunOutcome::Cancelled : RunOutcome::Failed;
     result.failure.cause = Cause::Other;
     return result;
 }

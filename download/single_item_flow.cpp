@@ -8,9 +8,8 @@
 namespace download {
 
 void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
-    FlowGuard guard;
-    if (!guard.first()) return;
     FlowState& s = flow.state;
+    s.quitRequested = false;
     catalog::LoadedCatalog loaded = catalog::CurrentCatalog();
     DownloadJob job = ReadJob(catalog::IniSnapshot(loaded.doc), title, loaded.keyed);
     if (sys::IsBlank(job.address)) {
@@ -28,13 +27,11 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
         // A failure that may pass is offered again, as often as the user asks; the answer
         // 取消 is the end of it, with nothing more to say.
         bool declined = false;
-        while (result.outcome == JobOutcome::Failed && result.report.mayPass && flow.view.WindowOpen() &&
-               !declined) {
+        while (result.outcome == JobOutcome::Failed && result.report.mayPass && !declined) {
             declined = !flow.view.Ask(result.report.message, DownloadView::Question::RetryOrCancel);
             if (!declined) result = RunJob(flow, queued);
         }
         held = result.held;
-        if (result.outcome == JobOutcome::WindowGone) return;
         if (result.outcome == JobOutcome::Failed && !declined)
             flow.view.Tell(result.report.message, result.report.kind);
         if (result.outcome != JobOutcome::Downloaded) done = false;

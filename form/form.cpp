@@ -6,6 +6,7 @@
 #include "form/dpi.h"
 #include "form/fonts.h"
 #include "form/guarded.h"
+#include "form/message_box.h"
 #include "form/widget.h"
 #include "sys/gbk.h"
 #include "sys/gdi.h"
@@ -166,6 +167,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     keys_.clear();
     pageFocus_.clear();
     focusToRestore_ = nullptr;
+    closeAfterFlow_ = false;
     uiThread_ = GetCurrentThreadId();
     hwnd_ = CreateWindowExW(0, kFormClass, caption, WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU,
                             CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr,
@@ -481,10 +483,30 @@ void Form::Fire(const std::wstring& name, Event event, int arg) {
     h(arg);
 }
 
-void Form::Post(std::function<void()> fn) {
+void Form::StartFlow(std::function<void()> flow) {
     if (!hwnd_) return;
-    posted_.push_back(std::move(fn));
+    posted_.push_back(std::move(flow));
     PostMessageW(hwnd_, kMsgRunPosted, 0, 0);
+}
+
+void Form::RunFlow(const std::function<void()>& flow) {
+    struct Running {
+        Form& form;
+        explicit Running(Form& f) : form(f) { form.flowRunning_ = true; }
+        ~Running() { form.flowRunning_ = false; }
+    } running(*this);
+    flow();
+}
+
+// A box the flow has open is ended as the window's end would end it (as if cancelled),
+// so the flow goes on to its end at once.
+void Form::Close() {
+    if (flowRunning_) {
+        closeAfterFlow_ = true;
+        EndMessageBoxes();
+    } else if (hwnd_) {
+        DestroyWindow(hwnd_);
+    }
 }
 
 void Form::After(int milliseconds, std::function<void()> fn) {
@@ -564,9 +586,11 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case kMsgRunPosted: {
             if (posted_.empty()) return 0;
-            std::function<void()> fn = std::move(posted_.front());
+            std::function<void()> flow = std::move(posted_.front());
             posted_.pop_front();
-            fn();
+            if (flowRunning_) return 0;  // one at a time
+            RunFlow(flow);
+            if (closeAfterFlow_) Close();
             return 0;
         }
         case WM_TIMER:
@@ -618,7 +642,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_CLOSE:
             if (closeQuery_ && !closeQuery_()) return 0;
-            DestroyWindow(hwnd_);
+            Close();
             return 0;
         case WM_DESTROY:
             KillTimer(hwnd_, kFormTimer);

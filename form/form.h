@@ -128,10 +128,19 @@ public:
     // Runs fn on the thread that owns the window and waits for it; runs it at once
     // when called on that thread. Does nothing once the window is gone.
     void RunOnUiThread(const std::function<void()>& fn);
-    // Runs fn on the UI thread once the message being handled now, and the input
-    // queued before it, have been handled: work asked for by a click starts after
-    // the click is over and the mouse released. Dropped when the window goes.
-    void Post(std::function<void()> fn);
+    // A flow: work that waits for something (a download) while the window keeps
+    // answering. It starts once the message being handled now, and the input queued
+    // before it, have been handled: work asked for by a click starts after the click
+    // is over and the mouse released. One at a time: a flow asked for while another
+    // runs is dropped, as is one still waiting when the window goes. While it waits,
+    // the message loop gives a control that is not shown no input at all
+    // (message_loop.h), and the window does not close under it (Close).
+    void StartFlow(std::function<void()> flow);
+    bool FlowRunning() const { return flowRunning_; }
+    // Closes the window: at once, or while a flow runs, as soon as that has ended (a
+    // message box it has open is ended as if cancelled). The flow hears of it through
+    // a request of its own, not from the window.
+    void Close();
     // Runs fn once, milliseconds from now, unless After is called again first: the
     // newer call replaces it (an empty fn only cancels).
     void After(int milliseconds, std::function<void()> fn);
@@ -173,7 +182,11 @@ private:
     std::function<void()> destroyed_;
     std::function<void(HDC)> painter_;
     std::function<void(int)> dpiChanged_;
+    void RunFlow(const std::function<void()>& flow);
+
     std::deque<std::function<void()>> posted_;
+    bool flowRunning_ = false;
+    bool closeAfterFlow_ = false;
     std::function<void()> later_;
     HWND focusToRestore_ = nullptr;
     std::map<HWND, HWND> pageFocus_;  // page -> the control that had the keyboard on it

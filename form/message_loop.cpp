@@ -6,16 +6,25 @@ namespace form {
 
 namespace {
 
+// Input that would set something going: a key, a press of a mouse button.
+bool IsAction(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_LBUTTONDOWN ||
+           message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK ||
+           message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK;
+}
+
+// A control that is not shown does nothing: one of a page that gave way to another (the
+// list while a download runs) gets no key or press queued for it before, or sent to it
+// since. Releases and moves still pass, so no capture is left held.
+//
 // Keys go through the window's dialog-style navigation first: Tab and Shift+Tab move
 // between the controls, Enter and Esc reach the window as IDOK and IDCANCEL. A key
-// meant for a control that has been hidden meanwhile (its page gave way to another)
-// skips it: the navigation's search for a mnemonic looks only through what is shown,
-// and under Wine it never stops looking for a control it cannot find again.
-//
-// A key pressed shows the window's focus marks, as Windows does once the keyboard is
-// used: whoever works with the keys sees where they are, from the first key on.
+// pressed shows the window's focus marks, as Windows does once the keyboard is used:
+// whoever works with the keys sees where they are, from the first key on.
 void Dispatch(MSG& msg) {
-    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd && IsWindowVisible(msg.hwnd)) {
+    if (msg.hwnd && !IsWindowVisible(msg.hwnd)) {
+        if (IsAction(msg.message) && GetParent(msg.hwnd)) return;
+    } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
         if (root && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
             (SendMessageW(root, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))

@@ -1,6 +1,7 @@
-// The user's next step after a download, whatever its end: a click on another
-// category lists that category, in both modes. Real clicks through the program's own
-// message loop, the real downloader, the test server.
+// The user's steps around a download: a click on another category lists that
+// category after it, whatever its end, and what the user does while it runs starts
+// nothing twice. In both modes; real clicks and keys through the program's own message
+// loop, the real downloader, the test server.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -15,6 +16,7 @@
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
 #include "download/downloader_process.h"
+#include "download/messages.h"
 #include "form/message_loop.h"
 #include "sys/program_files.h"
 #include "tests/support/gui_driver.h"
@@ -33,6 +35,32 @@ void CALLBACK CancelOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
     GetClientRect(f.Get(app::kCancelButton), &r);
     test::RealClick(f.Get(app::kCancelButton), r.right / 2, r.bottom / 2);
     cancelClicked = true;
+}
+
+// What the test does inside the flow's wait, once the downloader runs (a timer of the
+// test's thread, as above).
+std::function<void()> whileWaiting;
+std::atomic<bool> didWhileWaiting{false};
+
+void CALLBACK ActOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
+    if (didWhileWaiting || !DownloaderRunning()) return;
+    didWhileWaiting = true;
+    whileWaiting();
+}
+
+// A press and release of the left button in the middle of a window, and Enter and Space,
+// sent to it as if the user pointed at it or it had the keyboard, whether shown or not.
+void PokeAt(HWND window) {
+    RECT r = {};
+    GetClientRect(window, &r);
+    LPARAM middle = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, middle);
+    PostMessageW(window, WM_LBUTTONUP, 0, middle);
+    for (WPARAM key : {VK_RETURN, VK_SPACE}) {
+        PostMessageW(window, WM_KEYDOWN, key, 1);
+        PostMessageW(window, WM_CHAR, key == VK_RETURN ? L'\r' : L' ', 1);
+        PostMessageW(window, WM_KEYUP, key, 0xC0000001);
+    }
 }
 
 class CategoryJourneyTest : public DownloadWindowTest {
@@ -135,6 +163,94 @@ TEST_F(CategoryJourneyTest, AfterEveryEndOfADownloadAClickOnACategoryListsIt) {
             EXPECT_TRUE(RunUntil([&] { return Listed(mode) == std::vector<std::wstring>{L"甲"}; }, 5000));
             DestroyWindow(Form().Handle());
         }
+    }
+}
+
+// While a download waits, the user clicks another category, the hidden page's list,
+// rows and buttons are pressed (and sent Enter and Space), and keys are pressed: the
+// category is listed and nothing else happens. The one download runs once, says so once,
+// and after it the window is as a fresh one: the list page, the category picked, and
+// another download that runs as the first did.
+TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
+    const std::vector<std::wstring> first = {L"甲", L"丁"}, second = {L"乙", L"丙"};
+    const size_t waitBytes = 1200000;
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "single-download mode" : "multi-task mode");
+        std::wstring wait = L"wait" + std::to_wstring(mode), other = L"other" + std::to_wstring(mode);
+        for (const wchar_t* file : {L"wait.bin", L"d.bin", L"b.bin", L"c.bin"}) Remove(Target(file));
+        // The first item takes some seconds (300 KB/s); every other counts under a tag of its own.
+        std::wstring others = L"\r\nSoftUrl={SERVER}/gen/10/x?tag=" + other + L"\r\nFile=";
+        OpenInFront(
+            L"[Config]\r\nstate=1\r\n[Type]\r\n1=系统\r\n2=软件\r\n[甲]\r\nType=系统\r\nSoftUrl={SERVER}/"
+            L"gen/" +
+                std::to_wstring(waitBytes) + L"/wait.bin?cap=300000&tag=" + wait +
+                L"\r\nFile=wait.bin\r\n[丁]\r\nType=系统" + others + L"d.bin\r\n[乙]\r\nType=软件" + others +
+                L"b.bin\r\n[丙]\r\nType=软件" + others + L"c.bin\r\n",
+            mode);
+        ASSERT_EQ(Listed(mode), first);
+        test::MessageBoxAnswerer ok(IDOK);
+        if (mode == 1) {
+            ClickFirstRowButton();
+        } else {
+            Form().List(app::kItemListView).SetChecked(0, true);
+            ClickMiddleOf(app::kDownloadTickedButton);
+        }
+        whileWaiting = [&] {
+            ClickCategory(1);
+            for (const wchar_t* name :
+                 {app::kItemListBox, app::kItemListView, app::kSelectAllCheckBox, app::kDownloadTickedButton})
+                PokeAt(Form().Get(name));
+            // Keys for whatever has the keyboard (the cancel button itself takes Enter and Space).
+            for (WPARAM key : {VK_DOWN, VK_F5, VK_DOWN}) test::PostKey(key);
+        };
+        didWhileWaiting = false;
+        UINT_PTR actor = SetTimer(nullptr, 0, 100, ActOnceRunning);
+        bool ended = RunUntil(
+            [&] {
+                return didWhileWaiting && !Form().FlowRunning() && !ok.Texts().empty() &&
+                       Form().CurrentPage(app::kTabs) == app::kListPage;
+            },
+            30000);
+        KillTimer(nullptr, actor);
+        ASSERT_TRUE(ended) << "the download never ended, or the input came after it";
+        test::Pump(500);  // whatever the input might still set going
+
+        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(mode == 1 ? L"甲" : L"")});
+        // Fetched once, whole (what aria2c's several connections overlap aside).
+        Counted fetched = CountedUnder(wait);
+        EXPECT_GE(fetched.bytes, (long long)waitBytes);
+        EXPECT_LT(fetched.bytes, (long long)waitBytes * 3 / 2);
+        EXPECT_EQ(CountedUnder(other).requests, 0) << "no other item was downloaded";
+        EXPECT_FALSE(Form().IsChecked(app::kSelectAllCheckBox));
+        EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"软件");
+        EXPECT_EQ(Listed(mode), second);
+        if (mode == 2) {
+            form::ListView list = Form().List(app::kItemListView);
+            for (int i = 0; i < list.RowCount(); ++i) EXPECT_FALSE(list.IsChecked(i)) << i;
+        }
+
+        // As fresh: the first category again, and its other item downloaded.
+        ClickCategory(0);
+        ASSERT_TRUE(RunUntil([&] { return Listed(mode) == first; }, 5000));
+        test::Pump(200);
+        if (mode == 1) {
+            const controls::ItemRow* row = app::State().itemListBox.RowAt(1);
+            ASSERT_TRUE(row && row->buttonRect.width > 0);
+            RECT second = {};  // the button's place is within its row
+            SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMRECT, 1, (LPARAM)&second);
+            test::RealClick(Form().Get(app::kItemListBox), row->buttonRect.x + row->buttonRect.width / 2,
+                            second.top + row->buttonRect.y + row->buttonRect.height / 2);
+        } else {
+            Form().List(app::kItemListView).SetChecked(0, false);
+            Form().List(app::kItemListView).SetChecked(1, true);
+            ClickMiddleOf(app::kDownloadTickedButton);
+        }
+        EXPECT_TRUE(RunUntil([&] { return ok.Texts().size() == 2 && !Form().FlowRunning(); }, 30000));
+        EXPECT_EQ(ok.Texts().back(), CompletionMessage(mode == 1 ? L"丁" : L""));
+        EXPECT_EQ(CountedUnder(other).bytes, 10);
+        EXPECT_TRUE(Exists(Target(L"d.bin")));
+        EXPECT_EQ(Form().CurrentPage(app::kTabs), app::kListPage);
+        DestroyWindow(Form().Handle());
     }
 }
 

@@ -38,14 +38,20 @@ void CALLBACK CancelOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 // What the test does inside the flow's wait, once the downloader runs (a timer of the
-// test's thread, as above).
+// test's thread, as above). A timer's tick comes only once the input and the messages
+// posted before it have been handled: the next tick sees whether they were handled while
+// the downloader still ran.
 std::function<void()> whileWaiting;
-std::atomic<bool> didWhileWaiting{false};
+enum class Acted { Not, Queued, HandledWhileWaiting, HandledLate };
+std::atomic<Acted> acted{Acted::Not};
 
 void CALLBACK ActOnceRunning(HWND, UINT, UINT_PTR, DWORD) {
-    if (didWhileWaiting || !DownloaderRunning()) return;
-    didWhileWaiting = true;
-    whileWaiting();
+    if (acted == Acted::Queued) {
+        acted = DownloaderRunning() ? Acted::HandledWhileWaiting : Acted::HandledLate;
+    } else if (acted == Acted::Not && DownloaderRunning()) {
+        acted = Acted::Queued;
+        whileWaiting();
+    }
 }
 
 // A press and release of the left button in the middle of a window, and Enter and Space,
@@ -173,12 +179,12 @@ TEST_F(CategoryJourneyTest, AfterEveryEndOfADownloadAClickOnACategoryListsIt) {
 // another download that runs as the first did.
 TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
     const std::vector<std::wstring> first = {L"甲", L"丁"}, second = {L"乙", L"丙"};
-    const size_t waitBytes = 1200000;
+    const size_t waitBytes = 2400000;
     for (int mode : {1, 2}) {
         SCOPED_TRACE(mode == 1 ? "single-download mode" : "multi-task mode");
         std::wstring wait = L"wait" + std::to_wstring(mode), other = L"other" + std::to_wstring(mode);
         for (const wchar_t* file : {L"wait.bin", L"d.bin", L"b.bin", L"c.bin"}) Remove(Target(file));
-        // The first item takes some seconds (300 KB/s); every other counts under a tag of its own.
+        // The first item takes eight seconds (300 KB/s); every other counts under a tag of its own.
         std::wstring others = L"\r\nSoftUrl={SERVER}/gen/10/x?tag=" + other + L"\r\nFile=";
         OpenInFront(
             L"[Config]\r\nstate=1\r\n[Type]\r\n1=系统\r\n2=软件\r\n[甲]\r\nType=系统\r\nSoftUrl={SERVER}/"
@@ -203,16 +209,17 @@ TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
             // Keys for whatever has the keyboard (the cancel button itself takes Enter and Space).
             for (WPARAM key : {VK_DOWN, VK_F5, VK_DOWN}) test::PostKey(key);
         };
-        didWhileWaiting = false;
+        acted = Acted::Not;
         UINT_PTR actor = SetTimer(nullptr, 0, 100, ActOnceRunning);
         bool ended = RunUntil(
             [&] {
-                return didWhileWaiting && !Form().FlowRunning() && !ok.Texts().empty() &&
+                return acted != Acted::Not && !Form().FlowRunning() && !ok.Texts().empty() &&
                        Form().CurrentPage(app::kTabs) == app::kListPage;
             },
             30000);
         KillTimer(nullptr, actor);
-        ASSERT_TRUE(ended) << "the download never ended, or the input came after it";
+        ASSERT_TRUE(ended) << "the download never ended";
+        ASSERT_EQ(acted, Acted::HandledWhileWaiting) << "the input came only after the download";
         test::Pump(500);  // whatever the input might still set going
 
         EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(mode == 1 ? L"甲" : L"")});

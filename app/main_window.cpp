@@ -144,38 +144,7 @@ void SetMenuCaption(const wchar_t* caption) {
     ModifyMenuW(State().menu, kMenuSwitchMode, MF_BYCOMMAND | MF_STRING, kMenuSwitchMode, caption);
 }
 
-// A file in use by another copy's download cannot be replaced: that one serves.
-void WriteDownloaderExecutable() {
-    sys::WriteFileBytes(sys::WorkDirectory() + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
-}
-
 }  // namespace
-
-void OnRunAfterDownloadClicked() {
-    RememberChoice(kRunAfterChoice, State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
-}
-
-void DragWindow() {
-    ReleaseCapture();
-    SendMessageW(State().mainForm.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-}
-
-void MinimizeMainWindow() {
-    ShowWindow(State().mainForm.Handle(), SW_MINIMIZE);
-}
-
-// What the form does not scale itself: the lists' rows, columns and pictures.
-void ScaleLists(int dpi) {
-    AppState& s = State();
-    form::Form& f = s.mainForm;
-    s.itemListBox.SetDpi(dpi);
-    s.treeStyler.SetDpi(dpi);
-    form::ListView list = f.List(kItemListView);
-    std::vector<int> widths;
-    for (const form::ListView::Column& c : kListColumns) widths.push_back(f.Scaled(c.width));
-    list.SetColumnWidths(widths);
-    s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
-}
 
 void ShowMenu() {
     form::Form& f = State().mainForm;
@@ -207,6 +176,41 @@ void OnMenuCommand(const form::Command& command) {
             ShowAboutWindow(State().mainForm.Handle());
             break;
     }
+}
+
+namespace {
+
+// A file in use by another copy's download cannot be replaced: that one serves.
+void WriteDownloaderExecutable() {
+    sys::WriteFileBytes(sys::WorkDirectory() + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
+}
+
+}  // namespace
+
+void OnRunAfterDownloadClicked() {
+    RememberChoice(kRunAfterChoice, State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
+}
+
+void DragWindow() {
+    ReleaseCapture();
+    SendMessageW(State().mainForm.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void MinimizeMainWindow() {
+    ShowWindow(State().mainForm.Handle(), SW_MINIMIZE);
+}
+
+// What the form does not scale itself: the lists' rows, columns and pictures.
+void ScaleLists(int dpi) {
+    AppState& s = State();
+    form::Form& f = s.mainForm;
+    s.itemListBox.SetDpi(dpi);
+    s.treeStyler.SetDpi(dpi);
+    form::ListView list = f.List(kItemListView);
+    std::vector<int> widths;
+    for (const form::ListView::Column& c : kListColumns) widths.push_back(f.Scaled(c.width));
+    list.SetColumnWidths(widths);
+    s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
 }
 
 // The title bar is the blue band behind the title and its buttons.

@@ -57,11 +57,11 @@ void ShowAboutWindow(HWND owner) {
     if (!about.Create(L"关于", 329, 193, AboutWindowControls(), owner, RGB(26, 155, 249))) return;
     about.SetPicture(kAboutLogo, form::ResourceBytes(IDR_LOGO));
     about.SetPicture(kAboutCloseButton, form::ResourceBytes(IDR_ABOUT_CLOSE));
-    about.On(kAboutCloseButton, form::Event::Click, [&about](int) { DestroyWindow(about.Handle()); });
-    about.On(L"", form::Event::Command, [&about](int id) {  // Enter and Esc
-        if (id == IDOK || id == IDCANCEL) DestroyWindow(about.Handle());
+    about.On(kAboutCloseButton, [&about](const form::Click&) { DestroyWindow(about.Handle()); });
+    about.On(form::kWindowItself, [&about](const form::Command& command) {  // Enter and Esc
+        if (command.id == IDOK || command.id == IDCANCEL) DestroyWindow(about.Handle());
     });
-    about.On(kAboutTitle, form::Event::MouseDown, [&about](int) {
+    about.On(kAboutTitle, [&about](const form::MouseDown&) {
         ReleaseCapture();
         SendMessageW(about.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
     });

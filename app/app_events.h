@@ -1,8 +1,31 @@
-// Handlers of the main window that hand over to the other parts of the program:
-// the catalog loader, the item lists, the downloads and quitting.
+// The main window's handlers, each bound to its control, key or hook in one place
+// (main_window_bindings.cpp), and what they hand over to: the catalog loader, the
+// item lists, the downloads and quitting.
 #pragma once
+#include <windows.h>
+
+#include "form/events.h"
 
 namespace app {
+
+// Binds every control of the main window, by its designer name, to its handler below,
+// and the window's keys and hooks.
+void BindMainWindow();
+
+// The title bar: the menu under 图形按钮9 (not on the download page), minimizing, and
+// dragging the window by its title, tabs or loading panel.
+void ShowMenu();
+void MinimizeMainWindow();
+void DragWindow();
+// The entries of the menu.
+void OnMenuCommand(const form::Command& command);
+// "下载后运行软件" (选择框2) clicked: the tick is kept for the next run.
+void OnRunAfterDownloadClicked();
+// The blue band behind the title and its buttons.
+void PaintTitleBar(HDC dc);
+// The window moved to a monitor of another scale: what the form does not scale itself,
+// the lists' rows, columns and pictures.
+void ScaleLists(int dpi);
 
 // Gives the catalog loader the main window and the settings of this run.
 void SetUpLoader();
@@ -13,14 +36,14 @@ void StartLoader();
 // load runs, once more after it.
 void ReloadCatalog();
 
-// Attaches the styled category tree and the item list box to their controls and
-// binds the handlers below.
+// Attaches the styled category tree, the item list box and the multi-task list's
+// type-ahead to their controls.
 void AttachCustomControls();
 
 // The category tree's selection handler: a pick with the mouse lists the new
 // category at once, one with the arrow keys after a short pause (a run of presses
 // lists only the last); a selection by the program lists nothing.
-void OnCategorySelected(int cause);
+void OnCategorySelected(const form::TreeSelection& picked);
 // The search field's text changed: once typing pauses, the list shows the items of
 // every category that it finds, with no category chosen; an emptied field brings the
 // category chosen before back.
@@ -36,7 +59,7 @@ bool EndSearch(SearchEnd how);
 
 // The item list box's button-click handler (also Enter and Space on a row):
 // downloads the row's item once the click or key has been handled.
-void OnRowDownloadButton(int rowIndex);
+void OnRowDownloadButton(const form::RowClick& click);
 // "下载选中软件" (图形按钮1), clicked or pressed: downloads the ticked rows once the
 // click or key has been handled.
 void OnDownloadTickedButton();
@@ -46,6 +69,8 @@ void OnSelectAll();
 // "取消下载" (or Esc) on the download page: stops the downloader, keeps what it has
 // for the next download of the item, and goes back to the list.
 void OnCancelDownload();
+// Esc: cancels the download on the download page, ends a search on the list page.
+void OnEscape();
 
 // Menu entry "设置下载目录".
 void OnSetDownloadDirectory();

@@ -49,7 +49,7 @@ void ReleaseState();
 // A download flow on the main window, into the download directory as it is now.
 download::FlowContext MainWindowFlow();
 
-// Menu commands of 菜单. Clear of IDOK and IDCANCEL, which Enter and Esc send the window.
+// Menu commands of 菜单. Clear of IDOK and IDCANCEL, which the dialog-style keys send the window.
 enum MenuCommand {
     kMenuSwitchMode = 101,
     kMenuSetDownloadDirectory = 102,

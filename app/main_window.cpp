@@ -101,15 +101,6 @@ void RememberChoice(const wchar_t* value, const wchar_t* choice) {
     sys::WriteRegistryText(sys::kCurrentUser, kChoicesKey, value, choice);
 }
 
-void OnRunAfterDownloadClicked() {
-    RememberChoice(kRunAfterChoice, State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
-}
-
-void DragWindow() {
-    ReleaseCapture();
-    SendMessageW(State().mainForm.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
-}
-
 void SetButtonPictures() {
     form::Form& f = State().mainForm;
     using form::ResourceBytes;
@@ -137,19 +128,6 @@ void AddListViewColumns() {
     list.NameRowsBy(kItemListViewTitleColumn);
 }
 
-// What the form does not scale itself: the lists' rows, columns and pictures.
-void ScaleLists(int dpi) {
-    AppState& s = State();
-    form::Form& f = s.mainForm;
-    s.itemListBox.SetDpi(dpi);
-    s.treeStyler.SetDpi(dpi);
-    form::ListView list = f.List(kItemListView);
-    std::vector<int> widths;
-    for (const form::ListView::Column& c : kListColumns) widths.push_back(f.Scaled(c.width));
-    list.SetColumnWidths(widths);
-    s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
-}
-
 HMENU BuildMenu() {
     HMENU m = CreatePopupMenu();
     AppendMenuW(m, MF_STRING, kMenuSwitchMode, kSwitchToMulti);
@@ -166,6 +144,8 @@ void SetMenuCaption(const wchar_t* caption) {
     ModifyMenuW(State().menu, kMenuSwitchMode, MF_BYCOMMAND | MF_STRING, kMenuSwitchMode, caption);
 }
 
+}  // namespace
+
 void ShowMenu() {
     form::Form& f = State().mainForm;
     if (f.CurrentPage(kTabs) == kDownloadPage) return;
@@ -178,8 +158,8 @@ void ShowMenu() {
     TrackPopupMenu(State().menu, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, f.Handle(), nullptr);
 }
 
-void OnMenuCommand(int id) {
-    switch (id) {
+void OnMenuCommand(const form::Command& command) {
+    switch (command.id) {
         case kMenuSwitchMode:
             SwitchUiMode();
             break;
@@ -195,34 +175,42 @@ void OnMenuCommand(int id) {
         case kMenuAbout:
             ShowAboutWindow(State().mainForm.Handle());
             break;
-        case IDCANCEL:  // Esc
-            if (State().mainForm.CurrentPage(kTabs) == kDownloadPage)
-                OnCancelDownload();
-            else
-                EndSearch(SearchEnd::ListCategory);
-            break;
     }
 }
 
-void BindHandlers() {
-    form::Form& f = State().mainForm;
-    f.On(kMenuButton, form::Event::Click, [](int) { ShowMenu(); });
-    f.On(kMinimizeButton, form::Event::Click,
-         [](int) { ShowWindow(State().mainForm.Handle(), SW_MINIMIZE); });
-    f.On(kCloseButton, form::Event::Click, [](int) { OnCloseButton(); });
-    for (const wchar_t* name : {kTitleLabel, kTabs, kPanel})
-        f.On(name, form::Event::MouseDown, [](int) { DragWindow(); });
-    f.On(L"", form::Event::Command, OnMenuCommand);
-    f.On(kRetryButton, form::Event::Click, [](int) { StartLoader(); });
-    f.On(kCancelButton, form::Event::Click, [](int) { OnCancelDownload(); });
-    f.On(kRunAfterDownloadCheckBox, form::Event::Click, [](int) { OnRunAfterDownloadClicked(); });
-    f.OnCloseQuery(OnMainWindowClosing);
-    f.OnDestroy(OnMainWindowDestroyed);
-}
+namespace {
 
 // A file in use by another copy's download cannot be replaced: that one serves.
 void WriteDownloaderExecutable() {
     sys::WriteFileBytes(sys::WorkDirectory() + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
+}
+
+}  // namespace
+
+void OnRunAfterDownloadClicked() {
+    RememberChoice(kRunAfterChoice, State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
+}
+
+void DragWindow() {
+    ReleaseCapture();
+    SendMessageW(State().mainForm.Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void MinimizeMainWindow() {
+    ShowWindow(State().mainForm.Handle(), SW_MINIMIZE);
+}
+
+// What the form does not scale itself: the lists' rows, columns and pictures.
+void ScaleLists(int dpi) {
+    AppState& s = State();
+    form::Form& f = s.mainForm;
+    s.itemListBox.SetDpi(dpi);
+    s.treeStyler.SetDpi(dpi);
+    form::ListView list = f.List(kItemListView);
+    std::vector<int> widths;
+    for (const form::ListView::Column& c : kListColumns) widths.push_back(f.Scaled(c.width));
+    list.SetColumnWidths(widths);
+    s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
 }
 
 // The title bar is the blue band behind the title and its buttons.
@@ -230,8 +218,6 @@ void PaintTitleBar(HDC dc) {
     form::Form& f = State().mainForm;
     sys::FillSolid(dc, {0, 0, f.Scaled(kWindowWidth), f.Scaled(kTitleBarHeight)}, kBrandBlue);
 }
-
-}  // namespace
 
 std::vector<ControlSpec> MainWindowControls() {
     Look frame = ColourLook(kFrameColour);
@@ -359,7 +345,7 @@ bool CreateMainWindow(HWND owner) {
     s.menu = BuildMenu();
     SetButtonPictures();
     AddListViewColumns();
-    BindHandlers();
+    BindMainWindow();
 
     // The creation sequence proper.
     f.SetBackground(kTabs, RGB(255, 255, 255));
@@ -392,9 +378,7 @@ bool CreateMainWindow(HWND owner) {
     sys::EnsureDirectory(sys::WorkDirectory(), sys::FolderRights::OwnerOnly);
     WriteDownloaderExecutable();
 
-    f.OnPaint(PaintTitleBar);
     s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
-    f.OnDpiChanged(ScaleLists);
     f.Focus(kCategoryTree);  // the keyboard starts on the categories
     SetUpLoader();
     StartLoader();
@@ -412,8 +396,11 @@ HWND OpenMainWindowOn(const std::wstring& address) {
     return s.mainForm.Handle();
 }
 
-void PickCategory(int index) {
-    if (State().mainForm.Tree(kCategoryTree).SelectAt(index)) OnCategorySelected(TVC_BYMOUSE);
+bool PickCategory(int index) {
+    form::TreeView tree = State().mainForm.Tree(kCategoryTree);
+    if (!tree.SelectAt(index)) return false;
+    OnCategorySelected({tree.SelectedText(), true, false});
+    return true;
 }
 
 int ListedRowCount() {

@@ -20,8 +20,8 @@ std::vector<form::ControlSpec> MainWindowControls();
 bool CreateMainWindow(HWND owner);
 
 // Picks the category at index in the tree as a mouse pick does: its list is filled
-// when this answers. For benchmarks and tests.
-void PickCategory(int index);
+// when this answers; false when the tree has no such category. For benchmarks and tests.
+bool PickCategory(int index);
 
 // The rows the list of the current mode holds.
 int ListedRowCount();

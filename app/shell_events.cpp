@@ -2,7 +2,6 @@
 // the catalog loader, the custom controls, the downloads and the download
 // directory. The close handlers are in close_handlers.cpp.
 #include <windows.h>
-#include <commctrl.h>
 
 #include <functional>
 #include <string>
@@ -15,7 +14,6 @@
 #include "download/download_directory.h"
 #include "download/download_flow.h"
 #include "download/shell_open.h"
-#include "download/progress_monitor.h"
 #include "form/message_box.h"
 #include "res/catalog_key.h"
 #include "sys/ensure_directory.h"
@@ -56,9 +54,8 @@ constexpr int kKeyboardPickPause = 400;
 // Typing lists what it finds once the keys pause for this long.
 constexpr int kSearchPause = 150;
 
-void ListSelectedCategory() {
-    AppState& s = State();
-    catalog::PopulateItemList(s.mainView, s.mainForm.Tree(kCategoryTree).SelectedText());
+void ListCategory(const std::wstring& category) {
+    catalog::PopulateItemList(State().mainView, category);
 }
 
 void ListSearchResults() {
@@ -125,23 +122,25 @@ bool EndSearch(SearchEnd how) {
     // Chosen by the program: the tree lists nothing itself.
     form::TreeView tree = f.Tree(kCategoryTree);
     if (!tree.Select(s.categoryBeforeSearch)) tree.SelectFirst();
-    if (how == SearchEnd::ListCategory) ListSelectedCategory();
+    if (how == SearchEnd::ListCategory) ListCategory(tree.SelectedText());
     return true;
 }
 
-void OnCategorySelected(int cause) {
+void OnCategorySelected(const form::TreeSelection& picked) {
+    if (!picked.byMouse && !picked.byKeyboard) return;
     form::Form& f = State().mainForm;
-    if (cause == TVC_BYMOUSE || cause == TVC_BYKEYBOARD) EndSearch(SearchEnd::LeaveTree);
-    if (cause == TVC_BYMOUSE) {
+    EndSearch(SearchEnd::LeaveTree);
+    std::wstring category = picked.text;
+    if (picked.byMouse) {
         f.After(0, nullptr);  // a pick with the mouse overtakes one with the keys
-        ListSelectedCategory();
-    } else if (cause == TVC_BYKEYBOARD) {
-        f.After(kKeyboardPickPause, ListSelectedCategory);
+        ListCategory(category);
+    } else {
+        f.After(kKeyboardPickPause, [category] { ListCategory(category); });
     }
 }
 
-void OnRowDownloadButton(int rowIndex) {
-    std::wstring title = State().itemListBox.GetItem(rowIndex).title;
+void OnRowDownloadButton(const form::RowClick& click) {
+    std::wstring title = State().itemListBox.GetItem(click.row).title;
     PostDownload([title](download::FlowContext& flow) { download::DownloadSingleItem(flow, title); });
 }
 
@@ -163,17 +162,7 @@ void AttachCustomControls() {
     s.treeStyler.SetSelectedColors(RGB(255, 255, 255), RGB(26, 155, 249));
     s.itemListBox.Attach(f.Handle(), f.Get(kItemListBox));
     s.itemListBox.SetFontName(s.listFontName);
-    s.itemListBox.SetButtonClickHandler(OnRowDownloadButton);
-    s.itemListBox.SetLabelClickHandler([](int) {});
     s.listTypeAhead.Attach(f.Get(kItemListView), kItemListViewTitleColumn);
-    f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
-    f.On(kCategoryTree, form::Event::TreeSelect, OnCategorySelected);
-    f.On(kSearchBox, form::Event::Change, [](int) { OnSearchTextChanged(); });
-    f.OnKey('F', true, FocusSearch);
-    f.OnKey(VK_F5, false, OnRefreshList);
-    f.On(kDownloadTickedButton, form::Event::Click, [](int) { OnDownloadTickedButton(); });
-    f.On(kSelectAllCheckBox, form::Event::Click, [](int) { OnSelectAll(); });
-    f.On(L"", form::Event::Tick, [](int) { download::ProgressTimerTick(State().mainView, State().flows); });
 }
 
 void OnOpenDownloadDirectory() {
@@ -190,6 +179,13 @@ void OnOpenDownloadDirectory() {
     if (!sys::StartsWithNoCase(file, within)) file.clear();
     if (!download::ShowInExplorer(folder, file))
         form::ShowMessage(L"无法打开下载目录：" + folder, MB_OK | MB_ICONERROR);
+}
+
+void OnEscape() {
+    if (State().mainForm.CurrentPage(kTabs) == kDownloadPage)
+        OnCancelDownload();
+    else
+        EndSearch(SearchEnd::ListCategory);
 }
 
 void OnRefreshList() {

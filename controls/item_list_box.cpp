@@ -7,6 +7,7 @@
 
 #include "form/accessible.h"
 #include "form/dpi.h"
+#include "form/form.h"
 #include "form/guarded.h"
 #include "sys/gdi.h"
 
@@ -350,10 +351,11 @@ LRESULT ItemListBox::OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 bool ItemListBox::PressRowButton(int index) {
     const ItemRow* row = RowAt(index);
-    if (!row || !ButtonAcceptsPress(row->kind) || !buttonClickHandler_) return false;
-    RowHandler handler = buttonClickHandler_;  // a copy: the handler may replace it
-    handler(index);
-    return true;
+    return row && ButtonAcceptsPress(row->kind) && Report(form::kMsgRowClick, index);
+}
+
+bool ItemListBox::Report(UINT message, int index) {
+    return SendMessageW(ownerWindow_, message, reinterpret_cast<WPARAM>(listWindow_), index) == 1;
 }
 
 void ItemListBox::OnChar(wchar_t typed) {
@@ -398,15 +400,8 @@ LRESULT ItemListBox::OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARA
     int item = RowFromPoint(lParam);
     int x = 0, y = 0;
     if (item >= 0) x = PointX(lParam), y = PointY(lParam);
-    // Copies: a handler may replace the handlers or refill the list.
-    if (HitButton(x, y, item) && buttonClickHandler_) {
-        RowHandler handler = buttonClickHandler_;
-        handler(item);
-    }
-    if (HitLabel(x, y, item) && labelClickHandler_) {
-        RowHandler handler = labelClickHandler_;
-        handler(item);
-    }
+    if (HitButton(x, y, item)) Report(form::kMsgRowClick, item);
+    if (HitLabel(x, y, item)) Report(form::kMsgRowLinkClick, item);
     if (ItemRow* pressed = Row(pressedIndex_)) {
         pressed->buttonState = HotState::Normal;
         pressed->labelState = HotState::Normal;
@@ -480,14 +475,6 @@ ItemRow ItemListBox::GetItem(int index) const {
     copy.secondaryText = row->secondaryText;
     copy.kind = row->kind;
     return copy;
-}
-
-void ItemListBox::SetButtonClickHandler(RowHandler handler) {
-    if (attached_) buttonClickHandler_ = std::move(handler);
-}
-
-void ItemListBox::SetLabelClickHandler(RowHandler handler) {
-    if (attached_) labelClickHandler_ = std::move(handler);
 }
 
 void ItemListBox::SetDpi(int dpi) {

@@ -1,5 +1,7 @@
 // Turns an owner-drawn list box into the item list: 60-pixel rows with icon, texts
-// and a picture button, hover and press feedback, and click reports per row. From
+// and a picture button, hover and press feedback. A click on a row's button or link
+// is reported to the owner window (form::kMsgRowClick, kMsgRowLinkClick), which for
+// a form reaches the handler bound to the list's name (RowClick, RowLinkClick). From
 // the keyboard: the arrow and paging keys move the focus mark, Enter or Space
 // presses the row's button, typed letters find a row by its title. Sizes are for
 // 96 DPI and drawn scaled to the list's. Screen readers find each row by its title
@@ -7,7 +9,6 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +19,6 @@
 #include "controls/window_subclass.h"
 
 namespace controls {
-
-// Called with the row index of a clicked button or link.
-using RowHandler = std::function<void(int rowIndex)>;
 
 class ItemListBox final {
 public:
@@ -56,9 +54,6 @@ public:
     // A copy of the row's texts, number and kind (states and rectangles zero);
     // an empty row when there is none.
     ItemRow GetItem(int index) const;
-    // Handlers are kept only once attached.
-    void SetButtonClickHandler(RowHandler handler);
-    void SetLabelClickHandler(RowHandler handler);
     void Clear();
     HWND GetListWindow() const { return listWindow_; }
     // Changes the first row titled title and redraws it.
@@ -71,7 +66,7 @@ public:
     // measured and drawn again at it.
     void SetDpi(int dpi);
     // Presses the row's button as a click does, when its kind takes presses; false
-    // when it does not (or the list has no handler).
+    // when it does not (or the owner took no report).
     bool PressRowButton(int index);
 
     // The row itself, states and rectangles included; null when there is none.
@@ -102,6 +97,8 @@ private:
     // The row under the pointer again, after the rows moved under it (a scroll).
     void HoverWherePointerIs();
     LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);  // item_list_access.cpp
+    // Tells the owner of a click on a row's part; true when it took it.
+    bool Report(UINT message, int index);
 
     int pressedIndex_ = -1;
     WindowSubclass ownerSubclass_;
@@ -113,8 +110,6 @@ private:
     sys::CallbackAdapter listEntry_;
     bool attached_ = false;
     int hoverIndex_ = -1;
-    RowHandler buttonClickHandler_;
-    RowHandler labelClickHandler_;
     std::wstring fontName_;
     HWND toolTip_ = nullptr;
     int toolTipRow_ = -1;

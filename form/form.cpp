@@ -139,6 +139,11 @@ void MarkFirstRow(HWND control) {
     ListView_SetItemState(control, top, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
 }
 
+TreeSelection SelectionOf(const NMTREEVIEWW& change) {
+    return {TreeView(change.hdr.hwndFrom).TextOf(change.itemNew.hItem), change.action == TVC_BYMOUSE,
+            change.action == TVC_BYKEYBOARD};
+}
+
 WidgetKind WidgetKindOf(Kind kind) {
     switch (kind) {
         case Kind::PictureButton:
@@ -454,8 +459,41 @@ void Form::SetTimerPeriod(int milliseconds) {
         KillTimer(hwnd_, kFormTimer);
 }
 
-void Form::On(const std::wstring& name, Event event, Handler handler) {
-    handlers_[{name, event}] = std::move(handler);
+Form::Handlers& Form::HandlersOf(const std::wstring& name) {
+    if (name != kWindowItself) Named(name);
+    return handlers_[name];
+}
+
+void Form::On(const std::wstring& name, Handler<Click> handler) {
+    HandlersOf(name).click = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<MouseDown> handler) {
+    HandlersOf(name).mouseDown = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<TextChange> handler) {
+    HandlersOf(name).textChange = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<TreeSelection> handler) {
+    HandlersOf(name).treeSelection = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<RowClick> handler) {
+    HandlersOf(name).rowClick = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<RowLinkClick> handler) {
+    HandlersOf(name).rowLinkClick = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<Command> handler) {
+    HandlersOf(name).command = std::move(handler);
+}
+
+void Form::On(const std::wstring& name, Handler<Tick> handler) {
+    HandlersOf(name).tick = std::move(handler);
 }
 
 void Form::OnKey(UINT virtualKey, bool ctrl, std::function<void()> handler) {
@@ -476,11 +514,13 @@ void Form::AnswerRowPicture(NMLVDISPINFOW* info) {
     if (!(info->item.mask & LVIF_TEXT)) info->item.mask |= LVIF_DI_SETITEM;
 }
 
-void Form::Fire(const std::wstring& name, Event event, int arg) {
-    auto it = handlers_.find({name, event});
-    if (it == handlers_.end()) return;
-    Handler h = it->second;  // a handler may rebind or destroy the form
-    h(arg);
+template <typename Event>
+bool Form::Fire(const std::wstring& name, Handler<Event> Handlers::*slot, const Event& event) {
+    auto it = handlers_.find(name);
+    if (it == handlers_.end() || !(it->second.*slot)) return false;
+    Handler<Event> handler = it->second.*slot;  // a handler may rebind or destroy the form
+    handler(event);
+    return true;
 }
 
 void Form::StartFlow(std::function<void()> flow) {
@@ -550,18 +590,18 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_COMMAND:
             if (lp) {
                 const std::wstring& name = NameOf((HWND)lp);
-                if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, Event::Click, 0);
-                if (!name.empty() && (HIWORD(wp) == EN_CHANGE)) Fire(name, Event::Change, 0);
+                if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, &Handlers::click, Click{});
+                if (!name.empty() && (HIWORD(wp) == EN_CHANGE))
+                    Fire(name, &Handlers::textChange, TextChange{});
             } else if (HIWORD(wp) == 0) {
-                Fire(L"", Event::Command, LOWORD(wp));  // menu commands
+                Fire(kWindowItself, &Handlers::command, Command{LOWORD(wp)});  // menu commands
             }
             return 0;
         case WM_NOTIFY: {
             auto* nm = reinterpret_cast<NMHDR*>(lp);
-            if (nm->code == TVN_SELCHANGEDW) {
-                int action = (int)reinterpret_cast<NMTREEVIEWW*>(lp)->action;
-                Fire(NameOf(nm->hwndFrom), Event::TreeSelect, action);
-            }
+            if (nm->code == TVN_SELCHANGEDW)
+                Fire(NameOf(nm->hwndFrom), &Handlers::treeSelection,
+                     SelectionOf(*reinterpret_cast<NMTREEVIEWW*>(lp)));
             if (nm->code == LVN_GETDISPINFOW) {
                 AnswerRowName(reinterpret_cast<NMLVDISPINFOW*>(lp));
                 AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
@@ -571,8 +611,12 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case kMsgChildMouseDown:
-            Fire(NameOf((HWND)wp), Event::MouseDown, 0);
+            Fire(NameOf((HWND)wp), &Handlers::mouseDown, MouseDown{});
             return 0;
+        case kMsgRowClick:
+            return Fire(NameOf((HWND)wp), &Handlers::rowClick, RowClick{int(lp)});
+        case kMsgRowLinkClick:
+            return Fire(NameOf((HWND)wp), &Handlers::rowLinkClick, RowLinkClick{int(lp)});
         case kMsgKey: {
             bool ctrl = GetKeyState(VK_CONTROL) < 0;
             auto it = keys_.find({UINT(wp), ctrl});
@@ -594,7 +638,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_TIMER:
-            if (wp == kFormTimer) Fire(L"", Event::Tick, 0);
+            if (wp == kFormTimer) Fire(kWindowItself, &Handlers::tick, Tick{});
             if (wp == kLaterTimer) {
                 KillTimer(hwnd_, kLaterTimer);
                 std::function<void()> fn = std::move(later_);

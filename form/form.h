@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "form/events.h"
 #include "form/list_view.h"
 #include "form/tree_view.h"
 
@@ -49,11 +50,8 @@ struct ControlSpec {
     Look look;
 };
 
-enum class Event { Click, MouseDown, TreeSelect, Command, Tick, Change };
-
-// Handlers get one integer: the tree's selection cause (1 mouse, 2 keyboard, 0 other),
-// the menu command id, or 0.
-using Handler = std::function<void(int)>;
+// The name that stands for the window itself, for the events of its own (Command, Tick).
+constexpr wchar_t kWindowItself[] = L"";
 
 class Form {
 public:
@@ -109,7 +107,16 @@ public:
     void SetTimerPeriod(int milliseconds);
     int TimerPeriod() const { return timerPeriod_; }
 
-    void On(const std::wstring& name, Event event, Handler handler);
+    // The one way a control's events reach the program: the handler for that kind of
+    // event of the control (or of kWindowItself) so named, replacing an earlier one.
+    void On(const std::wstring& name, Handler<Click> handler);
+    void On(const std::wstring& name, Handler<MouseDown> handler);
+    void On(const std::wstring& name, Handler<TextChange> handler);
+    void On(const std::wstring& name, Handler<TreeSelection> handler);
+    void On(const std::wstring& name, Handler<RowClick> handler);
+    void On(const std::wstring& name, Handler<RowLinkClick> handler);
+    void On(const std::wstring& name, Handler<Command> handler);
+    void On(const std::wstring& name, Handler<Tick> handler);
     // A key pressed anywhere in the window (with Ctrl held, or not) runs handler
     // instead of reaching the control that has the keyboard.
     void OnKey(UINT virtualKey, bool ctrl, std::function<void()> handler);
@@ -157,9 +164,23 @@ private:
         bool visible;
         RECT designed;  // left, top, right, bottom relative to the designed parent
     };
+    // What one control (or the window) reports, each kind to its handler.
+    struct Handlers {
+        Handler<Click> click;
+        Handler<MouseDown> mouseDown;
+        Handler<TextChange> textChange;
+        Handler<TreeSelection> treeSelection;
+        Handler<RowClick> rowClick;
+        Handler<RowLinkClick> rowLinkClick;
+        Handler<Command> command;
+        Handler<Tick> tick;
+    };
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-    void Fire(const std::wstring& name, Event event, int arg);
+    Handlers& HandlersOf(const std::wstring& name);  // a control's must be in the table
+    // False when nothing is bound to it.
+    template <typename Event>
+    bool Fire(const std::wstring& name, Handler<Event> Handlers::*slot, const Event& event);
     void AnswerRowPicture(NMLVDISPINFOW* info);
     const Control* Find(const std::wstring& name) const;   // null when absent
     const Control& Named(const std::wstring& name) const;  // a programming error when absent
@@ -175,7 +196,7 @@ private:
     HWND hwnd_ = nullptr;
     std::vector<Control> controls_;
     std::map<std::wstring, std::vector<HWND>> pages_;  // tab name -> page windows
-    std::map<std::pair<std::wstring, Event>, Handler> handlers_;
+    std::map<std::wstring, Handlers> handlers_;        // by control name
     std::map<HWND, std::function<int(int)>> rowPictures_;
     std::map<std::pair<UINT, bool>, std::function<void()>> keys_;  // (key, Ctrl) -> handler
     std::function<bool()> closeQuery_;
@@ -201,6 +222,10 @@ enum : UINT {
     kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
     kMsgRunPosted = WM_APP + 3,
     kMsgKey = WM_APP + 4,  // wParam: a key pressed in the window; answers 1 when taken
+    // From a list whose rows have buttons and links: wParam the list, lParam the row
+    // whose button or link was clicked; answers 1 when a handler took it.
+    kMsgRowClick = WM_APP + 5,
+    kMsgRowLinkClick = WM_APP + 6,
 };
 
 }  // namespace form

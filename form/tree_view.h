@@ -24,9 +24,9 @@ public:
     void ClearSelection();  // no item selected
     std::wstring SelectedText() const;
     std::vector<std::wstring> Texts() const;  // the top-level items in order
+    std::wstring TextOf(HTREEITEM item) const;  // empty for no item
 
 private:
-    std::wstring TextOf(HTREEITEM item) const;
     HWND tree_;
 };
 

@@ -38,8 +38,7 @@ protected:
     std::vector<std::wstring> TreeTexts() { return Form().Tree(app::kCategoryTree).Texts(); }
     // Picks a category as the user does, with the mouse.
     void ChooseCategory(int index) {
-        ASSERT_TRUE(Form().Tree(app::kCategoryTree).SelectAt(index));
-        app::OnCategorySelected(TVC_BYMOUSE);
+        ASSERT_TRUE(app::PickCategory(index));
         test::Pump(50);
     }
     std::vector<std::wstring> RowTitles() {
@@ -264,8 +263,7 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
 
 void CALLBACK ChooseThirdCategory(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    ASSERT_TRUE(app::State().mainForm.Tree(app::kCategoryTree).SelectAt(2));
-    app::OnCategorySelected(TVC_BYMOUSE);
+    ASSERT_TRUE(app::PickCategory(2));
 }
 
 // A category picked while the first one's pictures are still coming is the one
@@ -278,8 +276,7 @@ TEST_F(LoaderTest, TheCategoryPickedLastIsListed) {
         L"[慢图片]\r\nType=乙\r\nICONUrl={SERVER}/gen/10?delay=2000\r\nSoftUrl=http://127.0.0.1:1/x\r\n"
         L"[丙的条目]\r\nType=丙\r\nSoftUrl=http://127.0.0.1:1/y\r\n");
     SetTimer(nullptr, 0, 300, ChooseThirdCategory);  // 丙, while 乙's picture still comes
-    ASSERT_TRUE(Form().Tree(app::kCategoryTree).SelectAt(1));
-    app::OnCategorySelected(TVC_BYMOUSE);  // 乙: returns once its picture has come
+    ASSERT_TRUE(app::PickCategory(1));               // 乙: returns once its picture has come
     test::Pump(100);
     EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"丙");
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"丙的条目"}));

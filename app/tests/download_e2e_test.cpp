@@ -136,7 +136,7 @@ TEST_F(SingleItemTest, AnItemWithoutAddressChangesNothing) {
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(1);
     ASSERT_EQ(ok.Texts().size(), 1u);
-    app::OnRowDownloadButton(0);  // such a row has no button; the handler alone
+    app::OnRowDownloadButton({0});  // such a row has no button; the handler alone
     form::ProcessPendingEvents();
     EXPECT_EQ(ok.Texts().back(), kNoAddressMessage);
     EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);

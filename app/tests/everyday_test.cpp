@@ -75,8 +75,7 @@ protected:
     }
     std::wstring Focused() { return Form().NameOf(GetFocus()); }
     void PickCategory(int index) {
-        ASSERT_TRUE(Form().Tree(kCategoryTree).SelectAt(index));
-        OnCategorySelected(TVC_BYMOUSE);
+        ASSERT_TRUE(app::PickCategory(index));
         test::Pump(50);
     }
 };

@@ -282,5 +282,34 @@ TEST_F(KeyboardJourneyTest, FromStartToAFinishedDownloadAndBack) {
     EXPECT_GT(FocusMarkPixels(), 200) << "back on the second row";
 }
 
+// Esc on the download page cancels the download as "取消下载" does: nothing said, back
+// to the list, what was fetched kept for the next try.
+TEST_F(KeyboardJourneyTest, EscCancelsTheDownload) {
+    ASSERT_EQ(Focused(), app::kCategoryTree);
+    Press(VK_TAB);
+    Press(VK_DOWN);
+    ASSERT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETCARETINDEX, 0, 0), 1);
+    std::vector<Step> cancel = {
+        {[&] { return !Form().GetText(app::kOutputBox).empty(); },  // the downloader has spoken
+         [] {
+             test::PostKey(VK_ESCAPE);
+             return true;
+         }},
+    };
+    steps = &cancel;
+    nextStep = 0;
+    test::MessageBoxAnswerer none(IDOK);
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, TakeStep);
+    Press(VK_RETURN);
+    bool back =
+        RunUntil([&] { return nextStep == 1 && Form().CurrentPage(app::kTabs) == app::kListPage; }, 30000);
+    KillTimer(nullptr, timer);
+    steps = nullptr;
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(none.Texts().empty()) << "a cancel is no failure";
+    EXPECT_FALSE(Exists(Target(L"journey.bin")));
+    EXPECT_TRUE(Exists(Target(L"journey.bin.part")));
+}
+
 }  // namespace
 }  // namespace download

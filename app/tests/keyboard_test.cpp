@@ -8,6 +8,7 @@
 #include "app/about_window.h"
 #include "app/app_events.h"
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "app/tests/catalog_window.h"
 #include "form/message_loop.h"
@@ -177,8 +178,7 @@ TEST_F(KeyboardTest, ArrowsInTheTreeListTheCategoryOnceTheyPause) {
 
     // A pick with the mouse lists at once, and a pending keyboard pick does not follow it.
     Press(VK_UP);
-    ASSERT_TRUE(Form().Tree(kCategoryTree).SelectAt(0));
-    OnCategorySelected(TVC_BYMOUSE);
+    ASSERT_TRUE(app::PickCategory(0));
     EXPECT_EQ(RowTitles(), first);
     watch(1000);
     EXPECT_EQ(RowTitles(), first);

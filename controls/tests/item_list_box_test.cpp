@@ -25,10 +25,9 @@ TEST_F(ItemListBoxTest, AttachOnceAndPutProceduresBackOnDestruction) {
     EXPECT_EQ(GetWindowLongPtrW(owner, GWLP_WNDPROC), originalOwnerProc);
 }
 
+// Attached, a list reports its clicks to the owner, naming itself.
 TEST_F(ItemListBoxTest, NothingBeforeAttach) {
     ItemListBox fresh;
-    int calls = 0;
-    fresh.SetButtonClickHandler([&](int) { ++calls; });
     EXPECT_EQ(fresh.AddItem(0, false, "", L"t", L"d", ButtonKind::Download), -1);
 
     HWND list2 = ExtraList();
@@ -38,10 +37,8 @@ TEST_F(ItemListBoxTest, NothingBeforeAttach) {
     test::Pump(20);
     ASSERT_NE(fresh.RowAt(0)->buttonRect.width, 0);
     test::Click(list2, OnButton(0).x, OnButton(0).y);
-    EXPECT_EQ(calls, 0);  // the handler given before Attach was not kept
-    fresh.SetButtonClickHandler([&](int) { ++calls; });
-    test::Click(list2, OnButton(0).x, OnButton(0).y);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(buttonClicks, std::vector<int>{0});
+    EXPECT_EQ(fixture::reports.from, list2);
 }
 
 TEST_F(ItemListBoxTest, RowsAreAddedReadUpdatedAndCleared) {
@@ -143,6 +140,7 @@ TEST_F(ItemListBoxTest, ReleaseReportsTheRowUnderThePointer) {
     EXPECT_EQ(box->pressedIndex(), 0);
     Up(OnButton(2));
     EXPECT_EQ(buttonClicks, std::vector<int>{2});
+    EXPECT_EQ(fixture::reports.from, list);
     EXPECT_TRUE(labelClicks.empty());
     EXPECT_EQ(ButtonState(0), HotState::Normal);
     EXPECT_EQ(box->pressedIndex(), -1);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/item_list_box.h"
+#include "form/form.h"
 #include "tests/support/gui_driver.h"
 
 namespace fixture {
@@ -24,8 +25,21 @@ inline HBRUSH RedBrush() {
     return brush;
 }
 
+// The rows whose button or link a list reported clicked to the owner, as a form
+// hands them to its handlers, and the list that reported last.
+struct Reports {
+    std::vector<int> buttonClicks, linkClicks;
+    HWND from = nullptr;
+};
+inline Reports reports;
+
 inline LRESULT CALLBACK OwnerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_CTLCOLORLISTBOX) return reinterpret_cast<LRESULT>(RedBrush());
+    if (msg == form::kMsgRowClick || msg == form::kMsgRowLinkClick) {
+        (msg == form::kMsgRowClick ? reports.buttonClicks : reports.linkClicks).push_back(int(lp));
+        reports.from = reinterpret_cast<HWND>(wp);
+        return 1;
+    }
     return DefWindowProcW(w, msg, wp, lp);
 }
 
@@ -60,8 +74,7 @@ protected:
         box = std::make_unique<ItemListBox>();
         box->Attach(owner, list);
         box->SetFontName(L"simsun");  // as the program asks, though Wine lacks it
-        box->SetButtonClickHandler([this](int row) { buttonClicks.push_back(row); });
-        box->SetLabelClickHandler([this](int row) { labelClicks.push_back(row); });
+        reports = {};
         // The real pointer rests inside the list, so leave tracking sees no leave.
         POINT rest = {5, 485};
         ClientToScreen(list, &rest);
@@ -114,7 +127,8 @@ protected:
     std::vector<HWND> extraLists;
     LONG_PTR originalListProc = 0, originalOwnerProc = 0;
     std::unique_ptr<ItemListBox> box;
-    std::vector<int> buttonClicks, labelClicks;
+    std::vector<int>& buttonClicks = reports.buttonClicks;
+    std::vector<int>& labelClicks = reports.linkClicks;
 };
 
 }  // namespace fixture

@@ -11,6 +11,7 @@
 #include "form/input_box.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
+#include "sys/gbk.h"
 #include "tests/support/gui_driver.h"
 
 namespace form {
@@ -26,6 +27,7 @@ std::vector<ControlSpec> Controls() {
         {L"按钮", Kind::PictureButton, L"夹", 1, 5, 5, 100, 30, L"下载", true, {}},
         {L"面板", Kind::PictureBox, nullptr, -1, 220, 10, 100, 100, L"", true, {}},
         {L"面板字", Kind::TransparentLabel, L"面板", -1, 0, 0, 100, 20, L"字", true, {}},
+        {L"树", Kind::TreeView, nullptr, -1, 220, 120, 150, 150, L"", true, {}},
     };
 }
 
@@ -55,6 +57,7 @@ TEST_F(FormTest, AnUnknownNameEndsTheProgram) {
     EXPECT_DEATH(form_.SetVisible(L"没有", false), "no control named");
     EXPECT_DEATH(form_.Get(L"标 签"), "no control named");
     EXPECT_DEATH(form_.Tree(L"标签"), "used as a tree view");
+    EXPECT_DEATH(form_.On(L"没有", [](const Click&) {}), "no control named");
 }
 
 TEST_F(FormTest, OnlyTheCurrentPageIsShown) {
@@ -87,8 +90,8 @@ TEST_F(FormTest, PageControlsAreLaidOutOnTheTab) {
 
 TEST_F(FormTest, EventsReachTheirHandlers) {
     int clicks = 0, downs = 0;
-    form_.On(L"按钮", Event::Click, [&](int) { ++clicks; });
-    form_.On(L"标签", Event::MouseDown, [&](int) { ++downs; });
+    form_.On(L"按钮", [&](const Click&) { ++clicks; });
+    form_.On(L"标签", [&](const MouseDown&) { ++downs; });
     form_.SetCurrentPage(L"夹", 1);
     test::Click(form_.Get(L"按钮"), 10, 10);
     EXPECT_EQ(clicks, 1);
@@ -97,6 +100,56 @@ TEST_F(FormTest, EventsReachTheirHandlers) {
     EXPECT_EQ(clicks, 1);
     test::LeftDown(form_.Get(L"标签"), 5, 5);
     EXPECT_EQ(downs, 1);
+
+    // A list's report of a row's button or link reaches the handler of that kind, and
+    // says whether one took it; menu commands reach the window's own.
+    std::vector<int> rows, links, commands;
+    HWND list = form_.Get(L"列表");
+    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowClick, (WPARAM)list, 3), 0);
+    form_.On(L"列表", [&](const RowClick& click) { rows.push_back(click.row); });
+    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowClick, (WPARAM)list, 3), 1);
+    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowLinkClick, (WPARAM)list, 4), 0);
+    form_.On(L"列表", [&](const RowLinkClick& click) { links.push_back(click.row); });
+    SendMessageW(form_.Handle(), kMsgRowLinkClick, (WPARAM)list, 5);
+    form_.On(kWindowItself, [&](const Command& command) { commands.push_back(command.id); });
+    SendMessageW(form_.Handle(), WM_COMMAND, MAKEWPARAM(105, 0), 0);
+    EXPECT_EQ(rows, std::vector<int>{3});
+    EXPECT_EQ(links, std::vector<int>{5});
+    EXPECT_EQ(commands, std::vector<int>{105});
+}
+
+// The tree's handler hears the item selected and who chose it: the mouse, the keys
+// or the program.
+TEST_F(FormTest, TreeSelectionSaysItsTextAndCause) {
+    TreeView tree = form_.Tree(L"树");
+    for (const wchar_t* text : {L"甲", L"乙", L"丙"}) tree.AddItem(text);
+    std::vector<TreeSelection> seen;
+    form_.On(L"树", [&](const TreeSelection& picked) { seen.push_back(picked); });
+    auto last = [&] {
+        return seen.empty() ? std::wstring(L"none")
+                            : seen.back().text + (seen.back().byMouse ? L" mouse" : L"") +
+                                  (seen.back().byKeyboard ? L" keys" : L"");
+    };
+
+    ASSERT_TRUE(tree.SelectAt(0));
+    EXPECT_EQ(last(), L"甲");
+    SetForegroundWindow(form_.Handle());
+    test::Pump(50);
+    SetFocus(tree.Handle());
+    test::PostKey(VK_DOWN);
+    test::Pump(50);
+    EXPECT_EQ(last(), L"乙 keys");
+
+    HWND treeWindow = tree.Handle();
+    auto third = (HTREEITEM)SendMessageW(treeWindow, TVM_GETNEXTITEM, TVGN_NEXT,
+                                         SendMessageW(treeWindow, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    RECT r = {};
+    ASSERT_TRUE(TreeView_GetItemRect(treeWindow, third, &r, TRUE));
+    test::RealClick(treeWindow, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    EXPECT_TRUE(test::WaitUntil([&] { return last() == L"丙 mouse"; }, 2000)) << sys::ToGbk(last());
+
+    tree.ClearSelection();
+    EXPECT_EQ(last(), L"");
 }
 
 TEST_F(FormTest, LabelPaintsItsTextOnItsColour) {
@@ -113,7 +166,7 @@ TEST_F(FormTest, LabelPaintsItsTextOnItsColour) {
 
 TEST_F(FormTest, TimerTicksUntilStopped) {
     int ticks = 0;
-    form_.On(L"", Event::Tick, [&](int) { ++ticks; });
+    form_.On(kWindowItself, [&](const Tick&) { ++ticks; });
     form_.SetTimerPeriod(20);
     EXPECT_TRUE(test::WaitUntil([&] { return ticks >= 2; }, 2000));
     form_.SetTimerPeriod(0);

@@ -1,0 +1,40 @@
+// What a control, or the window itself, reports: one type per kind of event, handed
+// to the handler bound to the control's name (Form::On).
+#pragma once
+#include <functional>
+#include <string>
+
+namespace form {
+
+// A button or check box clicked, or pressed with Space or Enter.
+struct Click {};
+// The left button pressed on a label, a picture box or a tab control.
+struct MouseDown {};
+// The text of an edit field changed, by the user or by the program.
+struct TextChange {};
+// Another item of a tree selected; neither by mouse nor by keyboard: by the program.
+struct TreeSelection {
+    std::wstring text;  // the item's; empty when the selection went
+    bool byMouse;
+    bool byKeyboard;
+};
+// A row's button clicked, or pressed with Enter, Space or a screen reader.
+struct RowClick {
+    int row;
+};
+// A row's link clicked.
+struct RowLinkClick {
+    int row;
+};
+// The window's: a menu command, or IDOK and IDCANCEL (Enter and Esc where no
+// control takes them).
+struct Command {
+    int id;
+};
+// The window's: its timer.
+struct Tick {};
+
+template <typename Event>
+using Handler = std::function<void(const Event&)>;
+
+}  // namespace form

@@ -6,7 +6,6 @@
 #include "catalog/catalog_loader.h"
 #include "download/ask_server.h"
 #include "download/download_paths.h"
-#include "download/file_size.h"
 #include "download/item_hash.h"
 #include "download/post_download.h"
 #include "download/run_downloader.h"
@@ -16,6 +15,7 @@
 #include "sys/ensure_directory.h"
 #include "sys/error_text.h"
 #include "sys/file_bytes.h"
+#include "sys/file_facts.h"
 #include "sys/folder_rights.h"
 #include "sys/text.h"
 
@@ -51,7 +51,7 @@ sys::SharedHold AlreadyThere(FlowContext& flow, const std::wstring& target,
     if (expected.Any()) return VerifyFile(flow, *held, expected) == Verdict::Matches ? held : nullptr;
     ServerFacts now;
     bool same = AskServer(flow, addresses, now) &&
-                MatchesServer(FileSizeBytes(target), FileWrittenSeconds(target), now);
+                MatchesServer(sys::FileSizeBytes(target), sys::FileWrittenSeconds(target), now);
     return same ? held : nullptr;
 }
 

@@ -4,15 +4,15 @@
 #include <memory>
 
 #include "download/download_paths.h"
-#include "download/file_size.h"
 #include "download/shell_open.h"
 #include "sys/error_text.h"
+#include "sys/file_facts.h"
 
 namespace download {
 
 Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure) {
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
-    int64_t free = FreeBytes(drive + L":\\");
+    int64_t free = sys::FreeBytes(drive + L":\\");
     return DownloadFailureReport(failure, free < 0 ? -1 : free / 1024, flow.state.checksumPhaseSeen,
                                  job.title, drive);
 }

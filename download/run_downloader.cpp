@@ -12,7 +12,6 @@
 #include "download/downloader_executable.h"
 #include "download/downloader_options.h"
 #include "download/downloader_process.h"
-#include "download/file_size.h"
 #include "download/messages.h"
 #include "download/partial_record.h"
 #include "download/readout.h"
@@ -24,6 +23,7 @@
 #include "sys/arguments.h"
 #include "sys/error_text.h"
 #include "sys/file_bytes.h"
+#include "sys/file_facts.h"
 #include "sys/multibyte.h"
 #include "sys/program_files.h"
 #include "sys/system_proxy.h"
@@ -67,8 +67,8 @@ void DiscardPartial(const std::wstring& partial) {
 PartialFile LookAt(const std::wstring& partial) {
     PartialFile found;
     found.exists = sys::FileExists(partial);
-    found.bytes = FileSizeBytes(partial);
-    found.written = FileWrittenSeconds(partial);
+    found.bytes = sys::FileSizeBytes(partial);
+    found.written = sys::FileWrittenSeconds(partial);
     found.controlFile = sys::FileExists(ControlFilePath(partial));
     std::string record = sys::ReadFileBytes(RecordPath(partial), 4096);
     found.recorded = !record.empty() && ParsePartialRecord(record, found.record);
@@ -76,7 +76,7 @@ PartialFile LookAt(const std::wstring& partial) {
 }
 
 void SaveRecord(const std::wstring& partial, PartialRecord record) {
-    record.saved = NowSeconds();
+    record.saved = sys::NowSeconds();
     sys::WriteFileBytes(RecordPath(partial), FormatPartialRecord(record));
 }
 
@@ -142,7 +142,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     PartialFile found = LookAt(partial);
     PartialRecord record;
     record.source = SourceOf(answered);
-    switch (ChoosePartial(found, known ? &now : nullptr, record.source, anySource, NowSeconds())) {
+    switch (ChoosePartial(found, known ? &now : nullptr, record.source, anySource, sys::NowSeconds())) {
         case PartialChoice::Finished:
             return {Attempt::Transferred};
         case PartialChoice::StartAfresh:
@@ -154,7 +154,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     }
     if (known && now.length > found.bytes) {
         uint64_t needed = now.length - found.bytes;
-        int64_t free = FreeBytes(DirectoryOfPath(partial));
+        int64_t free = sys::FreeBytes(DirectoryOfPath(partial));
         if (free >= 0 && uint64_t(free) < needed) return {Attempt::SpaceShort, {}, needed};
     }
     // Windows' proxy for the address, which an automatic configuration may take a
@@ -174,7 +174,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
     if (failure.cause != Cause::None) return {Attempt::Failed, failure};
     record.complete = true;
-    if (!record.facts.length) record.facts.length = FileSizeBytes(partial);
+    if (!record.facts.length) record.facts.length = sys::FileSizeBytes(partial);
     SaveRecord(partial, record);
     return {Attempt::Transferred};
 }
@@ -201,7 +201,7 @@ Verdict PlacedAsChecked(FlowContext& flow, const sys::HeldFile& checked, const s
 RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
                  const ExpectedHash& expected) {
     RunResult result;
-    if (!PassesSizeFloor(mode, FileSizeBytes(partial))) {
+    if (!PassesSizeFloor(mode, sys::FileSizeBytes(partial))) {
         DiscardPartial(partial);
         result.failure.cause = Cause::Other;
         return result;
@@ -309,7 +309,7 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
     if (!transferred) return {RunOutcome::Failed, last.failure};
     // The whole file is shown as arrived before anything checks it, also one that came
     // before the first readout.
-    view.ShowProgress(TransferredReadout(FileSizeBytes(partial)));
+    view.ShowProgress(TransferredReadout(sys::FileSizeBytes(partial)));
     return Finish(flow, target, partial, mode, expected);
 }
 

@@ -11,7 +11,7 @@
 #include "download/downloader_process.h"
 #include "catalog/http_get.h"
 #include "download/download_paths.h"
-#include "download/file_size.h"
+#include "sys/file_facts.h"
 #include "download/partial_record.h"
 #include "sys/arguments.h"
 #include "sys/digest.h"
@@ -226,7 +226,7 @@ TEST_F(SingleItemTest, AnInterruptedDownloadIsContinuedFromItsControlFile) {
     PartialRecord record;
     record.source = SourceOf(url + L"&tag=resumed");
     record.facts.length = kServed;
-    record.saved = NowSeconds();
+    record.saved = sys::NowSeconds();
     ASSERT_TRUE(test::WriteFileBytes(RecordPath(PartialPath(target)), FormatPartialRecord(record)));
     std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
     std::wstring line = sys::JoinArguments({exe, L"-oresume2.bin.part", url, L"--dir=" + DownloadDirectory(),
@@ -458,7 +458,7 @@ TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
 DWORD killedAt = 0;
 void CALLBACK KillDownloaderOnceRunning(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!download::DownloaderRunning() ||
-        FileSizeBytes(PartialPath(DownloadWindowTest::Target(L"dies.bin"))) == 0)
+        sys::FileSizeBytes(PartialPath(DownloadWindowTest::Target(L"dies.bin"))) == 0)
         return;
     KillTimer(nullptr, timer);
     killedAt = GetTickCount();

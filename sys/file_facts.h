@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace download {
+namespace sys {
 
 // 0 when the file cannot be opened for reading.
 uint64_t FileSizeBytes(const std::wstring& path);
@@ -17,4 +17,4 @@ int64_t NowSeconds();
 // Bytes the user may still write to the drive of the folder; -1 when unknown.
 int64_t FreeBytes(const std::wstring& folder);
 
-}  // namespace download
+}  // namespace sys

@@ -1,10 +1,10 @@
-#include "download/file_size.h"
+#include "sys/file_facts.h"
 
 #include <windows.h>
 
 #include "sys/win_handle.h"
 
-namespace download {
+namespace sys {
 
 namespace {
 
@@ -42,4 +42,4 @@ int64_t FreeBytes(const std::wstring& folder) {
     return int64_t(available.QuadPart);
 }
 
-}  // namespace download
+}  // namespace sys

@@ -18,10 +18,9 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "catalog/catalog_loader.h"
-#include "download/command_line.h"
+#include "download/downloader_command.h"
 #include "sys/file_facts.h"
 #include "download/run_downloader.h"
-#include "sys/arguments.h"
 #include "sys/process.h"
 #include "sys/program_files.h"
 
@@ -51,12 +50,12 @@ HWND OpenMainWindow(const std::wstring& folder) {
 // The downloader alone, with the client's own options, its output thrown away.
 bool RunDirectly(const std::wstring& target, const std::wstring& url) {
     download::DownloaderCommand c;
-    c.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    c.executable = download::DownloaderPath(sys::WorkDirectory());
     c.outputName = target.substr(target.rfind(L'\\') + 1);
     c.url = url;
     c.allocation = L"prealloc";
     c.directory = target.substr(0, target.rfind(L'\\') + 1);
-    std::wstring line = sys::JoinArguments(download::DownloaderArguments(c));
+    std::wstring line = download::DownloaderCommandLine(c);
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     sys::FileHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                     OPEN_EXISTING, 0, nullptr));

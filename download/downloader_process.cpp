@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "download/downloader_environment.h"
+#include "download/downloader_command.h"
 #include "form/message_loop.h"
 #include "sys/lock.h"
 #include "sys/process.h"

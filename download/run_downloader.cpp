@@ -6,11 +6,10 @@
 #include <memory>
 
 #include "download/ask_server.h"
-#include "download/command_line.h"
+#include "download/downloader_command.h"
 #include "download/download_directory.h"
 #include "download/download_paths.h"
 #include "download/downloader_executable.h"
-#include "download/downloader_options.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
 #include "download/partial_record.h"
@@ -20,7 +19,6 @@
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
-#include "sys/arguments.h"
 #include "sys/error_text.h"
 #include "sys/file_bytes.h"
 #include "sys/file_facts.h"
@@ -95,16 +93,9 @@ bool Pause(FlowContext& flow, DWORD ms) {
     return StillWanted(flow);
 }
 
-DownloaderCommand WithAddresses(DownloaderCommand command, const std::vector<std::wstring>& addresses) {
-    command.url = DownloadAddress(addresses.front());
-    command.mirrors.clear();
-    for (size_t i = 1; i < addresses.size(); ++i) command.mirrors.push_back(DownloadAddress(addresses[i]));
-    return command;
-}
-
 // One run of the downloader, its output shown as it comes.
 ProcessOutput RunOnce(DownloadView& view, const DownloaderCommand& command) {
-    std::wstring line = sys::JoinArguments(DownloaderArguments(command));
+    std::wstring line = DownloaderCommandLine(command);
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
     // The newest chunk becomes the whole output text; a character that the pipe split
@@ -266,7 +257,7 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
 
     std::wstring partial = PartialPath(target);
     DownloaderCommand command;
-    command.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    command.executable = DownloaderPath(sys::WorkDirectory());
     command.outputName = OutputFileName(partial);
     command.allocation = AllocationMethod(DriveFileSystemName(target));
     command.checksum = checksum;
@@ -278,7 +269,7 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
     for (const std::wstring& address : addresses)
         if (!IsAcceptableAddress(address)) return Refusal(UnsafeAddressMessage(address), kUnsafeAddressCause);
     bool quotable = std::all_of(groups.begin(), groups.end(), [&](const std::vector<std::wstring>& group) {
-        return !sys::JoinArguments(DownloaderArguments(WithAddresses(command, group))).empty();
+        return !DownloaderCommandLine(WithAddresses(command, group)).empty();
     });
     if (!IsConfinedFileValue(command.outputName) || !quotable)
         return Refusal(UnsafeFileMessage(L"", target), kUnsafeFileCause);

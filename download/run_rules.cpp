@@ -1,5 +1,6 @@
 #include "download/run_rules.h"
 
+#include "download/downloader_command.h"
 #include "sys/text.h"
 
 namespace download {
@@ -19,11 +20,6 @@ bool KeepForResume(uint64_t targetBytes) {
     return targetBytes / 1024 > 4096;
 }
 
-const wchar_t* AllocationMethod(std::wstring_view fileSystemName) {
-    bool ntfs = fileSystemName.size() == 4 && sys::StartsWithNoCase(fileSystemName, L"NTFS");
-    return ntfs ? L"falloc" : L"prealloc";
-}
-
 bool DownloadCompleted(std::string_view output) {
     std::string_view tail = output.substr(output.size() > kTailSearched ? output.size() - kTailSearched : 0);
     std::string folded(tail);
@@ -33,10 +29,6 @@ bool DownloadCompleted(std::string_view output) {
 
 bool PassesSizeFloor(int mode, uint64_t fileBytes) {
     return mode != 2 || fileBytes / 1024 > 1024;
-}
-
-std::wstring DownloadAddress(std::wstring_view address) {
-    return sys::Trim(address);
 }
 
 bool IsAcceptableAddress(std::wstring_view address) {

@@ -12,17 +12,11 @@ namespace download {
 // deleted before the run.
 bool KeepForResume(uint64_t targetBytes);
 
-// "falloc" on NTFS (in any letter case), "prealloc" elsewhere.
-const wchar_t* AllocationMethod(std::wstring_view fileSystemName);
-
 // The downloader's completion text lies in the last 300 bytes of its output.
 bool DownloadCompleted(std::string_view output);
 
 // Mode 2 also wants the finished file larger than 1024 KiB.
 bool PassesSizeFloor(int mode, uint64_t fileBytes);
-
-// The address, blanks at its ends removed, as the downloader is given it.
-std::wstring DownloadAddress(std::wstring_view address);
 
 // A web or FTP address without control characters: anything else (an option
 // such as "--dir=...", a local path) is not handed to the downloader.

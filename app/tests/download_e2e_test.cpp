@@ -8,6 +8,7 @@
 #include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/taskbar_progress.h"
+#include "download/downloader_command.h"
 #include "download/downloader_process.h"
 #include "catalog/http_get.h"
 #include "download/download_paths.h"
@@ -228,7 +229,7 @@ TEST_F(SingleItemTest, AnInterruptedDownloadIsContinuedFromItsControlFile) {
     record.facts.length = kServed;
     record.saved = sys::NowSeconds();
     ASSERT_TRUE(test::WriteFileBytes(RecordPath(PartialPath(target)), FormatPartialRecord(record)));
-    std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    std::wstring exe = DownloaderPath(sys::WorkDirectory());
     std::wstring line = sys::JoinArguments({exe, L"-oresume2.bin.part", url, L"--dir=" + DownloadDirectory(),
                                             L"--auto-save-interval=1", L"--file-allocation=none"});
     sys::Handle earlier = sys::StartProcess({exe, line, true});
@@ -485,7 +486,7 @@ TEST_F(SingleItemTest, ADownloaderThatDiesIsSaidSoAndItsPartialFileStays) {
 
 TEST_F(SingleItemTest, OnlyTheProgramsOwnDownloaderRuns) {
     Open(Catalog(Item(L"组件", L"{SERVER}/gen/2000", L"own.bin")));
-    std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    std::wstring exe = DownloaderPath(sys::WorkDirectory());
     Remove(Target(L"own.bin"));
     // Changed and held by someone who lets nobody write: refused, nothing run.
     ASSERT_TRUE(test::WriteFileBytes(exe, "MZ not ours"));

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "download/command_line.h"
+#include "download/downloader_command.h"
 #include "download/downloader_executable.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"

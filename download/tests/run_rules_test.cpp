@@ -15,13 +15,6 @@ TEST(RunRules, SmallPartialFilesAreDeletedLargerOnesContinued) {
     EXPECT_TRUE(KeepForResume(uint64_t(5) << 32));  // beyond 32 bits
 }
 
-TEST(RunRules, AllocationFollowsTheFileSystem) {
-    EXPECT_STREQ(AllocationMethod(L"NTFS"), L"falloc");
-    EXPECT_STREQ(AllocationMethod(L"ntfs"), L"falloc");
-    for (const wchar_t* other : {L"FAT32", L"exFAT", L"", L"NTFS2", L"ReFS"})
-        EXPECT_STREQ(AllocationMethod(other), L"prealloc") << other;
-}
-
 TEST(RunRules, SuccessIsTheCompletionTextNearTheEnd) {
     std::string success = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-success.txt"));
     std::string failure = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-404.txt"));
@@ -53,7 +46,6 @@ TEST(RunRules, OnlyWebAndFtpAddressesReachTheDownloader) {
     for (const wchar_t* bad : {L"", L"   ", L"--dir=C:\\", L"-o x http://h/x", L"C:\\x.iso", L"file:///C:/x",
                                L"http://", L"http://h/a\r\n--dir=C:\\", L"magnet:?xt=urn:x", L"h/x.iso"})
         EXPECT_FALSE(IsAcceptableAddress(bad)) << bad;
-    EXPECT_EQ(DownloadAddress(L" \thttp://h/x \r\n"), L"http://h/x");
 }
 
 TEST(RunRules, WithADigestAllAddressesServeAtOnceWithoutOneEachAlone) {

@@ -7,8 +7,8 @@
 
 #include "download/download_job.h"
 #include "download/download_view.h"
+#include "download/downloader_output.h"
 #include "download/messages.h"
-#include "download/run_verdict.h"
 #include "sys/held_file.h"
 #include "sys/win_handle.h"
 

@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "download/ask_server.h"
-#include "download/downloader_command.h"
 #include "download/download_directory.h"
 #include "download/download_paths.h"
+#include "download/downloader_command.h"
 #include "download/downloader_executable.h"
+#include "download/downloader_output.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
 #include "download/partial_record.h"
-#include "download/readout.h"
 #include "download/run_rules.h"
 #include "download/verify_file.h"
 #include "form/message_loop.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "download/download_view.h"
+#include "download/downloader_output.h"
 #include "download/item_hash.h"
-#include "download/run_verdict.h"
 #include "sys/held_file.h"
 
 namespace download {

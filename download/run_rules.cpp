@@ -5,26 +5,8 @@
 
 namespace download {
 
-namespace {
-
-const size_t kTailSearched = 300;
-const char kCompletionText[] = "(ok):download completed.";
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-}  // namespace
-
 bool KeepForResume(uint64_t targetBytes) {
     return targetBytes / 1024 > 4096;
-}
-
-bool DownloadCompleted(std::string_view output) {
-    std::string_view tail = output.substr(output.size() > kTailSearched ? output.size() - kTailSearched : 0);
-    std::string folded(tail);
-    for (char& c : folded) c = FoldAscii(c);
-    return folded.find(kCompletionText) != std::string::npos;
 }
 
 bool PassesSizeFloor(int mode, uint64_t fileBytes) {

@@ -12,9 +12,6 @@ namespace download {
 // deleted before the run.
 bool KeepForResume(uint64_t targetBytes);
 
-// The downloader's completion text lies in the last 300 bytes of its output.
-bool DownloadCompleted(std::string_view output);
-
 // Mode 2 also wants the finished file larger than 1024 KiB.
 bool PassesSizeFloor(int mode, uint64_t fileBytes);
 

@@ -17,7 +17,7 @@
 #include "download/download_paths.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
-#include "download/readout.h"
+#include "download/downloader_output.h"
 #include "form/message_box.h"
 #include "sys/digest.h"
 #include "sys/file_digest.h"

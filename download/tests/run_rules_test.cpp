@@ -15,23 +15,6 @@ TEST(RunRules, SmallPartialFilesAreDeletedLargerOnesContinued) {
     EXPECT_TRUE(KeepForResume(uint64_t(5) << 32));  // beyond 32 bits
 }
 
-TEST(RunRules, SuccessIsTheCompletionTextNearTheEnd) {
-    std::string success = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-success.txt"));
-    std::string failure = test::ReadFileBytes(test::FixturePath(L"aria2\\readout-404.txt"));
-    ASSERT_FALSE(success.empty());
-    ASSERT_FALSE(failure.empty());
-    EXPECT_TRUE(DownloadCompleted(success));
-    EXPECT_FALSE(DownloadCompleted(failure));
-    EXPECT_FALSE(DownloadCompleted(""));
-    EXPECT_TRUE(DownloadCompleted("(ok):DOWNLOAD COMPLETED."));
-
-    // The text must lie within the last 300 bytes.
-    std::string line = "(OK):download completed.";
-    EXPECT_TRUE(DownloadCompleted(line + std::string(300 - line.size(), '\n')));
-    EXPECT_FALSE(DownloadCompleted(line + std::string(301 - line.size(), '\n')));
-    EXPECT_FALSE(DownloadCompleted(line.substr(1) + std::string(10, '\n')));
-}
-
 TEST(RunRules, ModeTwoWantsMoreThanOneMebibyte) {
     EXPECT_TRUE(PassesSizeFloor(1, 0));
     EXPECT_FALSE(PassesSizeFloor(2, 1024 * 1024));

@@ -103,8 +103,8 @@ int wmain(int argc, wchar_t** argv) {
     bool directOk = RunDirectly(direct, url);
     double directWall = Seconds() - wall0;
 
-    bool sameSize = sys::FileSizeBytes(client) == uint64_t(bytes) &&
-                    sys::FileSizeBytes(direct) == uint64_t(bytes);
+    bool sameSize =
+        sys::FileSizeBytes(client) == uint64_t(bytes) && sys::FileSizeBytes(direct) == uint64_t(bytes);
     double share = clientCpu / clientWall;
     printf("download of %lld bytes at %lld bytes/s\n", bytes, rate);
     printf("through the client:  %7.2f s wall, %6.3f s of the client's CPU (%.2f%% of the wall time)\n",

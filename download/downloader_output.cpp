@@ -38,7 +38,6 @@ std::wstring SpeedFigure(std::wstring_view seg) {
     return {};
 }
 
-
 // Exit statuses of aria2c that name their cause.
 enum : uint32_t {
     kTimeOut = 2,

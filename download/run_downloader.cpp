@@ -9,7 +9,6 @@
 #include "download/download_directory.h"
 #include "download/download_paths.h"
 #include "download/downloader_command.h"
-#include "download/downloader_executable.h"
 #include "download/downloader_output.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
@@ -22,7 +21,6 @@
 #include "sys/error_text.h"
 #include "sys/file_bytes.h"
 #include "sys/file_facts.h"
-#include "sys/multibyte.h"
 #include "sys/program_files.h"
 #include "sys/system_proxy.h"
 #include "sys/text.h"
@@ -31,23 +29,10 @@ namespace download {
 
 namespace {
 
-const int kProgressPeriodMs = 500;
 // Tries of addresses whose failure may pass (unreachable, broken off, a server error),
 // the first included, with a short pause before each further round.
 const int kRounds = 3;
 const DWORD kRoundPauseMs = 3000;
-
-std::wstring FromSystemCodePage(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    std::wstring text(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0], n);
-    return text;
-}
-
-bool IsSystemLeadByte(unsigned char byte) {
-    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
-}
 
 // aria2c writes its control file under a temporary name first; one stopped meanwhile
 // (or on a full disk) leaves that behind.
@@ -91,24 +76,6 @@ bool Pause(FlowContext& flow, DWORD ms) {
         },
         [&flow] { return StillWanted(flow); });
     return StillWanted(flow);
-}
-
-// One run of the downloader, its output shown as it comes.
-ProcessOutput RunOnce(DownloadView& view, const DownloaderCommand& command) {
-    std::wstring line = DownloaderCommandLine(command);
-    view.SetOutputText(L"");
-    view.SetProgressTimer(kProgressPeriodMs);
-    // The newest chunk becomes the whole output text; a character that the pipe split
-    // waits for its second byte.
-    sys::CharacterCarry carry(IsSystemLeadByte);
-    ProcessOutput run =
-        RunDownloaderProcess(command.executable, line, [&view, &carry](const std::string& chunk) {
-            std::string whole = carry.Take(chunk);
-            if (!whole.empty() && view.WindowOpen()) view.SetOutputText(FromSystemCodePage(whole));
-            return false;
-        });
-    view.SetProgressTimer(0);
-    return run;
 }
 
 struct Attempt {
@@ -157,7 +124,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     record.facts = known ? now : found.record.facts;
     SaveRecord(partial, record);
 
-    ProcessOutput run = RunOnce(flow.view, addressed);
+    ProcessOutput run = WatchDownloader(flow.view, addressed);
     RemoveControlLeftover(partial);
     if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
     if (!StillWanted(flow)) return {Attempt::Cancelled};     // what it has stays

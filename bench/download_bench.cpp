@@ -19,13 +19,13 @@
 #include "app/main_window.h"
 #include "catalog/catalog_loader.h"
 #include "download/downloader_command.h"
+#include "download/transfer.h"
 #include "sys/file_facts.h"
-#include "download/run_downloader.h"
 #include "sys/process.h"
 #include "sys/program_files.h"
 
-#include "tests/support/program_start.h"
 #include "bench/wall_clock.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int wmain(int argc, wchar_t** argv) {
     double cpu0 = ProcessCpuSeconds(), wall0 = Seconds();
     download::FlowContext flow = app::MainWindowFlow();
     bool clientOk =
-        download::RunDownloader(flow, client, {url}, L"", 1).outcome == download::RunOutcome::Completed;
+        download::Transfer(flow, client, {url}, L"", 1).outcome == download::TransferOutcome::Completed;
     double clientWall = Seconds() - wall0, clientCpu = ProcessCpuSeconds() - cpu0;
 
     wall0 = Seconds();

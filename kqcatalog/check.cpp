@@ -13,7 +13,7 @@
 #include "download/download_paths.h"
 #include "download/item_hash.h"
 #include "download/messages.h"
-#include "download/run_rules.h"
+#include "download/transfer_rules.h"
 #include "kqcatalog/catalog_file.h"
 #include "kqcatalog/commands.h"
 #include "kqcatalog/console.h"

@@ -13,7 +13,7 @@
 #include "catalog/http_get.h"
 #include "download/download_paths.h"
 #include "sys/file_facts.h"
-#include "download/partial_record.h"
+#include "download/transfer_record.h"
 #include "sys/arguments.h"
 #include "sys/digest.h"
 #include "sys/process.h"

@@ -14,7 +14,7 @@
 #include "download/download_paths.h"
 #include "sys/file_facts.h"
 #include "download/messages.h"
-#include "download/partial_record.h"
+#include "download/transfer_record.h"
 #include "download/shell_open.h"
 #include "download/windows_checks.h"
 #include "sys/digest.h"

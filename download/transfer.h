@@ -1,6 +1,6 @@
-// One download through the downloader: asks the server what the file is, keeps or
-// discards the partial file, runs the downloader with its output shown to the
-// progress monitor (again after a short pause, or from the next address, when the
+// The transfer: one download through the downloader. It asks the server what the file
+// is, keeps or discards the partial file (transfer_record.h), runs the downloader with
+// its output shown to the progress monitor (again after a short pause, or from the next address, when the
 // failure may pass), judges the outcome, checks the file against the catalog's
 // digests and only then puts it in place.
 #pragma once
@@ -15,7 +15,7 @@
 
 namespace download {
 
-enum class RunOutcome {
+enum class TransferOutcome {
     Completed,   // the target holds the downloaded (and, with digests, matching) file
     Failed,      // the downloader did not finish, or the file is too small or unreadable: failure says why
     SpaceShort,  // the drive cannot hold what the download still needs: nothing was fetched
@@ -26,8 +26,8 @@ enum class RunOutcome {
     Cancelled,   // the user stopped it, or the window closed: what was fetched stays
 };
 
-struct RunResult {
-    RunOutcome outcome = RunOutcome::Failed;
+struct TransferResult {
+    TransferOutcome outcome = TransferOutcome::Failed;
     Failure failure;            // Failed: the downloader's cause
     uint64_t neededBytes = 0;   // SpaceShort: what the download still needs
     std::wstring said;          // Refused: the message; MoveFailed: the system's reason
@@ -46,7 +46,7 @@ struct RunResult {
 // a file over 1024 KiB). The finished file is checked through a hold that keeps others
 // from writing to it, and the file that then lies at the target is held for the
 // caller once it is known to be the one checked.
-RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
+TransferResult Transfer(FlowContext& flow, const std::wstring& target,
                         const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
                         const ExpectedHash& expected = {});
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "download/download_view.h"
-#include "download/partial_record.h"
+#include "download/transfer_record.h"
 
 namespace download {
 

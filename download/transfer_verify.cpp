@@ -1,4 +1,4 @@
-#include "download/verify_file.h"
+#include "download/transfer_verify.h"
 
 #include "form/message_loop.h"
 #include "sys/file_digest.h"

@@ -1,7 +1,7 @@
-#include "download/ask_server.h"
+#include "download/transfer_server.h"
 
 #include "catalog/http_get.h"
-#include "download/run_rules.h"
+#include "download/transfer_rules.h"
 #include "form/message_loop.h"
 
 namespace download {

@@ -1,8 +1,8 @@
-#include "download/partial_record.h"
+#include "download/transfer_record.h"
 
 #include <algorithm>
 
-#include "download/run_rules.h"
+#include "download/transfer_rules.h"
 #include "sys/digest.h"
 #include "sys/text.h"
 

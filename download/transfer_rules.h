@@ -1,5 +1,5 @@
-// The rules of one downloader run: what happens to a file already there, how space
-// is allocated, which addresses are handed over, and how the outcome is judged.
+// The rules of a transfer: which partial file stays to be continued, which addresses
+// are handed over, and what mode 2 wants of a finished file.
 #pragma once
 #include <cstdint>
 #include <string>

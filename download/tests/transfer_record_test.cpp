@@ -1,4 +1,4 @@
-#include "download/partial_record.h"
+#include "download/transfer_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// RunDownloader and the progress monitor on the open main window.
+// Transfer and the progress monitor on the open main window.
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -10,7 +10,7 @@
 #include "download/downloader_process.h"
 #include "download/progress_monitor.h"
 #include "download/download_paths.h"
-#include "download/run_downloader.h"
+#include "download/transfer.h"
 
 namespace download {
 namespace {
@@ -99,7 +99,7 @@ TEST_F(RunDownloaderTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
     shown.clear();
     UINT_PTR timer = SetTimer(nullptr, 0, 50, TickDuringDownload);
     FlowContext flow = app::MainWindowFlow();
-    RunDownloader(flow, Target(L"tick.bin"), {Server() + L"/gen/60000/t?rate=30000"}, L"", 1);
+    Transfer(flow, Target(L"tick.bin"), {Server() + L"/gen/60000/t?rate=30000"}, L"", 1);
     KillTimer(nullptr, timer);
     ASSERT_EQ(shown.size(), 2u);
     Shown downloading = {L"4.5G",      L"1.2G",      L"5.1M/S",    L"26%", L"下载进度:",
@@ -129,7 +129,7 @@ TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
     FlowContext flow = app::MainWindowFlow();
     for (const Case& c : cases) {
         Remove(target);
-        EXPECT_EQ(RunDownloader(flow, target, {url}, c.checksum, c.mode).outcome == RunOutcome::Completed,
+        EXPECT_EQ(Transfer(flow, target, {url}, c.checksum, c.mode).outcome == TransferOutcome::Completed,
                   c.ok)
             << c.checksum;
         EXPECT_EQ(Exists(target), c.kept) << c.checksum;
@@ -137,12 +137,12 @@ TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
     }
     // Exactly 1024 KiB is not enough in mode 2: nothing takes the target's place.
     Remove(target);
-    EXPECT_EQ(RunDownloader(flow, target, {Server() + L"/gen/1048576/c"}, L"", 2).outcome,
-              RunOutcome::Failed);
+    EXPECT_EQ(Transfer(flow, target, {Server() + L"/gen/1048576/c"}, L"", 2).outcome,
+              TransferOutcome::Failed);
     EXPECT_FALSE(Exists(target));
     EXPECT_FALSE(Exists(PartialPath(target)));
-    EXPECT_EQ(RunDownloader(flow, target, {Server() + L"/gen/1048576/c"}, L"", 1).outcome,
-              RunOutcome::Completed);
+    EXPECT_EQ(Transfer(flow, target, {Server() + L"/gen/1048576/c"}, L"", 1).outcome,
+              TransferOutcome::Completed);
     Remove(target);
 }
 

@@ -1,4 +1,4 @@
-#include "download/run_rules.h"
+#include "download/transfer_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 namespace download {
 namespace {
 
-TEST(RunRules, SmallPartialFilesAreDeletedLargerOnesContinued) {
+TEST(TransferRules, SmallPartialFilesAreDeletedLargerOnesContinued) {
     EXPECT_FALSE(KeepForResume(0));
     EXPECT_FALSE(KeepForResume(4096 * 1024));
     EXPECT_FALSE(KeepForResume(4097 * 1024 - 1));  // still 4096 KiB once truncated
@@ -15,14 +15,14 @@ TEST(RunRules, SmallPartialFilesAreDeletedLargerOnesContinued) {
     EXPECT_TRUE(KeepForResume(uint64_t(5) << 32));  // beyond 32 bits
 }
 
-TEST(RunRules, ModeTwoWantsMoreThanOneMebibyte) {
+TEST(TransferRules, ModeTwoWantsMoreThanOneMebibyte) {
     EXPECT_TRUE(PassesSizeFloor(1, 0));
     EXPECT_FALSE(PassesSizeFloor(2, 1024 * 1024));
     EXPECT_FALSE(PassesSizeFloor(2, 1025 * 1024 - 1));
     EXPECT_TRUE(PassesSizeFloor(2, 1025 * 1024));
 }
 
-TEST(RunRules, OnlyWebAndFtpAddressesReachTheDownloader) {
+TEST(TransferRules, OnlyWebAndFtpAddressesReachTheDownloader) {
     for (const wchar_t* ok :
          {L"http://h/x.iso", L"HTTPS://h/x", L"  ftp://h/x  ", L"sftp://h/x", L"http://h/a\" --dir=C:\\ & x"})
         EXPECT_TRUE(IsAcceptableAddress(ok)) << ok;
@@ -31,7 +31,7 @@ TEST(RunRules, OnlyWebAndFtpAddressesReachTheDownloader) {
         EXPECT_FALSE(IsAcceptableAddress(bad)) << bad;
 }
 
-TEST(RunRules, WithADigestAllAddressesServeAtOnceWithoutOneEachAlone) {
+TEST(TransferRules, WithADigestAllAddressesServeAtOnceWithoutOneEachAlone) {
     std::vector<std::wstring> addresses = {L"http://a/x", L"http://b/x", L"http://c/x"};
     using Groups = std::vector<std::vector<std::wstring>>;
     EXPECT_EQ(AddressGroups(addresses, true), Groups{addresses});

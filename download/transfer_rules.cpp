@@ -1,4 +1,4 @@
-#include "download/run_rules.h"
+#include "download/transfer_rules.h"
 
 #include "download/downloader_command.h"
 #include "sys/text.h"

@@ -1,20 +1,20 @@
-#include "download/run_downloader.h"
+#include "download/transfer.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "download/ask_server.h"
 #include "download/download_directory.h"
 #include "download/download_paths.h"
 #include "download/downloader_command.h"
 #include "download/downloader_output.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
-#include "download/partial_record.h"
-#include "download/run_rules.h"
-#include "download/verify_file.h"
+#include "download/transfer_record.h"
+#include "download/transfer_rules.h"
+#include "download/transfer_server.h"
+#include "download/transfer_verify.h"
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
@@ -137,9 +137,9 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     return {Attempt::Transferred};
 }
 
-RunResult Refusal(const std::wstring& message, const wchar_t* cause) {
-    RunResult result;
-    result.outcome = RunOutcome::Refused;
+TransferResult Refusal(const std::wstring& message, const wchar_t* cause) {
+    TransferResult result;
+    result.outcome = TransferOutcome::Refused;
     result.said = message;
     result.refusalCause = cause;
     return result;
@@ -156,9 +156,9 @@ Verdict PlacedAsChecked(FlowContext& flow, const sys::HeldFile& checked, const s
 }
 
 // The transfer is complete: the file is checked and only then takes the target's place.
-RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
-                 const ExpectedHash& expected) {
-    RunResult result;
+TransferResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
+                      const ExpectedHash& expected) {
+    TransferResult result;
     if (!PassesSizeFloor(mode, sys::FileSizeBytes(partial))) {
         DiscardPartial(partial);
         result.failure.cause = Cause::Other;
@@ -176,17 +176,17 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
         if (verdict == Verdict::Differs) {
             checked = sys::HeldFile();
             DiscardPartial(partial);
-            result.outcome = RunOutcome::Mismatched;
+            result.outcome = TransferOutcome::Mismatched;
             return result;
         }
         if (verdict == Verdict::Unknown) {  // it stays, to be checked at the next try
-            result.outcome = StillWanted(flow) ? RunOutcome::Failed : RunOutcome::Cancelled;
+            result.outcome = StillWanted(flow) ? TransferOutcome::Failed : TransferOutcome::Cancelled;
             result.failure.cause = Cause::Other;
             return result;
         }
     }
     if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        result.outcome = RunOutcome::MoveFailed;  // the finished file stays for the next try
+        result.outcome = TransferOutcome::MoveFailed;  // the finished file stays for the next try
         result.said = sys::SystemErrorText(GetLastError());
         return result;
     }
@@ -196,25 +196,25 @@ RunResult Finish(FlowContext& flow, const std::wstring& target, const std::wstri
         std::make_shared<sys::HeldFile>(sys::HeldFile::Open(target, sys::Hold::NoWritingNorRenaming));
     switch (PlacedAsChecked(flow, checked, *placed, expected)) {
         case Verdict::Matches:
-            result.outcome = RunOutcome::Completed;
+            result.outcome = TransferOutcome::Completed;
             result.held = std::move(placed);
             return result;
         case Verdict::Differs:  // not what was checked: it is not left where the download belongs
             *placed = sys::HeldFile();
             DeleteFileW(target.c_str());
-            result.outcome = RunOutcome::Replaced;
+            result.outcome = TransferOutcome::Replaced;
             return result;
         case Verdict::Unknown:
             break;
     }
-    result.outcome = StillWanted(flow) ? RunOutcome::Failed : RunOutcome::Cancelled;
+    result.outcome = StillWanted(flow) ? TransferOutcome::Failed : TransferOutcome::Cancelled;
     result.failure.cause = Cause::Other;
     return result;
 }
 
 }  // namespace
 
-RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
+TransferResult Transfer(FlowContext& flow, const std::wstring& target,
                         const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
                         const ExpectedHash& expected) {
     DownloadView& view = flow.view;
@@ -252,10 +252,11 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
     bool transferred = false;
     for (size_t g = 0; g < groups.size() && !transferred; ++g) {
         for (int round = 0; round < kRounds; ++round) {
-            if (round > 0 && !Pause(flow, kRoundPauseMs)) return {RunOutcome::Cancelled};
+            if (round > 0 && !Pause(flow, kRoundPauseMs)) return {TransferOutcome::Cancelled};
             Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource);
-            if (attempt.kind == Attempt::Cancelled) return {RunOutcome::Cancelled};
-            if (attempt.kind == Attempt::SpaceShort) return {RunOutcome::SpaceShort, {}, attempt.neededBytes};
+            if (attempt.kind == Attempt::Cancelled) return {TransferOutcome::Cancelled};
+            if (attempt.kind == Attempt::SpaceShort)
+                return {TransferOutcome::SpaceShort, {}, attempt.neededBytes};
             transferred = attempt.kind == Attempt::Transferred;
             if (transferred) break;
             last = attempt;
@@ -264,7 +265,7 @@ RunResult RunDownloader(FlowContext& flow, const std::wstring& target,
         }
     }
     executable.reset();
-    if (!transferred) return {RunOutcome::Failed, last.failure};
+    if (!transferred) return {TransferOutcome::Failed, last.failure};
     // The whole file is shown as arrived before anything checks it, also one that came
     // before the first readout.
     view.ShowProgress(TransferredReadout(sys::FileSizeBytes(partial)));

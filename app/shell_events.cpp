@@ -13,7 +13,7 @@
 #include "catalog/catalog_loader.h"
 #include "catalog/item_list.h"
 #include "download/download_directory.h"
-#include "download/download_flow.h"
+#include "download/flows.h"
 #include "download/shell_open.h"
 #include "download/progress_monitor.h"
 #include "form/message_box.h"

@@ -5,8 +5,8 @@
 #include "catalog/address_keys.h"
 #include "catalog/catalog_loader.h"
 #include "download/download_paths.h"
+#include "download/flow_post_download.h"
 #include "download/item_hash.h"
-#include "download/post_download.h"
 #include "download/transfer.h"
 #include "download/transfer_rules.h"
 #include "download/transfer_server.h"
@@ -153,7 +153,7 @@ std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job) {
     return TargetPath(flow.downloadDirectory, job.file);
 }
 
-JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+JobResult FetchJob(FlowContext& flow, const DownloadJob& job) {
     if (sys::Trim(job.file).empty())
         return Failed({MissingFileMessage(job.title), kMissingFileCause, MessageKind::Error});
     if (!IsConfinedFileValue(job.file))

@@ -48,6 +48,6 @@ struct JobResult {
 // Refused before anything is written: a link where the download goes, a File that
 // names another file by its short name. WindowGone: the user quit meanwhile, nothing
 // more is to be shown.
-JobResult RunJob(FlowContext& flow, const DownloadJob& job);
+JobResult FetchJob(FlowContext& flow, const DownloadJob& job);
 
 }  // namespace download

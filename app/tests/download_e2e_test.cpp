@@ -20,7 +20,7 @@
 #include "app/main_window_controls.h"
 #include "form/message_loop.h"
 #include "app/tests/download_window.h"
-#include "download/download_flow.h"
+#include "download/flows.h"
 #include "download/messages.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"

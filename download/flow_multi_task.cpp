@@ -2,10 +2,10 @@
 #include <vector>
 
 #include "catalog/catalog_loader.h"
-#include "download/download_flow.h"
+#include "download/flow_post_download.h"
 #include "download/flow_steps.h"
+#include "download/flows.h"
 #include "download/messages.h"
-#include "download/post_download.h"
 #include "sys/text.h"
 
 namespace download {
@@ -21,11 +21,11 @@ struct Batch {
 };
 
 // Nobody need be there: a job that fails is listed at the end, and the run goes on.
-Batch RunBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
+Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
     Batch batch;
     for (size_t i = 0; i < jobs.size(); ++i) {
         flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
-        JobResult result = RunJob(flow, jobs[i]);
+        JobResult result = FetchJob(flow, jobs[i]);
         if (result.outcome == JobOutcome::WindowGone) {
             batch.ended = true;
             return batch;
@@ -76,7 +76,7 @@ void OnDownloadButton(FlowContext& flow) {
 
     std::vector<DownloadJob> jobs = s.downloadQueue;
     for (;;) {
-        Batch batch = RunBatch(flow, jobs);
+        Batch batch = FetchBatch(flow, jobs);
         if (batch.ended) return;
         flow.view.ShowListPage();
         if (batch.failed.empty()) {

@@ -1,8 +1,8 @@
 #include "catalog/catalog_loader.h"
-#include "download/download_flow.h"
+#include "download/flow_post_download.h"
 #include "download/flow_steps.h"
+#include "download/flows.h"
 #include "download/messages.h"
-#include "download/post_download.h"
 #include "sys/text.h"
 
 namespace download {
@@ -24,14 +24,14 @@ void DownloadSingleItem(FlowContext& flow, const std::wstring& title) {
     bool done = true;
     sys::SharedHold held;
     for (const DownloadJob& queued : std::vector<DownloadJob>(s.downloadQueue)) {
-        JobResult result = RunJob(flow, queued);
+        JobResult result = FetchJob(flow, queued);
         // A failure that may pass is offered again, as often as the user asks; the answer
         // 取消 is the end of it, with nothing more to say.
         bool declined = false;
         while (result.outcome == JobOutcome::Failed && result.report.mayPass && flow.view.WindowOpen() &&
                !declined) {
             declined = !flow.view.Ask(result.report.message, DownloadView::Question::RetryOrCancel);
-            if (!declined) result = RunJob(flow, queued);
+            if (!declined) result = FetchJob(flow, queued);
         }
         held = result.held;
         if (result.outcome == JobOutcome::WindowGone) return;

@@ -1,4 +1,4 @@
-#include "download/post_download.h"
+#include "download/flow_post_download.h"
 
 #include <deque>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "download/transfer_server.h"
 
 #include "catalog/http_get.h"
-#include "download/transfer_rules.h"
+#include "download/downloader_command.h"
 #include "form/message_loop.h"
 
 namespace download {

@@ -12,7 +12,7 @@
 #include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/item_list.h"
-#include "download/download_directory.h"
+#include "download/target_directory.h"
 #include "download/flows.h"
 #include "download/shell_open.h"
 #include "download/progress_monitor.h"

@@ -3,8 +3,8 @@
 #include <deque>
 #include <memory>
 
-#include "download/download_paths.h"
 #include "download/shell_open.h"
+#include "download/target_paths.h"
 #include "sys/error_text.h"
 #include "sys/file_facts.h"
 

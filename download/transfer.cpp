@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <memory>
 
-#include "download/download_directory.h"
-#include "download/download_paths.h"
 #include "download/downloader_command.h"
 #include "download/downloader_output.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
+#include "download/target_directory.h"
+#include "download/target_paths.h"
 #include "download/transfer_record.h"
 #include "download/transfer_rules.h"
 #include "download/transfer_server.h"

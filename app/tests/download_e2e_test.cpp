@@ -11,7 +11,7 @@
 #include "download/downloader_command.h"
 #include "download/downloader_process.h"
 #include "catalog/http_get.h"
-#include "download/download_paths.h"
+#include "download/target_paths.h"
 #include "sys/file_facts.h"
 #include "download/transfer_record.h"
 #include "sys/arguments.h"

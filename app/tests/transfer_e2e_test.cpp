@@ -9,7 +9,7 @@
 #include "app/tests/download_window.h"
 #include "download/downloader_process.h"
 #include "download/progress_monitor.h"
-#include "download/download_paths.h"
+#include "download/target_paths.h"
 #include "download/transfer.h"
 
 namespace download {

@@ -1,6 +1,6 @@
 // Runs in the test prefix: C: holds Windows, D: and Z: are empty folders on one host
 // file system (so they have the same free space), and no drive is removable.
-#include "download/download_directory.h"
+#include "download/target_directory.h"
 
 #include <shlobj.h>
 
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "sys/gbk.h"
-#include "sys/text.h"
 #include "sys/registry.h"
+#include "sys/text.h"
 #include "sys/win_handle.h"
 #include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"

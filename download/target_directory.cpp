@@ -1,12 +1,12 @@
-#include "download/download_directory.h"
+#include "download/target_directory.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include "download/drive_choice.h"
-#include "sys/text.h"
+#include "download/target_drive.h"
 #include "sys/folder_rights.h"
 #include "sys/registry.h"
+#include "sys/text.h"
 #include "sys/win_handle.h"
 
 namespace download {

@@ -1,4 +1,4 @@
-#include "download/drive_choice.h"
+#include "download/target_drive.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "download/windows_checks.h"
+#include "download/target_checks.h"
 
 #include "sys/held_file.h"
 

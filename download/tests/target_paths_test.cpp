@@ -1,4 +1,4 @@
-#include "download/download_paths.h"
+#include "download/target_paths.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@ bool IsConfinedFileValue(std::wstring_view file);
 // with ".part" after its name; aria2c keeps its own control file beside it.
 std::wstring PartialPath(std::wstring_view target);
 std::wstring ControlFilePath(std::wstring_view partial);
-// Where the program records what the partial file came from (download/partial_record.h).
+// Where the program records what the partial file came from (download/transfer_record.h).
 std::wstring RecordPath(std::wstring_view partial);
 
 // directory + "\" + file, with "/" in file written as "\".

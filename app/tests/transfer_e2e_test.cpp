@@ -37,14 +37,14 @@ std::wstring Md5Hex(const std::string& bytes) {
     return hex;
 }
 
-using RunDownloaderTest = DownloadWindowTest;
+using TransferTest = DownloadWindowTest;
 
 int BarWidth() {
     RECT r = app::State().mainForm.Bounds(app::kBar);
     return r.right - r.left;
 }
 
-TEST_F(RunDownloaderTest, TheBarIsAShareOfItsFrame) {
+TEST_F(TransferTest, TheBarIsAShareOfItsFrame) {
     Open(kCatalog);
     struct Case {
         int percent, width;
@@ -89,7 +89,7 @@ void CALLBACK TickDuringDownload(HWND, UINT, UINT_PTR, DWORD) {
             TickOver(L"[#a1b2c3 4.5GiB/4.5GiB(100%) CN:0 DL:0B] [Checksum:#a1b2c3 3.6GiB/4.5GiB(80%)]"));
 }
 
-TEST_F(RunDownloaderTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
+TEST_F(TransferTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
     Open(kCatalog);
     form::Form& f = Form();
     Shown before = TickOver(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB ETA:10m]");
@@ -112,7 +112,7 @@ TEST_F(RunDownloaderTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
     Remove(Target(L"tick.bin"));
 }
 
-TEST_F(RunDownloaderTest, ChecksumAndSizeFloorDecideTheOutcome) {
+TEST_F(TransferTest, ChecksumAndSizeFloorDecideTheOutcome) {
     Open(kCatalog);
     std::string served = Generated(1025 * 1024);
     std::wstring url = Server() + L"/gen/" + std::to_wstring(served.size()) + L"/c";

@@ -20,20 +20,6 @@ namespace {
 // output is not waited for longer than this.
 const DWORD kOutputGraceMs = 5000;
 
-const int kProgressPeriodMs = 500;
-
-std::wstring FromSystemCodePage(const std::string& bytes) {
-    if (bytes.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
-    std::wstring text(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0], n);
-    return text;
-}
-
-bool IsSystemLeadByte(unsigned char byte) {
-    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
-}
-
 bool HoldsExactly(HANDLE file, const std::string& bytes) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size) || uint64_t(size.QuadPart) != bytes.size()) return false;
@@ -149,6 +135,22 @@ bool Take(PipeReader* r, std::vector<std::string>& chunks) {
     chunks.swap(r->chunks);
     ResetEvent(r->ready);
     return r->ended;
+}
+
+// The progress monitor's period while the downloader runs.
+const int kProgressPeriodMs = 500;
+
+// aria2c writes in the system code page.
+std::wstring FromSystemCodePage(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    std::wstring text(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0], n);
+    return text;
+}
+
+bool IsSystemLeadByte(unsigned char byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ ProcessOutput StartAndWait(const std::wstring& application, const std::wstring& 
     return result;
 }
 
-ProcessOutput WatchDownloader(DownloadView& view, const DownloaderCommand& command) {
+Failure WatchDownloader(DownloadView& view, const DownloaderCommand& command) {
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
     // The newest chunk becomes the whole output text.
@@ -265,7 +265,7 @@ ProcessOutput WatchDownloader(DownloadView& view, const DownloaderCommand& comma
                                          return false;
                                      });
     view.SetProgressTimer(0);
-    return run;
+    return run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
 }
 
 HANDLE RunningDownloader() {

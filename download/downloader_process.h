@@ -10,6 +10,7 @@
 
 #include "download/download_view.h"
 #include "download/downloader_command.h"
+#include "download/downloader_output.h"
 #include "sys/win_handle.h"
 
 namespace download {
@@ -31,8 +32,9 @@ struct ProcessOutput {
 
 // Starts aria2c with the command, hidden, and waits for its end with the progress
 // timer running: each chunk of its output becomes the view's output text (a character
-// the pipe split waits for its second byte).
-ProcessOutput WatchDownloader(DownloadView& view, const DownloaderCommand& command);
+// the pipe split waits for its second byte). Answers the verdict on its whole output
+// (JudgeRun); a downloader that could not be started is Cause::Other.
+Failure WatchDownloader(DownloadView& view, const DownloaderCommand& command);
 
 // Starts application with the (already quoted) command line, hidden, in the
 // downloader's environment, and waits for its end. The wait sleeps until output

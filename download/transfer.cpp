@@ -124,11 +124,10 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     record.facts = known ? now : found.record.facts;
     SaveRecord(partial, record);
 
-    ProcessOutput run = WatchDownloader(flow.view, addressed);
+    Failure failure = WatchDownloader(flow.view, addressed);
     RemoveControlLeftover(partial);
-    if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
-    if (!StillWanted(flow)) return {Attempt::Cancelled};     // what it has stays
-    Failure failure = run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
+    if (!sys::FileExists(partial)) DiscardPartial(partial);         // nothing came: no record of it either
+    if (!StillWanted(flow)) return {Attempt::Cancelled};            // what it has stays
     if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
     if (failure.cause != Cause::None) return {Attempt::Failed, failure};
     record.complete = true;

@@ -1,8 +1,8 @@
 // The transfer: one download through the downloader. It asks the server what the file
 // is, keeps or discards the partial file (transfer_record.h), runs the downloader with
-// its output shown to the progress monitor (again after a short pause, or from the next address, when the
-// failure may pass), judges the outcome, checks the file against the catalog's
-// digests and only then puts it in place.
+// its output shown to the progress monitor (again after a short pause, or from the next
+// address, when its verdict is a failure that may pass), checks the file against the
+// catalog's digests and only then puts it in place.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -61,6 +61,15 @@ std::wstring DownloadAddress(std::wstring_view address) {
     return sys::Trim(address);
 }
 
+bool IsAcceptableAddress(std::wstring_view address) {
+    std::wstring a = DownloadAddress(address);
+    for (wchar_t c : a)
+        if (c < 32 || c == 127) return false;
+    for (const wchar_t* scheme : {L"http://", L"https://", L"ftp://", L"sftp://"})
+        if (sys::StartsWithNoCase(a, scheme) && a.size() > std::wstring_view(scheme).size()) return true;
+    return false;
+}
+
 DownloaderCommand WithAddresses(DownloaderCommand command, const std::vector<std::wstring>& addresses) {
     command.url = DownloadAddress(addresses.front());
     command.mirrors.clear();

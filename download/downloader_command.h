@@ -35,6 +35,10 @@ const wchar_t* AllocationMethod(std::wstring_view fileSystemName);
 // The address, blanks at its ends removed, as the downloader is given it.
 std::wstring DownloadAddress(std::wstring_view address);
 
+// A web or FTP address without control characters: anything else (an option
+// such as "--dir=...", a local path) is not handed to the downloader.
+bool IsAcceptableAddress(std::wstring_view address);
+
 // The command with the first address as its url and the others as its mirrors.
 DownloaderCommand WithAddresses(DownloaderCommand command, const std::vector<std::wstring>& addresses);
 

@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace download {
@@ -14,10 +13,6 @@ bool KeepForResume(uint64_t targetBytes);
 
 // Mode 2 also wants the finished file larger than 1024 KiB.
 bool PassesSizeFloor(int mode, uint64_t fileBytes);
-
-// A web or FTP address without control characters: anything else (an option
-// such as "--dir=...", a local path) is not handed to the downloader.
-bool IsAcceptableAddress(std::wstring_view address);
 
 // The addresses each try hands to the downloader, in catalog order: with a digest all
 // of them at once, as sources of one file (the digest tells good bytes from bad);

@@ -89,6 +89,15 @@ TEST(DownloaderCommandLine, FixedOptionsInOrderWithCertificatesCheckedAndBadServ
     EXPECT_EQ(DownloaderArguments(c).back(), L"--all-proxy=http://p:1");
 }
 
+TEST(DownloaderCommandLine, OnlyWebAndFtpAddressesReachTheDownloader) {
+    for (const wchar_t* ok :
+         {L"http://h/x.iso", L"HTTPS://h/x", L"  ftp://h/x  ", L"sftp://h/x", L"http://h/a\" --dir=C:\\ & x"})
+        EXPECT_TRUE(IsAcceptableAddress(ok)) << ok;
+    for (const wchar_t* bad : {L"", L"   ", L"--dir=C:\\", L"-o x http://h/x", L"C:\\x.iso", L"file:///C:/x",
+                               L"http://", L"http://h/a\r\n--dir=C:\\", L"magnet:?xt=urn:x", L"h/x.iso"})
+        EXPECT_FALSE(IsAcceptableAddress(bad)) << bad;
+}
+
 TEST(DownloaderCommandLine, AddressesTrimmedFirstAsTheUrlTheRestAsMirrors) {
     DownloaderCommand c = WithAddresses(Typical(), {L" \thttp://a/x \r\n", L"http://b/x "});
     EXPECT_EQ(c.url, L"http://a/x");

@@ -22,15 +22,6 @@ TEST(TransferRules, ModeTwoWantsMoreThanOneMebibyte) {
     EXPECT_TRUE(PassesSizeFloor(2, 1025 * 1024));
 }
 
-TEST(TransferRules, OnlyWebAndFtpAddressesReachTheDownloader) {
-    for (const wchar_t* ok :
-         {L"http://h/x.iso", L"HTTPS://h/x", L"  ftp://h/x  ", L"sftp://h/x", L"http://h/a\" --dir=C:\\ & x"})
-        EXPECT_TRUE(IsAcceptableAddress(ok)) << ok;
-    for (const wchar_t* bad : {L"", L"   ", L"--dir=C:\\", L"-o x http://h/x", L"C:\\x.iso", L"file:///C:/x",
-                               L"http://", L"http://h/a\r\n--dir=C:\\", L"magnet:?xt=urn:x", L"h/x.iso"})
-        EXPECT_FALSE(IsAcceptableAddress(bad)) << bad;
-}
-
 TEST(TransferRules, WithADigestAllAddressesServeAtOnceWithoutOneEachAlone) {
     std::vector<std::wstring> addresses = {L"http://a/x", L"http://b/x", L"http://c/x"};
     using Groups = std::vector<std::vector<std::wstring>>;

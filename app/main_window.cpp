@@ -8,6 +8,7 @@
 #include "app/main_window_controls.h"
 #include "app/startup_rules.h"
 #include "catalog/ini_reader.h"
+#include "download/downloader_command.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/ensure_directory.h"
@@ -182,7 +183,7 @@ namespace {
 
 // A file in use by another copy's download cannot be replaced: that one serves.
 void WriteDownloaderExecutable() {
-    sys::WriteFileBytes(sys::WorkDirectory() + L"\\VuoAria2c.exe", form::ResourceBytes(IDR_DOWNLOADER));
+    sys::WriteFileBytes(download::DownloaderPath(sys::WorkDirectory()), form::ResourceBytes(IDR_DOWNLOADER));
 }
 
 }  // namespace

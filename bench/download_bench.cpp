@@ -18,15 +18,14 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "catalog/catalog_loader.h"
-#include "download/command_line.h"
-#include "download/file_size.h"
-#include "download/run_downloader.h"
-#include "sys/arguments.h"
+#include "download/downloader_command.h"
+#include "download/transfer.h"
+#include "sys/file_facts.h"
 #include "sys/process.h"
 #include "sys/program_files.h"
 
-#include "tests/support/program_start.h"
 #include "bench/wall_clock.h"
+#include "tests/support/program_start.h"
 
 namespace {
 
@@ -51,12 +50,12 @@ HWND OpenMainWindow(const std::wstring& folder) {
 // The downloader alone, with the client's own options, its output thrown away.
 bool RunDirectly(const std::wstring& target, const std::wstring& url) {
     download::DownloaderCommand c;
-    c.executable = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    c.executable = download::DownloaderPath(sys::WorkDirectory());
     c.outputName = target.substr(target.rfind(L'\\') + 1);
     c.url = url;
     c.allocation = L"prealloc";
     c.directory = target.substr(0, target.rfind(L'\\') + 1);
-    std::wstring line = sys::JoinArguments(download::DownloaderArguments(c));
+    std::wstring line = download::DownloaderCommandLine(c);
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     sys::FileHandle nul(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                     OPEN_EXISTING, 0, nullptr));
@@ -97,15 +96,15 @@ int wmain(int argc, wchar_t** argv) {
     double cpu0 = ProcessCpuSeconds(), wall0 = Seconds();
     download::FlowContext flow = app::MainWindowFlow();
     bool clientOk =
-        download::RunDownloader(flow, client, {url}, L"", 1).outcome == download::RunOutcome::Completed;
+        download::Transfer(flow, client, {url}, L"", 1).outcome == download::TransferOutcome::Completed;
     double clientWall = Seconds() - wall0, clientCpu = ProcessCpuSeconds() - cpu0;
 
     wall0 = Seconds();
     bool directOk = RunDirectly(direct, url);
     double directWall = Seconds() - wall0;
 
-    bool sameSize = download::FileSizeBytes(client) == uint64_t(bytes) &&
-                    download::FileSizeBytes(direct) == uint64_t(bytes);
+    bool sameSize =
+        sys::FileSizeBytes(client) == uint64_t(bytes) && sys::FileSizeBytes(direct) == uint64_t(bytes);
     double share = clientCpu / clientWall;
     printf("download of %lld bytes at %lld bytes/s\n", bytes, rate);
     printf("through the client:  %7.2f s wall, %6.3f s of the client's CPU (%.2f%% of the wall time)\n",

@@ -52,7 +52,7 @@ std::wstring Sha256OfGenerated(size_t n) {
 bool Download(download::DownloadJob job) {
     download::FlowContext flow = app::MainWindowFlow();
     flow.downloadDirectory = Folder();
-    return download::RunJob(flow, job).outcome == download::JobOutcome::Downloaded;
+    return download::FetchJob(flow, job).outcome == download::JobOutcome::Downloaded;
 }
 
 void Remove(const std::wstring& target) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "download/download_job.h"
+#include "download/downloader_output.h"
 #include "download/message_view.h"
 #include "download/messages.h"
-#include "download/readout.h"
 
 namespace download {
 

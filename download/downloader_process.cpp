@@ -1,10 +1,12 @@
 #include "download/downloader_process.h"
 
+#include <cstring>
 #include <vector>
 
-#include "download/downloader_environment.h"
+#include "download/downloader_command.h"
 #include "form/message_loop.h"
 #include "sys/lock.h"
+#include "sys/multibyte.h"
 #include "sys/process.h"
 #include "sys/system_function.h"
 #include "sys/win_handle.h"
@@ -17,6 +19,33 @@ namespace {
 // host it starts for it) can keep it open after the downloader has ended; its
 // output is not waited for longer than this.
 const DWORD kOutputGraceMs = 5000;
+
+bool HoldsExactly(HANDLE file, const std::string& bytes) {
+    LARGE_INTEGER size = {};
+    if (!GetFileSizeEx(file, &size) || uint64_t(size.QuadPart) != bytes.size()) return false;
+    std::string buffer(64 * 1024, '\0');
+    size_t at = 0;
+    DWORD got = 0;
+    while (at < bytes.size() && ReadFile(file, &buffer[0], DWORD(buffer.size()), &got, nullptr) && got > 0) {
+        if (got > bytes.size() - at || memcmp(buffer.data(), bytes.data() + at, got) != 0) return false;
+        at += got;
+    }
+    return at == bytes.size();
+}
+
+// Read access for us, and sharing for readers only: the process start can still
+// open the file to run it, nobody can write, rename or delete it meanwhile.
+sys::FileHandle OpenLocked(const std::wstring& path) {
+    return sys::FileHandle(
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
+
+bool Rewrite(const std::wstring& path, const std::string& bytes) {
+    sys::FileHandle f(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD put = 0;
+    return f && WriteFile(f.get(), bytes.data(), DWORD(bytes.size()), &put, nullptr) && put == bytes.size();
+}
 
 // The run this program is waiting for; null when none. Runs nest (a run's wait
 // handles window messages), so each keeps the one it interrupted.
@@ -108,10 +137,37 @@ bool Take(PipeReader* r, std::vector<std::string>& chunks) {
     return r->ended;
 }
 
+// The progress monitor's period while the downloader runs.
+const int kProgressPeriodMs = 500;
+
+// aria2c writes in the system code page.
+std::wstring FromSystemCodePage(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    std::wstring text(n, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), &text[0], n);
+    return text;
+}
+
+bool IsSystemLeadByte(unsigned char byte) {
+    return IsDBCSLeadByteEx(CP_ACP, byte) != FALSE;
+}
+
 }  // namespace
 
-ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::wstring& commandLine,
-                                   const OutputHandler& onOutput) {
+sys::FileHandle LockDownloaderExecutable(const std::wstring& path, const std::string& bytes) {
+    if (bytes.empty()) return {};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        sys::FileHandle f = OpenLocked(path);
+        if (f && HoldsExactly(f.get(), bytes)) return f;
+        f.reset();
+        if (attempt == 0) Rewrite(path, bytes);  // in use elsewhere: the second look fails
+    }
+    return {};
+}
+
+ProcessOutput StartAndWait(const std::wstring& application, const std::wstring& commandLine,
+                           const OutputHandler& onOutput) {
     ProcessOutput result;
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -194,6 +250,21 @@ ProcessOutput RunDownloaderProcess(const std::wstring& application, const std::w
     Release(reader);
     if (quit.seen) PostQuitMessage(quit.code);
     return result;
+}
+
+Failure WatchDownloader(DownloadView& view, const DownloaderCommand& command) {
+    view.SetOutputText(L"");
+    view.SetProgressTimer(kProgressPeriodMs);
+    // The newest chunk becomes the whole output text.
+    sys::CharacterCarry carry(IsSystemLeadByte);
+    ProcessOutput run = StartAndWait(command.executable, DownloaderCommandLine(command),
+                                     [&view, &carry](const std::string& chunk) {
+                                         std::string whole = carry.Take(chunk);
+                                         if (!whole.empty()) view.SetOutputText(FromSystemCodePage(whole));
+                                         return false;
+                                     });
+    view.SetProgressTimer(0);
+    return run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
 }
 
 HANDLE RunningDownloader() {

@@ -4,18 +4,18 @@
 
 #include "catalog/address_keys.h"
 #include "catalog/catalog_loader.h"
-#include "download/ask_server.h"
-#include "download/download_paths.h"
-#include "download/file_size.h"
+#include "download/downloader_command.h"
+#include "download/flow_post_download.h"
 #include "download/item_hash.h"
-#include "download/post_download.h"
-#include "download/run_downloader.h"
-#include "download/run_rules.h"
-#include "download/verify_file.h"
-#include "download/windows_checks.h"
+#include "download/target_checks.h"
+#include "download/target_paths.h"
+#include "download/transfer.h"
+#include "download/transfer_server.h"
+#include "download/transfer_verify.h"
 #include "sys/ensure_directory.h"
 #include "sys/error_text.h"
 #include "sys/file_bytes.h"
+#include "sys/file_facts.h"
 #include "sys/folder_rights.h"
 #include "sys/text.h"
 
@@ -49,7 +49,7 @@ sys::SharedHold AlreadyThere(FlowContext& flow, const std::wstring& target,
     if (expected.Any()) return VerifyFile(flow, *held, expected) == Verdict::Matches ? held : nullptr;
     ServerFacts now;
     bool same = AskServer(flow, addresses, now) &&
-                MatchesServer(FileSizeBytes(target), FileWrittenSeconds(target), now);
+                MatchesServer(sys::FileSizeBytes(target), sys::FileWrittenSeconds(target), now);
     return same ? held : nullptr;
 }
 
@@ -185,37 +185,38 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
     if (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
     if (unsigned long error = sys::FolderWriteError(folder))
         return Failed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
-    RunResult run =
-        RunDownloader(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
-    if (run.outcome != RunOutcome::Cancelled) flow.view.ProgressEnded(run.outcome != RunOutcome::Completed);
+    TransferResult transfer =
+        Transfer(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
+    if (transfer.outcome != TransferOutcome::Cancelled)
+        flow.view.ProgressEnded(transfer.outcome != TransferOutcome::Completed);
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
-    switch (run.outcome) {
-        case RunOutcome::Completed:
-            return AsDownloaded(flow.state, job, target, std::move(run.held));
-        case RunOutcome::Cancelled:
+    switch (transfer.outcome) {
+        case TransferOutcome::Completed:
+            return AsDownloaded(flow.state, job, target, std::move(transfer.held));
+        case TransferOutcome::Cancelled:
             return {JobOutcome::Cancelled};
-        case RunOutcome::Mismatched:
+        case TransferOutcome::Mismatched:
             return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Warning});
-        case RunOutcome::Refused:
-            return Failed({run.said, run.refusalCause, MessageKind::Error});
-        case RunOutcome::SpaceShort:
-            return Failed(SpaceShortReport(drive, run.neededBytes));
-        case RunOutcome::Replaced:
+        case TransferOutcome::Refused:
+            return Failed({transfer.said, transfer.refusalCause, MessageKind::Error});
+        case TransferOutcome::SpaceShort:
+            return Failed(SpaceShortReport(drive, transfer.neededBytes));
+        case TransferOutcome::Replaced:
             return Failed(ReplacedReport(job.title, target));
-        case RunOutcome::MoveFailed:
-            return Failed({MoveFailedMessage(job.title, target, run.said), MoveFailedCause(run.said),
-                           MessageKind::Warning});
-        case RunOutcome::Failed:
+        case TransferOutcome::MoveFailed:
+            return Failed({MoveFailedMessage(job.title, target, transfer.said),
+                           MoveFailedCause(transfer.said), MessageKind::Warning});
+        case TransferOutcome::Failed:
             break;
     }
-    Report report = ReportDownloadFailure(flow, job, run.failure);
-    report.mayPass = MayPassLater(run.failure.cause);
+    Report report = ReportDownloadFailure(flow, job, transfer.failure);
+    report.mayPass = MayPassLater(transfer.failure.cause);
     return Failed(report);
 }
 
 }  // namespace
 
-JobResult RunJob(FlowContext& flow, const DownloadJob& job) {
+JobResult FetchJob(FlowContext& flow, const DownloadJob& job) {
     JobResult result = JobSteps(flow, job);
     // The window closes once the flow has ended: whatever the job came to, nothing
     // more is said or started.

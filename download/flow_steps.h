@@ -34,6 +34,6 @@ struct JobResult {
 // Refused before anything is written: a link where the download goes, a File that
 // names another file by its short name. Cancelled also when the user closed the
 // window meanwhile, whatever became of the file: nothing more is shown or started.
-JobResult RunJob(FlowContext& flow, const DownloadJob& job);
+JobResult FetchJob(FlowContext& flow, const DownloadJob& job);
 
 }  // namespace download

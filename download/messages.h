@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "download/run_verdict.h"
+#include "download/downloader_output.h"
 
 namespace download {
 

@@ -1,7 +1,7 @@
 #include "download/progress_monitor.h"
 
+#include "download/downloader_output.h"
 #include "download/downloader_process.h"
-#include "download/readout.h"
 
 namespace download {
 

@@ -2,7 +2,7 @@
 // drive for the download directory (the most free space among the drives that
 // qualify, the lower letter on a tie).
 #include "catalog/address_keys.h"
-#include "download/drive_choice.h"
+#include "download/target_drive.h"
 #include "fuzz/fuzz_input.h"
 #include "sys/windows_version.h"
 

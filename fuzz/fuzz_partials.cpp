@@ -1,9 +1,9 @@
 // What a download makes of the downloader's end and of a partial file: a verdict of
 // success only for exit status 0 with the completion line, a record that reads back
 // as written, and a partial file continued only on the terms it was kept for.
-#include "download/partial_record.h"
-#include "download/run_rules.h"
-#include "download/run_verdict.h"
+#include "download/downloader_output.h"
+#include "download/transfer_record.h"
+#include "download/transfer_rules.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

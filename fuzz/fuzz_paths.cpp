@@ -5,7 +5,7 @@
 #include <cwctype>
 
 #include "catalog/catalog_rules.h"
-#include "download/download_paths.h"
+#include "download/target_paths.h"
 #include "fuzz/fuzz_input.h"
 
 namespace {

@@ -2,8 +2,7 @@
 // options, and the environment it runs in.
 #include <cwctype>
 
-#include "download/downloader_environment.h"
-#include "download/downloader_options.h"
+#include "download/downloader_command.h"
 #include "fuzz/fuzz_input.h"
 #include "sys/proxy_rules.h"
 

@@ -1,6 +1,6 @@
 // The downloader's readouts: whatever the output holds, each value shown is text
 // that the output says at its place, and the bar follows only the percent it shows.
-#include "download/readout.h"
+#include "download/downloader_output.h"
 #include "fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
 // kqcatalog fill: SHA256= and Bit= of every downloadable item, from the file itself.
 // Only those lines change: the edits splice the catalog's own bytes.
 #include "catalog/ini_edit.h"
-#include "download/download_paths.h"
 #include "download/messages.h"
+#include "download/target_paths.h"
 #include "kqcatalog/catalog_file.h"
 #include "kqcatalog/commands.h"
 #include "kqcatalog/console.h"

@@ -8,18 +8,19 @@
 #include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/taskbar_progress.h"
+#include "download/downloader_command.h"
 #include "download/downloader_process.h"
 #include "catalog/http_get.h"
-#include "download/download_paths.h"
-#include "download/file_size.h"
-#include "download/partial_record.h"
+#include "download/target_paths.h"
+#include "sys/file_facts.h"
+#include "download/transfer_record.h"
 #include "sys/arguments.h"
 #include "sys/digest.h"
 #include "sys/process.h"
 #include "app/main_window_controls.h"
 #include "form/message_loop.h"
 #include "app/tests/download_window.h"
-#include "download/download_flow.h"
+#include "download/flows.h"
 #include "download/messages.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
@@ -226,9 +227,9 @@ TEST_F(SingleItemTest, AnInterruptedDownloadIsContinuedFromItsControlFile) {
     PartialRecord record;
     record.source = SourceOf(url + L"&tag=resumed");
     record.facts.length = kServed;
-    record.saved = NowSeconds();
+    record.saved = sys::NowSeconds();
     ASSERT_TRUE(test::WriteFileBytes(RecordPath(PartialPath(target)), FormatPartialRecord(record)));
-    std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    std::wstring exe = DownloaderPath(sys::WorkDirectory());
     std::wstring line = sys::JoinArguments({exe, L"-oresume2.bin.part", url, L"--dir=" + DownloadDirectory(),
                                             L"--auto-save-interval=1", L"--file-allocation=none"});
     sys::Handle earlier = sys::StartProcess({exe, line, true});
@@ -458,7 +459,7 @@ TEST_F(SingleItemTest, ACancelledDownloadIsContinuedNextTime) {
 DWORD killedAt = 0;
 void CALLBACK KillDownloaderOnceRunning(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!download::DownloaderRunning() ||
-        FileSizeBytes(PartialPath(DownloadWindowTest::Target(L"dies.bin"))) == 0)
+        sys::FileSizeBytes(PartialPath(DownloadWindowTest::Target(L"dies.bin"))) == 0)
         return;
     KillTimer(nullptr, timer);
     killedAt = GetTickCount();
@@ -485,7 +486,7 @@ TEST_F(SingleItemTest, ADownloaderThatDiesIsSaidSoAndItsPartialFileStays) {
 
 TEST_F(SingleItemTest, OnlyTheProgramsOwnDownloaderRuns) {
     Open(Catalog(Item(L"组件", L"{SERVER}/gen/2000", L"own.bin")));
-    std::wstring exe = sys::WorkDirectory() + L"\\Vuoaria2c.exe";
+    std::wstring exe = DownloaderPath(sys::WorkDirectory());
     Remove(Target(L"own.bin"));
     // Changed and held by someone who lets nobody write: refused, nothing run.
     ASSERT_TRUE(test::WriteFileBytes(exe, "MZ not ours"));

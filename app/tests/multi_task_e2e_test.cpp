@@ -7,7 +7,7 @@
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
-#include "download/download_directory.h"
+#include "download/target_directory.h"
 #include "download/downloader_process.h"
 #include "download/messages.h"
 #include "form/picture.h"

@@ -11,12 +11,12 @@
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
-#include "download/download_paths.h"
-#include "download/file_size.h"
+#include "download/target_paths.h"
+#include "sys/file_facts.h"
 #include "download/messages.h"
-#include "download/partial_record.h"
+#include "download/transfer_record.h"
 #include "download/shell_open.h"
-#include "download/windows_checks.h"
+#include "download/target_checks.h"
 #include "sys/digest.h"
 #include "sys/folder_rights.h"
 #include "sys/gbk.h"
@@ -229,7 +229,7 @@ TEST_F(TrustTest, APartialFileWithAnotherNameIsNotUsed) {
     PartialRecord record;
     record.source = SourceOf(url);
     record.facts.length = precious.size();
-    record.saved = NowSeconds();
+    record.saved = sys::NowSeconds();
     record.complete = true;
     ASSERT_TRUE(test::WriteFileBytes(RecordPath(PartialPath(target)), FormatPartialRecord(record)));
     EXPECT_EQ(Download(), std::vector<std::wstring>{CompletionMessage(L"甲")});

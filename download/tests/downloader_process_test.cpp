@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "download/command_line.h"
-#include "download/downloader_executable.h"
+#include "download/downloader_command.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/arguments.h"
@@ -52,7 +51,7 @@ TEST_F(DownloaderProcessTest, EveryByteIsReadInOrderBeforeItAnswers) {
     std::wstring line = Line({L"--help=#all"});  // far more than a pipe holds
     std::string chunks;
     int calls = 0;
-    ProcessOutput run = RunDownloaderProcess(exe_, line, [&](const std::string& chunk) {
+    ProcessOutput run = StartAndWait(exe_, line, [&](const std::string& chunk) {
         chunks += chunk;
         ++calls;
         return false;
@@ -81,8 +80,8 @@ TEST_F(DownloaderProcessTest, WindowMessagesAreHandledWhileItWaits) {
     UINT_PTR timer = SetTimer(nullptr, 0, 100, CountTick);
     std::wstring url = test::ServerUrl() + L"/gen/60000/slow.bin?rate=30000";  // about two seconds
     bool outputWhileRunning = false;
-    ProcessOutput run = RunDownloaderProcess(
-        exe_, Line({L"--dir=" + scratch_.path(), L"-oslow.bin", url}), [&](const std::string&) {
+    ProcessOutput run =
+        StartAndWait(exe_, Line({L"--dir=" + scratch_.path(), L"-oslow.bin", url}), [&](const std::string&) {
             outputWhileRunning = outputWhileRunning || DownloaderRunning();
             return false;
         });
@@ -111,7 +110,7 @@ TEST_F(DownloaderProcessTest, AStoppedDownloaderIsNotWaitedForPastItsEnd) {
     std::wstring line = L"cmd.exe /c \"start /b ping -n 20 127.0.0.1 & ping -n 20 127.0.0.1\"";
     UINT_PTR timer = SetTimer(nullptr, 0, 1500, StopTheDownloader);
     DWORD start = GetTickCount();
-    ProcessOutput run = RunDownloaderProcess(cmd, line, nullptr);
+    ProcessOutput run = StartAndWait(cmd, line, nullptr);
     double seconds = (GetTickCount() - start) / 1000.0;
     KillTimer(nullptr, timer);
     ASSERT_TRUE(run.started);
@@ -129,7 +128,7 @@ TEST_F(DownloaderProcessTest, AStoppedDownloaderSavesWhatItHas) {
     UINT_PTR timer = SetTimer(nullptr, 0, 3000, StopTheDownloader);
     DWORD start = GetTickCount();
     // A control file saved only once a minute: any there was saved at the stop.
-    ProcessOutput run = RunDownloaderProcess(
+    ProcessOutput run = StartAndWait(
         exe_, Line({L"--dir=" + scratch_.path(), L"-ostopped.bin.part", L"--auto-save-interval=60", url}),
         nullptr);
     DWORD took = GetTickCount() - start;
@@ -155,7 +154,7 @@ TEST_F(DownloaderProcessTest, ADownloaderThatWillNotStopIsEnded) {
                             L"--gtest_also_run_disabled_tests"});
     UINT_PTR timer = SetTimer(nullptr, 0, 1000, StopTheDownloader);
     DWORD start = GetTickCount();
-    ProcessOutput run = RunDownloaderProcess(self, line, nullptr);
+    ProcessOutput run = StartAndWait(self, line, nullptr);
     DWORD took = GetTickCount() - start;
     KillTimer(nullptr, timer);
     ASSERT_TRUE(run.started);
@@ -166,7 +165,7 @@ TEST_F(DownloaderProcessTest, ADownloaderThatWillNotStopIsEnded) {
 
 TEST_F(DownloaderProcessTest, StopFlagAndMissingProgram) {
     std::string first;
-    ProcessOutput run = RunDownloaderProcess(exe_, Line({L"--help=#all"}), [&](const std::string& chunk) {
+    ProcessOutput run = StartAndWait(exe_, Line({L"--help=#all"}), [&](const std::string& chunk) {
         if (first.empty()) first = chunk;
         return true;
     });
@@ -175,7 +174,7 @@ TEST_F(DownloaderProcessTest, StopFlagAndMissingProgram) {
     EXPECT_EQ(run.output, first);  // nothing read after the stop
 
     std::wstring missing = scratch_ / L"missing.exe";
-    run = RunDownloaderProcess(missing, sys::JoinArguments({missing}), nullptr);
+    run = StartAndWait(missing, sys::JoinArguments({missing}), nullptr);
     EXPECT_FALSE(run.started);
     EXPECT_TRUE(run.output.empty());
 }
@@ -194,7 +193,7 @@ TEST_F(DownloaderProcessTest, OnlyTheProgramsOwnDownloaderIsRun) {
         EXPECT_FALSE(DeleteFileW(exe_.c_str()));
         EXPECT_FALSE(MoveFileW(exe_.c_str(), (scratch_ / L"moved.exe").c_str()));
         // And it still runs.
-        EXPECT_TRUE(RunDownloaderProcess(exe_, Line({L"--version"}), nullptr).output.find("aria2") !=
+        EXPECT_TRUE(StartAndWait(exe_, Line({L"--version"}), nullptr).output.find("aria2") !=
                     std::string::npos);
     }
     // A changed copy that cannot be replaced (another holder denies writing) is refused.
@@ -248,7 +247,7 @@ TEST_F(DownloaderProcessTest, ProxyAndHomeVariablesStayBehind) {
     SetEnvironmentVariableW(L"KQ_KEPT", L"kept");
     SetEnvironmentVariableW(L"HOMEPATH_LIKE", L"kept too");
     std::wstring cmd = CommandInterpreter();
-    ProcessOutput run = RunDownloaderProcess(cmd, L"cmd.exe /c set", nullptr);
+    ProcessOutput run = StartAndWait(cmd, L"cmd.exe /c set", nullptr);
     for (auto& v : withheld) SetEnvironmentVariableW(v[0], nullptr);
     SetEnvironmentVariableW(L"KQ_KEPT", nullptr);
     SetEnvironmentVariableW(L"HOMEPATH_LIKE", nullptr);
@@ -273,19 +272,19 @@ TEST_F(DownloaderProcessTest, OnlyThePipeIsInherited) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     bool looked = false, writable = false;
     ProcessOutput run =
-        RunDownloaderProcess(CommandInterpreter(), L"cmd.exe /c \"echo ready& ping -n 3 127.0.0.1 >nul\"",
-                             [&](const std::string&) {
-                                 if (looked) return false;
-                                 looked = true;
-                                 // With this program's handle closed, a copy in the child would keep others
-                                 // out.
-                                 CloseHandle(held);
-                                 HANDLE again = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                                                            nullptr, OPEN_EXISTING, 0, nullptr);
-                                 writable = again != INVALID_HANDLE_VALUE;
-                                 if (writable) CloseHandle(again);
-                                 return false;
-                             });
+        StartAndWait(CommandInterpreter(), L"cmd.exe /c \"echo ready& ping -n 3 127.0.0.1 >nul\"",
+                     [&](const std::string&) {
+                         if (looked) return false;
+                         looked = true;
+                         // With this program's handle closed, a copy in the child would keep others
+                         // out.
+                         CloseHandle(held);
+                         HANDLE again = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr);
+                         writable = again != INVALID_HANDLE_VALUE;
+                         if (writable) CloseHandle(again);
+                         return false;
+                     });
     ASSERT_TRUE(run.started);
     ASSERT_TRUE(looked) << run.output;
     EXPECT_TRUE(writable) << "the child holds a handle it was not given";

@@ -1,0 +1,94 @@
+#include <utility>
+#include <vector>
+
+#include "catalog/catalog_loader.h"
+#include "download/flow_post_download.h"
+#include "download/flow_steps.h"
+#include "download/flows.h"
+#include "download/messages.h"
+#include "sys/text.h"
+
+namespace download {
+
+namespace {
+
+// What a batch of jobs came to.
+struct Batch {
+    bool ended = false;  // cancelled, or the window closes: nothing more to say
+    int done = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> failed;  // title, cause
+    std::vector<DownloadJob> mayPass;                           // the failed jobs worth another try
+};
+
+// Nobody need be there: a job that fails is listed at the end, and the run goes on.
+Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
+    Batch batch;
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
+        JobResult result = FetchJob(flow, jobs[i]);
+        if (result.outcome == JobOutcome::Cancelled) {  // the whole run stops
+            flow.view.ShowListPage();
+            batch.ended = true;
+            return batch;
+        }
+        if (result.outcome == JobOutcome::Failed) {
+            batch.failed.push_back({jobs[i].title, result.report.cause});
+            if (result.report.mayPass) batch.mayPass.push_back(jobs[i]);
+            continue;
+        }
+        ++batch.done;
+        if (flow.view.RunAfterDownload())
+            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
+                                    flow.view.OwnerWindow(), result.held});
+    }
+    return batch;
+}
+
+}  // namespace
+
+void OnDownloadButton(FlowContext& flow) {
+    FlowState& s = flow.state;
+    s.quitRequested = false;
+    std::vector<std::wstring> titles = flow.view.TickedTitles();
+    if (titles.empty()) {
+        flow.view.Tell(kNothingChosenMessage, MessageKind::Warning, false);
+        return;
+    }
+    flow.view.ShowDownloadPage(flow.downloadDirectory);
+    s.downloadQueue.clear();
+    catalog::LoadedCatalog loaded = catalog::CurrentCatalog();
+    catalog::IniSnapshot catalog(loaded.doc);
+    for (const std::wstring& title : titles) {
+        DownloadJob job = ReadJob(catalog, title, loaded.keyed);
+        if (sys::IsBlank(job.address)) continue;  // nothing to download: skipped without a word
+        QueueJob(s, job);
+    }
+    if (s.downloadQueue.empty()) {
+        flow.view.ShowListPage();
+        flow.view.Tell(kNoDownloadInfoMessage, MessageKind::Error);
+        return;
+    }
+
+    std::vector<DownloadJob> jobs = s.downloadQueue;
+    for (;;) {
+        Batch batch = FetchBatch(flow, jobs);
+        if (batch.ended) return;
+        flow.view.ShowListPage();
+        if (batch.failed.empty()) {
+            ShowCompletionMessage(flow.view, L"");
+            return;
+        }
+        std::wstring summary = BatchSummaryMessage(batch.done, batch.failed);
+        if (batch.mayPass.empty()) {
+            flow.view.Tell(summary, MessageKind::Warning);
+            return;
+        }
+        if (!flow.view.Ask(BatchRetryQuestion(summary, int(batch.mayPass.size())),
+                           DownloadView::Question::YesOrNo))
+            return;
+        jobs = batch.mayPass;  // again, as one batch
+        flow.view.ShowDownloadPage(flow.downloadDirectory);
+    }
+}
+
+}  // namespace download

@@ -1,0 +1,271 @@
+#include "download/transfer.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "download/downloader_command.h"
+#include "download/downloader_output.h"
+#include "download/downloader_process.h"
+#include "download/messages.h"
+#include "download/target_directory.h"
+#include "download/target_paths.h"
+#include "download/transfer_record.h"
+#include "download/transfer_rules.h"
+#include "download/transfer_server.h"
+#include "download/transfer_verify.h"
+#include "form/message_loop.h"
+#include "form/picture.h"
+#include "res/resource_ids.h"
+#include "sys/error_text.h"
+#include "sys/file_bytes.h"
+#include "sys/file_facts.h"
+#include "sys/program_files.h"
+#include "sys/system_proxy.h"
+#include "sys/text.h"
+
+namespace download {
+
+namespace {
+
+// Tries of addresses whose failure may pass (unreachable, broken off, a server error),
+// the first included, with a short pause before each further round.
+const int kRounds = 3;
+const DWORD kRoundPauseMs = 3000;
+
+// aria2c writes its control file under a temporary name first; one stopped meanwhile
+// (or on a full disk) leaves that behind.
+void RemoveControlLeftover(const std::wstring& partial) {
+    DeleteFileW((ControlFilePath(partial) + L"__temp").c_str());
+}
+
+void DiscardPartial(const std::wstring& partial) {
+    DeleteFileW(partial.c_str());
+    DeleteFileW(ControlFilePath(partial).c_str());
+    DeleteFileW(RecordPath(partial).c_str());
+    RemoveControlLeftover(partial);
+}
+
+PartialFile LookAt(const std::wstring& partial) {
+    PartialFile found;
+    found.exists = sys::FileExists(partial);
+    found.bytes = sys::FileSizeBytes(partial);
+    found.written = sys::FileWrittenSeconds(partial);
+    found.controlFile = sys::FileExists(ControlFilePath(partial));
+    std::string record = sys::ReadFileBytes(RecordPath(partial), 4096);
+    found.recorded = !record.empty() && ParsePartialRecord(record, found.record);
+    return found;
+}
+
+void SaveRecord(const std::wstring& partial, PartialRecord record) {
+    record.saved = sys::NowSeconds();
+    sys::WriteFileBytes(RecordPath(partial), FormatPartialRecord(record));
+}
+
+// Waits while the window stays responsive; false when the user cancelled or closed
+// the window meanwhile.
+bool Pause(FlowContext& flow, DWORD ms) {
+    form::RunKeepingWindowsAlive(
+        [ms](const volatile LONG& stop) {
+            for (DWORD waited = 0; waited < ms && !stop; waited += 50) Sleep(50);
+        },
+        [&flow] { return !flow.state.StopRequested(); });
+    return !flow.state.StopRequested();
+}
+
+struct Attempt {
+    enum Kind { Transferred, Failed, SpaceShort, Cancelled } kind = Failed;
+    Failure failure;
+    uint64_t neededBytes = 0;
+};
+
+// One try of a group of addresses: what the server says now decides whether the
+// partial file is continued; a drive that cannot hold the rest stops it before a
+// byte is written.
+Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const std::wstring& partial,
+                     const std::vector<std::wstring>& addresses, bool anySource) {
+    ServerFacts now;
+    std::wstring answered = addresses.front();
+    bool known = AskServer(flow, addresses, now, &answered);
+    if (flow.state.StopRequested()) return {Attempt::Cancelled};
+    // A partial file (or its control file or record) that has another name is some other
+    // file too: writing on would change that one. Only this name goes.
+    for (const std::wstring& path : {partial, ControlFilePath(partial), RecordPath(partial)})
+        if (sys::HasOtherNames(path)) DiscardPartial(partial);
+    PartialFile found = LookAt(partial);
+    PartialRecord record;
+    record.source = SourceOf(answered);
+    switch (ChoosePartial(found, known ? &now : nullptr, record.source, anySource, sys::NowSeconds())) {
+        case PartialChoice::Finished:
+            return {Attempt::Transferred};
+        case PartialChoice::StartAfresh:
+            DiscardPartial(partial);
+            found = PartialFile();
+            break;
+        case PartialChoice::Continue:
+            break;
+    }
+    if (known && now.length > found.bytes) {
+        uint64_t needed = now.length - found.bytes;
+        int64_t free = sys::FreeBytes(DirectoryOfPath(partial));
+        if (free >= 0 && uint64_t(free) < needed) return {Attempt::SpaceShort, {}, needed};
+    }
+    // Windows' proxy for the address, which an automatic configuration may take a
+    // moment to give.
+    DownloaderCommand addressed = WithAddresses(command, addresses);
+    form::RunKeepingWindowsAlive(
+        [&](const volatile LONG&) { addressed.proxy = sys::ProxyRouteFor(addressed.url); });
+    if (flow.state.StopRequested()) return {Attempt::Cancelled};
+    record.facts = known ? now : found.record.facts;
+    SaveRecord(partial, record);
+
+    Failure failure = WatchDownloader(flow.view, addressed);
+    RemoveControlLeftover(partial);
+    if (!sys::FileExists(partial)) DiscardPartial(partial);         // nothing came: no record of it either
+    if (flow.state.StopRequested()) return {Attempt::Cancelled};    // what it has stays
+    if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
+    if (failure.cause != Cause::None) return {Attempt::Failed, failure};
+    record.complete = true;
+    if (!record.facts.length) record.facts.length = sys::FileSizeBytes(partial);
+    SaveRecord(partial, record);
+    return {Attempt::Transferred};
+}
+
+TransferResult Refusal(const std::wstring& message, const wchar_t* cause) {
+    TransferResult result;
+    result.outcome = TransferOutcome::Refused;
+    result.said = message;
+    result.refusalCause = cause;
+    return result;
+}
+
+// What lies at the target after the move is the file checked: the same file (its
+// identity), or, where the file system gives a moved file another identity (FAT),
+// the same bytes. Unknown when the second check was given up.
+Verdict PlacedAsChecked(FlowContext& flow, const sys::HeldFile& checked, const sys::HeldFile& placed,
+                        const ExpectedHash& expected) {
+    if (!placed) return Verdict::Differs;
+    if (placed.SameFileAs(checked) || !expected.Any()) return Verdict::Matches;
+    return VerifyFile(flow, placed, expected);
+}
+
+// The transfer is complete: the file is checked and only then takes the target's place.
+TransferResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
+                      const ExpectedHash& expected) {
+    TransferResult result;
+    if (!PassesSizeFloor(mode, sys::FileSizeBytes(partial))) {
+        DiscardPartial(partial);
+        result.failure.cause = Cause::Other;
+        return result;
+    }
+    // Nobody writes to it from here on; a file open for writing elsewhere, or a link put
+    // in its place, is not taken (it stays for the next try).
+    sys::HeldFile checked = sys::HeldFile::Open(partial, sys::Hold::NoWriting);
+    if (!checked) {
+        result.failure.cause = Cause::Other;
+        return result;
+    }
+    if (expected.Any()) {
+        Verdict verdict = VerifyFile(flow, checked, expected);
+        if (verdict == Verdict::Differs) {
+            checked = sys::HeldFile();
+            DiscardPartial(partial);
+            result.outcome = TransferOutcome::Mismatched;
+            return result;
+        }
+        if (verdict == Verdict::Unknown) {  // it stays, to be checked at the next try
+            result.outcome =
+                flow.state.StopRequested() ? TransferOutcome::Cancelled : TransferOutcome::Failed;
+            result.failure.cause = Cause::Other;
+            return result;
+        }
+    }
+    if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        result.outcome = TransferOutcome::MoveFailed;  // the finished file stays for the next try
+        result.said = sys::SystemErrorText(GetLastError());
+        return result;
+    }
+    DeleteFileW(RecordPath(partial).c_str());
+    DeleteFileW(ControlFilePath(partial).c_str());
+    auto placed =
+        std::make_shared<sys::HeldFile>(sys::HeldFile::Open(target, sys::Hold::NoWritingNorRenaming));
+    switch (PlacedAsChecked(flow, checked, *placed, expected)) {
+        case Verdict::Matches:
+            result.outcome = TransferOutcome::Completed;
+            result.held = std::move(placed);
+            return result;
+        case Verdict::Differs:  // not what was checked: it is not left where the download belongs
+            *placed = sys::HeldFile();
+            DeleteFileW(target.c_str());
+            result.outcome = TransferOutcome::Replaced;
+            return result;
+        case Verdict::Unknown:
+            break;
+    }
+    result.outcome = flow.state.StopRequested() ? TransferOutcome::Cancelled : TransferOutcome::Failed;
+    result.failure.cause = Cause::Other;
+    return result;
+}
+
+}  // namespace
+
+TransferResult Transfer(FlowContext& flow, const std::wstring& target,
+                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                        const ExpectedHash& expected) {
+    DownloadView& view = flow.view;
+    view.SetProgressBar(0);
+    flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
+    flow.state.cancelRequested = false;
+
+    std::wstring partial = PartialPath(target);
+    DownloaderCommand command;
+    command.executable = DownloaderPath(sys::WorkDirectory());
+    command.outputName = OutputFileName(partial);
+    command.allocation = AllocationMethod(DriveFileSystemName(target));
+    command.checksum = checksum;
+    command.directory = DirectoryOfPath(QualifyPath(partial));
+    bool anySource = expected.Any() || !sys::IsBlank(checksum);
+    std::vector<std::vector<std::wstring>> groups = AddressGroups(addresses, anySource);
+    // Refused runs leave everything as it was.
+    if (addresses.empty()) return Refusal(UnsafeAddressMessage(L""), kUnsafeAddressCause);
+    for (const std::wstring& address : addresses)
+        if (!IsAcceptableAddress(address)) return Refusal(UnsafeAddressMessage(address), kUnsafeAddressCause);
+    bool quotable = std::all_of(groups.begin(), groups.end(), [&](const std::vector<std::wstring>& group) {
+        return !DownloaderCommandLine(WithAddresses(command, group)).empty();
+    });
+    if (!IsConfinedFileValue(command.outputName) || !quotable)
+        return Refusal(UnsafeFileMessage(L"", target), kUnsafeFileCause);
+    // Held open while the downloader runs, so the file that runs is the one checked.
+    sys::FileHandle executable =
+        LockDownloaderExecutable(command.executable, form::ResourceBytes(IDR_DOWNLOADER));
+    if (!executable) return Refusal(kDownloaderMismatchMessage, kDownloaderMismatchCause);
+
+    // Each group has its rounds before the next is tried, so a partial file goes on from
+    // the address it came from; an address nobody answers at gives way to the next at once.
+    Attempt last;
+    last.failure.cause = Cause::Other;
+    bool transferred = false;
+    for (size_t g = 0; g < groups.size() && !transferred; ++g) {
+        for (int round = 0; round < kRounds; ++round) {
+            if (round > 0 && !Pause(flow, kRoundPauseMs)) return {TransferOutcome::Cancelled};
+            Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource);
+            if (attempt.kind == Attempt::Cancelled) return {TransferOutcome::Cancelled};
+            if (attempt.kind == Attempt::SpaceShort)
+                return {TransferOutcome::SpaceShort, {}, attempt.neededBytes};
+            transferred = attempt.kind == Attempt::Transferred;
+            if (transferred) break;
+            last = attempt;
+            Cause cause = attempt.failure.cause;
+            if (!WorthAnotherRound(cause) || (cause == Cause::Unreachable && g + 1 < groups.size())) break;
+        }
+    }
+    executable.reset();
+    if (!transferred) return {TransferOutcome::Failed, last.failure};
+    // The whole file is shown as arrived before anything checks it, also one that came
+    // before the first readout.
+    view.ShowProgress(TransferredReadout(sys::FileSizeBytes(partial)));
+    return Finish(flow, target, partial, mode, expected);
+}
+
+}  // namespace download

@@ -1,0 +1,17 @@
+// What the server says of a file before it is fetched: its length and validators,
+// from a HEAD request made while the window stays responsive.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "download/download_view.h"
+#include "download/transfer_record.h"
+
+namespace download {
+
+// Asks each address in turn until one answers with a 2xx status, which answered
+// names; false when none does, or the window closes or the user cancels meanwhile.
+bool AskServer(FlowContext& flow, const std::vector<std::wstring>& addresses, ServerFacts& facts,
+               std::wstring* answered = nullptr);
+
+}  // namespace download

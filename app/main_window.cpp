@@ -340,6 +340,7 @@ std::vector<std::wstring> MenuCaptions() {
 bool CreateMainWindow(HWND owner) {
     AppState& s = State();
     form::Form& f = s.mainForm;
+    s.mainView = MainWindowView();  // a new window keeps nothing of an earlier one's: no ticks
     if (!f.Create(s.caption.c_str(), kWindowWidth, kWindowHeight, MainWindowControls(), owner,
                   RGB(255, 255, 255)))
         return false;

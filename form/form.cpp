@@ -7,6 +7,7 @@
 #include "form/fonts.h"
 #include "form/guarded.h"
 #include "form/message_box.h"
+#include "form/message_loop.h"
 #include "form/widget.h"
 #include "sys/gbk.h"
 #include "sys/gdi.h"
@@ -174,6 +175,7 @@ bool Form::Create(const wchar_t* caption, int width, int height, const std::vect
     focusToRestore_ = nullptr;
     closeAfterFlow_ = false;
     uiThread_ = GetCurrentThreadId();
+    DropInputOfHiddenControlsOnThisThread();
     hwnd_ = CreateWindowExW(0, kFormClass, caption, WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU,
                             CW_USEDEFAULT, CW_USEDEFAULT, width, height, owner, nullptr,
                             GetModuleHandleW(nullptr), this);

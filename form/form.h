@@ -140,8 +140,8 @@ public:
     // before it, have been handled: work asked for by a click starts after the click
     // is over and the mouse released. One at a time: a flow asked for while another
     // runs is dropped, as is one still waiting when the window goes. While it waits,
-    // the message loop gives a control that is not shown no input at all
-    // (message_loop.h), and the window does not close under it (Close).
+    // a control that is not shown gets no input at all (message_loop.h), and the
+    // window does not close under it (Close).
     void StartFlow(std::function<void()> flow);
     bool FlowRunning() const { return flowRunning_; }
     // Closes the window: at once, or while a flow runs, as soon as that has ended (a

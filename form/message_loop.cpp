@@ -13,18 +13,27 @@ bool IsAction(UINT message) {
            message == WM_MBUTTONDOWN || message == WM_MBUTTONDBLCLK;
 }
 
-// A control that is not shown does nothing: one of a page that gave way to another (the
-// list while a download runs) gets no key or press queued for it before, or sent to it
-// since. Releases and moves still pass, so no capture is left held.
-//
+// Sees every message taken from the thread's queue, by this pump or by any other loop
+// (a control tracking the mouse, a message box): a key or press for a control that is
+// not shown becomes nothing.
+LRESULT CALLBACK DropInputOfHiddenControls(int code, WPARAM removing, LPARAM message) {
+    auto* msg = reinterpret_cast<MSG*>(message);
+    if (code == HC_ACTION && removing == PM_REMOVE && IsAction(msg->message) && msg->hwnd &&
+        (GetWindowLongW(msg->hwnd, GWL_STYLE) & WS_CHILD) && !IsWindowVisible(msg->hwnd))
+        msg->message = WM_NULL;
+    return CallNextHookEx(nullptr, code, removing, message);
+}
+
 // Keys go through the window's dialog-style navigation first: Tab and Shift+Tab move
 // between the controls, Enter and Esc reach the window as IDOK and IDCANCEL. A key
-// pressed shows the window's focus marks, as Windows does once the keyboard is used:
-// whoever works with the keys sees where they are, from the first key on.
+// meant for a control that has been hidden meanwhile skips it: the navigation's search
+// for a mnemonic looks only through what is shown, and under Wine it never stops
+// looking for a control it cannot find again.
+//
+// A key pressed shows the window's focus marks, as Windows does once the keyboard is
+// used: whoever works with the keys sees where they are, from the first key on.
 void Dispatch(MSG& msg) {
-    if (msg.hwnd && !IsWindowVisible(msg.hwnd)) {
-        if (IsAction(msg.message) && GetParent(msg.hwnd)) return;
-    } else if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd) {
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd && IsWindowVisible(msg.hwnd)) {
         HWND root = GetAncestor(msg.hwnd, GA_ROOT);
         if (root && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
             (SendMessageW(root, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
@@ -38,6 +47,12 @@ void Dispatch(MSG& msg) {
 }
 
 }  // namespace
+
+void DropInputOfHiddenControlsOnThisThread() {
+    thread_local bool filtered = false;
+    if (!filtered)
+        filtered = SetWindowsHookExW(WH_GETMESSAGE, DropInputOfHiddenControls, nullptr, GetCurrentThreadId());
+}
 
 void ProcessPendingEvents(QuitRequest* keep) {
     MSG msg;

@@ -7,6 +7,13 @@
 
 namespace form {
 
+// From now on, a control of this thread's windows that is not shown gets no key and no
+// press of a mouse button, whichever loop takes them from the queue: one of a page that
+// gave way to another (the list while a download runs) ignores what was queued for it
+// before, or sent to it since. Releases and moves still pass, so no capture is left
+// held. Windows call it as they are made.
+void DropInputOfHiddenControlsOnThisThread();
+
 // A quit request taken out of the queue while waiting, for the caller to put back.
 struct QuitRequest {
     bool seen = false;

@@ -197,6 +197,35 @@ TEST_F(FormTest, CloseQueryCanKeepTheWindow) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// A flow runs alone: one asked for while it waits is dropped, a close request waits
+// for its end, and a control of a hidden page gets no input meanwhile, whichever loop
+// takes it from the queue (here a plain one, as a control's own would be).
+TEST_F(FormTest, AFlowRunsAloneAndTheWindowClosesAfterIt) {
+    int flows = 0, clicks = 0;
+    bool openAfterClose = false;
+    form_.On(L"按钮", [&](const Click&) { ++clicks; });
+    HWND hidden = form_.Get(L"按钮");  // on the page not shown
+    HWND window = form_.Handle();
+    form_.StartFlow([&] {
+        ++flows;
+        form_.StartFlow([&] { ++flows; });
+        PostMessageW(hidden, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+        PostMessageW(hidden, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+        PostMessageW(hidden, WM_KEYDOWN, VK_SPACE, 1);
+        PostMessageW(hidden, WM_KEYUP, VK_SPACE, 0xC0000001);
+        MSG msg;
+        for (int i = 0; i < 20; ++i, Sleep(10))
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        openAfterClose = IsWindow(window);
+    });
+    test::Pump(300);
+    EXPECT_EQ(flows, 1);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(openAfterClose);
+    EXPECT_FALSE(IsWindow(window));
+}
+
 // A report list as the multi-task list: rows as high as their 32-pixel pictures.
 TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     Form form;

@@ -23,7 +23,7 @@ public:
     bool Select(const std::wstring& text);
     void ClearSelection();  // no item selected
     std::wstring SelectedText() const;
-    std::vector<std::wstring> Texts() const;  // the top-level items in order
+    std::vector<std::wstring> Texts() const;    // the top-level items in order
     std::wstring TextOf(HTREEITEM item) const;  // empty for no item
 
 private:

@@ -77,12 +77,21 @@ protected:
         GetClientRect(Form().Get(name), &r);
         test::RealClick(Form().Get(name), r.right / 2, r.bottom / 2);
     }
-    // A real click on the download button of the single-download list's first row.
-    void ClickFirstRowButton() {
-        const controls::ItemRow* row = app::State().itemListBox.RowAt(0);
-        ASSERT_TRUE(row && row->buttonRect.width > 0) << "row not drawn";
-        test::RealClick(Form().Get(app::kItemListBox), row->buttonRect.x + row->buttonRect.width / 2,
-                        row->buttonRect.y + row->buttonRect.height / 2);
+    // Starts the download of a row's item as the user does: a real click on its button
+    // (single-download mode), or that row alone ticked and "下载选中软件" clicked.
+    void DownloadRow(int uiMode, int row) {
+        if (uiMode == 2) {
+            form::ListView list = Form().List(app::kItemListView);
+            for (int i = 0; i < list.RowCount(); ++i) list.SetChecked(i, i == row);
+            ClickMiddleOf(app::kDownloadTickedButton);
+            return;
+        }
+        const controls::ItemRow* drawn = app::State().itemListBox.RowAt(row);
+        ASSERT_TRUE(drawn && drawn->buttonRect.width > 0) << "row not drawn";
+        RECT r = {};  // the button's place is within its row
+        SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMRECT, row, (LPARAM)&r);
+        test::RealClick(Form().Get(app::kItemListBox), drawn->buttonRect.x + drawn->buttonRect.width / 2,
+                        r.top + drawn->buttonRect.y + drawn->buttonRect.height / 2);
     }
     // A real click on the label of the index-th category.
     void ClickCategory(int index) {
@@ -140,12 +149,7 @@ TEST_F(CategoryJourneyTest, AfterEveryEndOfADownloadAClickOnACategoryListsIt) {
                         mode);
             ASSERT_EQ(Listed(mode), std::vector<std::wstring>{L"甲"});
             test::MessageBoxAnswerer ok(IDOK);
-            if (mode == 1) {
-                ClickFirstRowButton();
-            } else {
-                Form().List(app::kItemListView).SetChecked(0, true);
-                ClickMiddleOf(app::kDownloadTickedButton);
-            }
+            DownloadRow(mode, 0);
             // The flow runs inside the loop's handling of the click; "取消下载" is clicked
             // from within it, once the downloader runs.
             UINT_PTR canceller = o.cancel ? SetTimer(nullptr, 0, 100, CancelOnceRunning) : 0;
@@ -195,12 +199,7 @@ TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
             mode);
         ASSERT_EQ(Listed(mode), first);
         test::MessageBoxAnswerer ok(IDOK);
-        if (mode == 1) {
-            ClickFirstRowButton();
-        } else {
-            Form().List(app::kItemListView).SetChecked(0, true);
-            ClickMiddleOf(app::kDownloadTickedButton);
-        }
+        DownloadRow(mode, 0);
         whileWaiting = [&] {
             ClickCategory(1);
             for (const wchar_t* name :
@@ -240,18 +239,7 @@ TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
         ClickCategory(0);
         ASSERT_TRUE(RunUntil([&] { return Listed(mode) == first; }, 5000));
         test::Pump(200);
-        if (mode == 1) {
-            const controls::ItemRow* row = app::State().itemListBox.RowAt(1);
-            ASSERT_TRUE(row && row->buttonRect.width > 0);
-            RECT second = {};  // the button's place is within its row
-            SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMRECT, 1, (LPARAM)&second);
-            test::RealClick(Form().Get(app::kItemListBox), row->buttonRect.x + row->buttonRect.width / 2,
-                            second.top + row->buttonRect.y + row->buttonRect.height / 2);
-        } else {
-            Form().List(app::kItemListView).SetChecked(0, false);
-            Form().List(app::kItemListView).SetChecked(1, true);
-            ClickMiddleOf(app::kDownloadTickedButton);
-        }
+        DownloadRow(mode, 1);
         EXPECT_TRUE(RunUntil([&] { return ok.Texts().size() == 2 && !Form().FlowRunning(); }, 30000));
         EXPECT_EQ(ok.Texts().back(), CompletionMessage(mode == 1 ? L"丁" : L""));
         EXPECT_EQ(CountedUnder(other).bytes, 10);

@@ -527,8 +527,8 @@ bool Form::Fire(const std::wstring& name, Handler<Event> Handlers::*slot, const 
 
 void Form::StartFlow(std::function<void()> flow) {
     if (!hwnd_) return;
-    posted_.push_back(std::move(flow));
-    PostMessageW(hwnd_, kMsgRunPosted, 0, 0);
+    flowsAsked_.push_back(std::move(flow));
+    PostMessageW(hwnd_, kMsgStartFlow, 0, 0);
 }
 
 void Form::RunFlow(const std::function<void()>& flow) {
@@ -630,10 +630,10 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case kMsgRunOnUi:
             (*reinterpret_cast<const std::function<void()>*>(lp))();
             return 0;
-        case kMsgRunPosted: {
-            if (posted_.empty()) return 0;
-            std::function<void()> flow = std::move(posted_.front());
-            posted_.pop_front();
+        case kMsgStartFlow: {
+            if (flowsAsked_.empty()) return 0;
+            std::function<void()> flow = std::move(flowsAsked_.front());
+            flowsAsked_.pop_front();
             if (flowRunning_) return 0;  // one at a time
             RunFlow(flow);
             if (closeAfterFlow_) Close();
@@ -693,7 +693,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_DESTROY:
             KillTimer(hwnd_, kFormTimer);
             KillTimer(hwnd_, kLaterTimer);
-            posted_.clear();
+            flowsAsked_.clear();
             later_ = nullptr;
             if (destroyed_) destroyed_();
             return 0;

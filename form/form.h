@@ -192,6 +192,7 @@ private:
     bool ShownInForm(HWND control) const;
     void ApplyVisibility(const Control& c);
     void ShowPage(const std::wstring& tab, int page);
+    void RunFlow(const std::function<void()>& flow);
 
     HWND hwnd_ = nullptr;
     std::vector<Control> controls_;
@@ -203,9 +204,7 @@ private:
     std::function<void()> destroyed_;
     std::function<void(HDC)> painter_;
     std::function<void(int)> dpiChanged_;
-    void RunFlow(const std::function<void()>& flow);
-
-    std::deque<std::function<void()>> posted_;
+    std::deque<std::function<void()>> flowsAsked_;  // started, not yet run
     bool flowRunning_ = false;
     bool closeAfterFlow_ = false;
     std::function<void()> later_;
@@ -220,7 +219,7 @@ private:
 enum : UINT {
     kMsgRunOnUi = WM_APP + 1,
     kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
-    kMsgRunPosted = WM_APP + 3,
+    kMsgStartFlow = WM_APP + 3,
     kMsgKey = WM_APP + 4,  // wParam: a key pressed in the window; answers 1 when taken
     // From a list whose rows have buttons and links: wParam the list, lParam the row
     // whose button or link was clicked; answers 1 when a handler took it.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "app/about_window.h"
@@ -230,45 +229,37 @@ TEST_F(MainWindowTest, AChangeOfScaleLaysTheWindowOutAgain) {
     EXPECT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMHEIGHT, 0, 0), 60);
 }
 
-// Closes whatever popup menu this process shows within the time given, noting it.
-class MenuWatcher {
+// Counts the times the window's menu opens, and closes it once it waits for the user.
+// An opening counts even when the menu closes at once: another program taking the
+// focus closes an open menu, as it should, and the tests share the screen with others.
+class MenuOpenings {
 public:
-    explicit MenuWatcher(int ms)
-        : thread_([this, ms] {
-              for (int waited = 0; waited < ms && !stop_; waited += 20) {
-                  if (HWND menu = FindWindowW(L"#32768", nullptr); menu && IsWindowVisible(menu)) {
-                      seen_ = true;
-                      PostMessageW(State().mainForm.Handle(), WM_CANCELMODE, 0, 0);
-                      PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-                  }
-                  Sleep(20);
-              }
-          }) {}
-    ~MenuWatcher() {
-        stop_ = true;
-        thread_.join();
+    MenuOpenings() : hook_(SetWindowsHookExW(WH_CALLWNDPROC, Saw, nullptr, GetCurrentThreadId())) {
+        count_ = 0;
     }
-    bool seen() const { return seen_; }
+    ~MenuOpenings() { UnhookWindowsHookEx(hook_); }
+    int count() const { return count_; }
 
 private:
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> seen_{false};
-    std::thread thread_;
+    static LRESULT CALLBACK Saw(int code, WPARAM wp, LPARAM lp) {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m->message == WM_INITMENUPOPUP && (HMENU)m->wParam == State().menu) ++count_;
+        if (code == HC_ACTION && m->message == WM_ENTERIDLE && m->wParam == MSGF_MENU) EndMenu();
+        return CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static inline int count_ = 0;
+    HHOOK hook_;
 };
 
 TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyOnTheListPage) {
     Open(nullptr);
-    {
-        MenuWatcher watcher(3000);
-        test::Click(Form().Get(app::kMenuButton), 5, 5);
-        test::WaitUntil([&] { return watcher.seen(); }, 3000);
-        EXPECT_TRUE(watcher.seen());
-    }
+    MenuOpenings menu;
+    test::Click(Form().Get(app::kMenuButton), 5, 5);  // returns once the menu is closed
+    EXPECT_EQ(menu.count(), 1);
     Form().SetCurrentPage(app::kTabs, 1);
-    MenuWatcher watcher(1000);
     test::Click(Form().Get(app::kMenuButton), 5, 5);
-    test::Pump(500);
-    EXPECT_FALSE(watcher.seen());
+    test::Pump(200);
+    EXPECT_EQ(menu.count(), 1);
 }
 
 TEST_F(MainWindowTest, AboutWindowShowsTheProgramAndCloses) {

@@ -4,13 +4,11 @@ pictures at ftp:// addresses. Debian's python3-pyftpdlib (hence the system's pyt
 It writes its port to --port-file and stops by itself after --lifetime seconds or when
 its parent process is gone."""
 import argparse
-import os
-import threading
-import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
+from server_lifetime import publish_port, stop_when_done
 
 
 def main():
@@ -25,18 +23,8 @@ def main():
     handler.authorizer = authorizer
     handler.masquerade_address = "127.0.0.1"
     server = ThreadedFTPServer(("127.0.0.1", 0), handler)
-    with open(args.port_file + ".tmp", "w") as f:
-        f.write(str(server.address[1]))
-    os.replace(args.port_file + ".tmp", args.port_file)
-    parent = os.getppid()
-    deadline = time.time() + args.lifetime
-
-    def watchdog():
-        while time.time() < deadline and os.getppid() == parent:
-            time.sleep(1)
-        server.close_all()
-
-    threading.Thread(target=watchdog, daemon=True).start()
+    publish_port(args.port_file, server.address[1])
+    stop_when_done(args.lifetime, server.close_all)
     server.serve_forever(handle_exit=False)
 
 

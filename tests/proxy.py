@@ -14,8 +14,9 @@ import http.server
 import os
 import socketserver
 import threading
-import time
 import urllib.parse
+
+from server_lifetime import publish_port, stop_when_done
 
 LOG = []
 LOG_LOCK = threading.Lock()
@@ -99,18 +100,8 @@ def main():
     ap.add_argument("--lifetime", type=int, default=3600)
     args = ap.parse_args()
     server = Server(("127.0.0.1", 0), Handler)
-    with open(args.port_file + ".tmp", "w") as f:
-        f.write(str(server.server_address[1]))
-    os.replace(args.port_file + ".tmp", args.port_file)
-    parent = os.getppid()
-    deadline = time.time() + args.lifetime
-
-    def watchdog():
-        while time.time() < deadline and os.getppid() == parent:
-            time.sleep(1)
-        server.shutdown()
-
-    threading.Thread(target=watchdog, daemon=True).start()
+    publish_port(args.port_file, server.server_address[1])
+    stop_when_done(args.lifetime, server.shutdown)
     server.serve_forever()
 
 

@@ -54,6 +54,8 @@ import threading
 import time
 import urllib.parse
 
+from server_lifetime import publish_port, stop_when_done
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Generated bodies repeat every 256 bytes: byte i is (i * 7 + 3) & 255.
 PATTERN = bytes(((i * 7 + 3) & 255) for i in range(256))
@@ -387,21 +389,15 @@ def main():
         servers.append(tls)
         port_files.append(port_file)
     for server, port_file in zip(servers, port_files):
-        with open(port_file + ".tmp", "w") as f:
-            f.write(str(server.server_address[1]))
-        os.replace(port_file + ".tmp", port_file)
-    parent = os.getppid()
-    deadline = time.time() + args.lifetime
+        publish_port(port_file, server.server_address[1])
 
-    def watchdog():
-        while time.time() < deadline and os.getppid() == parent:
-            time.sleep(1)
+    def stop():
         for server in servers:
             server.shutdown()
 
     for server in servers[1:]:
         threading.Thread(target=server.serve_forever, daemon=True).start()
-    threading.Thread(target=watchdog, daemon=True).start()
+    stop_when_done(args.lifetime, stop)
     servers[0].serve_forever()
 
 

@@ -257,8 +257,7 @@ TEST_F(MainWindowTest, MenuButtonOpensTheMenuOnlyOnTheListPage) {
     test::Click(Form().Get(app::kMenuButton), 5, 5);  // returns once the menu is closed
     EXPECT_EQ(menu.count(), 1);
     Form().SetCurrentPage(app::kTabs, 1);
-    test::Click(Form().Get(app::kMenuButton), 5, 5);
-    test::Pump(200);
+    test::Click(Form().Get(app::kMenuButton), 5, 5);  // would open it before returning
     EXPECT_EQ(menu.count(), 1);
 }
 

@@ -6,6 +6,17 @@
 
 namespace catalog {
 
+const AddressKey kAddressKeys[4] = {{L"SoftUrl", L"SHA256"},
+                                    {L"x64SoftUrl", L"x64SHA256"},
+                                    {L"x86SoftUrl", L"x86SHA256"},
+                                    {L"NT5SoftUrl", L"NT5SHA256"}};
+
+const wchar_t* DigestKeyOf(std::wstring_view addressKey) {
+    for (const AddressKey& k : kAddressKeys)
+        if (addressKey == k.address) return k.digest;
+    return L"SHA256";
+}
+
 const wchar_t* UrlKeyFor(bool is64, std::wstring_view versionText) {
     if (is64) return L"x64SoftUrl";
     return sys::IsNt61OrLaterVersion(versionText) ? L"x86SoftUrl" : L"NT5SoftUrl";

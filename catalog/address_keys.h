@@ -12,6 +12,17 @@ namespace catalog {
 // Reads one key of the item's catalog section; empty when absent.
 using UrlReader = std::function<std::wstring(const std::wstring& key)>;
 
+// Each address key and the key of the digest of its file: SHA256 belongs to SoftUrl, and
+// an address's backups (<key>_2 ...) serve the same file, so they share its digest.
+struct AddressKey {
+    const wchar_t* address;
+    const wchar_t* digest;
+};
+extern const AddressKey kAddressKeys[4];  // in the order the program falls back through them
+
+// The digest key of an address key ("x64SoftUrl" -> "x64SHA256"); SHA256 for any other.
+const wchar_t* DigestKeyOf(std::wstring_view addressKey);
+
 // "x64SoftUrl" on 64-bit Windows, else "x86SoftUrl" from Windows 7 on, else "NT5SoftUrl".
 const wchar_t* UrlKeyFor(bool is64, std::wstring_view versionText);
 

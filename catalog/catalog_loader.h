@@ -52,7 +52,7 @@ void LoadCatalog();
 // that takes no catalog leaves an empty one.
 struct LoadedCatalog {
     std::shared_ptr<const IniDoc> doc;  // never null
-    bool keyed = false;                 // taken under a key: an item downloads only with its SHA256
+    bool keyed = false;                 // taken under a key: an item downloads only with its address's digest
 };
 LoadedCatalog CurrentCatalog();
 

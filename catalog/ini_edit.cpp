@@ -1,5 +1,8 @@
 #include "catalog/ini_edit.h"
 
+#include <algorithm>
+#include <map>
+
 namespace catalog {
 
 namespace {
@@ -68,6 +71,57 @@ std::string IniSetEntry(const IniDoc& doc, std::string_view section, std::string
         return Splice(doc, line->begin, line->end, text);
     }
     return InsertAfter(doc, LastFilled(doc, *sec), std::string(TrimIni(key)) + "=" + std::string(value) + br);
+}
+
+std::string IniSetEntries(const IniDoc& doc, const std::vector<IniEntryEdit>& edits) {
+    struct Piece {
+        size_t from, to;
+        std::string text;
+    };
+    std::string br = LineBreak(doc);
+    std::vector<Piece> pieces;
+    std::map<const IniSection*, std::string> added;             // new lines at the end of a section
+    std::vector<std::pair<std::string, std::string>> appended;  // new sections, in edit order
+    for (const IniEntryEdit& e : edits) {
+        std::string line = std::string(TrimIni(e.key)) + "=" + e.value + br;
+        const IniSection* sec = doc.FindSection(e.section);
+        if (!sec) {
+            auto same = std::find_if(appended.begin(), appended.end(), [&](const auto& a) {
+                return SameIniName(a.first, TrimIni(e.section), doc.encoding);
+            });
+            if (same == appended.end())
+                appended.emplace_back(std::string(TrimIni(e.section)), line);
+            else
+                same->second += line;
+        } else if (const IniLine* old = doc.FindKey(*sec, e.key)) {
+            pieces.push_back({old->begin, old->end, std::string(doc.Text(old->name)) + "=" + e.value});
+        } else {
+            added[sec] += line;
+        }
+    }
+    for (const auto& [sec, lines] : added) {
+        const IniLine& last = LastFilled(doc, *sec);
+        if (last.next > last.end)
+            pieces.push_back({last.next, last.next, lines});
+        else  // the file's last line had no break: as InsertAfter does
+            pieces.push_back({last.end, last.end, br + lines.substr(0, lines.size() - br.size())});
+    }
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const Piece& a, const Piece& b) { return a.from < b.from; });
+    std::string out;
+    out.reserve(doc.bytes.size() + edits.size() * 80);
+    size_t at = 0;
+    for (const Piece& p : pieces) {
+        out.append(doc.bytes, at, p.from - at);
+        out += p.text;
+        at = p.to;
+    }
+    out.append(doc.bytes, at, std::string::npos);
+    for (const auto& [section, lines] : appended) {
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += br;
+        out += "[" + section + "]" + br + lines;
+    }
+    return out;
 }
 
 std::string IniRemoveEntry(const IniDoc& doc, std::string_view section, std::string_view key) {

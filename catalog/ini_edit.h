@@ -15,6 +15,13 @@ namespace catalog {
 std::string IniSetEntry(const IniDoc& doc, std::string_view section, std::string_view key,
                         std::string_view value);
 
+// Many IniSetEntry edits made in one pass over the bytes (a catalog of thousands of
+// items is not copied once per edit). Each section's key is set once.
+struct IniEntryEdit {
+    std::string section, key, value;
+};
+std::string IniSetEntries(const IniDoc& doc, const std::vector<IniEntryEdit>& edits);
+
 // Removes the first line of that key in the first section of that name.
 std::string IniRemoveEntry(const IniDoc& doc, std::string_view section, std::string_view key);
 

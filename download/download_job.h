@@ -13,11 +13,12 @@ struct DownloadJob {
     std::wstring title;                 // the item's section name
     std::wstring checksum;              // MD5 for the downloader; the flows leave it empty
     int mode = 0;                       // the flows use 1
-    std::wstring sha256;                // the item's SHA256 and MD5 values, as the catalog gives them:
-    std::wstring md5;                   // the program checks the finished file against them
+    std::wstring sha256;                // the digest of the chosen address (SHA256 for SoftUrl,
+                                        // x64SHA256 for x64SoftUrl ...) and the item's MD5, as the
+    std::wstring md5;                   // catalog gives them: the finished file is checked against them
     std::vector<std::wstring> backups;  // more addresses of the same file (<key>_2 to <key>_9)
     std::wstring parameter;             // what the downloaded file is started with
-    bool digestRequired = false;        // a keyed catalog's item: not downloaded without its SHA256
+    bool digestRequired = false;        // a keyed catalog's item: not downloaded without its address's digest
 };
 
 }  // namespace download

@@ -127,7 +127,7 @@ DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& tit
     job.title = title;
     job.mode = 1;
     job.file = read(L"File");
-    job.sha256 = read(L"SHA256");
+    job.sha256 = read(catalog::DigestKeyOf(chosen.key));
     job.md5 = read(L"MD5");
     job.parameter = read(L"parameter");
     job.digestRequired = keyed;

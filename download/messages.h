@@ -71,10 +71,10 @@ extern const wchar_t kHashMismatchCause[];
 // An item with addresses but no File: there is no name to save it under.
 std::wstring MissingFileMessage(const std::wstring& title);
 extern const wchar_t kMissingFileCause[];
-// An item whose SHA256 or MD5 value is not a digest: it is not downloaded.
+// An item whose digest (SHA256, x64SHA256 ... or MD5) is not a digest: it is not downloaded.
 std::wstring MalformedHashMessage(const std::wstring& title);
 extern const wchar_t kMalformedHashCause[];
-// An item of a keyed catalog without a SHA256: its download is refused before any request.
+// An item of a keyed catalog without the digest of its address: its download is refused before any request.
 Report MissingDigestReport(const std::wstring& title);
 // A finished (and checked) file that could not take the target's place, with the
 // system's reason: it stays as the partial file, and the next download uses it.

@@ -6,10 +6,15 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
+
+#include "catalog/address_keys.h"
 #include "catalog/catalog_rules.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_reader.h"
+#include "download/messages.h"
+#include "download/target_paths.h"
 #include "kqcatalog/console.h"
 #include "sys/digest.h"
 #include "sys/file_bytes.h"
@@ -17,8 +22,6 @@
 #include "sys/win_handle.h"
 
 namespace tool {
-
-const wchar_t* const kAddressKeys[4] = {L"SoftUrl", L"x64SoftUrl", L"x86SoftUrl", L"NT5SoftUrl"};
 
 namespace {
 
@@ -92,6 +95,70 @@ std::vector<const catalog::IniSection*> ItemSections(const catalog::IniDoc& doc)
 
 std::wstring Read(const catalog::IniDoc& doc, const catalog::IniSection& section, const wchar_t* key) {
     return catalog::ReadValueIn(doc, Decoded(doc, section.name), key);
+}
+
+std::vector<Address> AddressesOf(const catalog::IniDoc& doc, const catalog::IniSection& section,
+                                 const wchar_t* addressKey) {
+    std::vector<Address> out;
+    for (int n = 1; n <= 9; ++n) {
+        std::wstring key = n == 1 ? std::wstring(addressKey) : addressKey + (L"_" + std::to_wstring(n));
+        std::wstring url = sys::Trim(Read(doc, section, key.c_str()));
+        if (!url.empty()) out.push_back({key, url});
+    }
+    return out;
+}
+
+std::wstring FolderFileOf(const catalog::IniDoc& doc, const catalog::IniSection& section,
+                          const wchar_t* addressKey, const std::wstring& folder, std::wstring& why) {
+    int keys = 0;
+    for (const catalog::AddressKey& k : catalog::kAddressKeys)
+        if (!sys::Trim(Read(doc, section, k.address)).empty()) ++keys;
+    std::wstring name;
+    if (keys == 1) {
+        name = sys::Trim(Read(doc, section, L"File"));
+        why = L"缺少 File";
+    } else {
+        std::wstring url = sys::Trim(Read(doc, section, addressKey));
+        url = url.substr(0, url.find_first_of(L"?#"));
+        size_t slash = url.find_last_of(L'/');
+        if (slash != std::wstring::npos) name = url.substr(slash + 1);
+        why = std::wstring(addressKey) + L" 的地址末尾没有文件名";
+    }
+    if (name.empty()) return {};
+    if (!download::IsConfinedFileValue(name)) {
+        why = download::kUnsafeFileCause;
+        return {};
+    }
+    return download::TargetPath(folder, name);
+}
+
+LineNumbers::LineNumbers(const std::string& bytes) {
+    starts_.push_back(0);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        if (bytes[i] == '\r' || bytes[i] == '\n') starts_.push_back(uint32_t(i + 1));
+    }
+}
+
+unsigned LineNumbers::At(uint32_t offset) const {
+    return unsigned(std::upper_bound(starts_.begin(), starts_.end(), offset) - starts_.begin());
+}
+
+unsigned KeyLine(const catalog::IniDoc& doc, const LineNumbers& lines, const catalog::IniSection& section,
+                 const wchar_t* key) {
+    std::wstring name = key;
+    const catalog::IniLine* line = doc.FindKey(section, std::string(name.begin(), name.end()));
+    return lines.At(line ? line->begin : doc.lines[section.header].begin);
+}
+
+std::wstring EncodingChange(const catalog::IniDoc& before, const std::string& after) {
+    catalog::IniDoc edited = catalog::ParseIni(after);
+    if (edited.encoding == before.encoding) return {};
+    return before.encoding == catalog::IniEncoding::Gbk
+               ? L"这次修改会让程序把文件当作 UTF-8 读(原本读作 GBK),其中的中文会变成另外的文字;"
+                 L"已拒绝。请先把文件存为带 BOM 的 UTF-8,或改正其中不是 GBK 的字节"
+               : L"这次修改会让程序把文件当作 GBK 读(原本读作 UTF-8),其中的中文会变成另外的文字;"
+                 L"已拒绝。请把文件存为带 BOM 的 UTF-8";
 }
 
 std::wstring MeasureAddress(const std::wstring& url, Measured& out) {

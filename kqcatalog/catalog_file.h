@@ -29,8 +29,38 @@ std::vector<const catalog::IniSection*> ItemSections(const catalog::IniDoc& doc)
 // A key of a section as the program reads it (first line of that key, trimmed, quotes off).
 std::wstring Read(const catalog::IniDoc& doc, const catalog::IniSection& section, const wchar_t* key);
 
-// The address keys in the order the program falls back through them.
-extern const wchar_t* const kAddressKeys[4];
+// The addresses of an address key: its own and its backups (<key>_2 to <key>_9), trimmed,
+// with the key each was read from.
+struct Address {
+    std::wstring key, url;
+};
+std::vector<Address> AddressesOf(const catalog::IniDoc& doc, const catalog::IniSection& section,
+                                 const wchar_t* addressKey);
+
+// The file in a folder of the files that stands for an address key's file: <folder>\<File>
+// when it is the item's only address key, else the name its address ends in. Empty, with
+// the reason in why, when there is none.
+std::wstring FolderFileOf(const catalog::IniDoc& doc, const catalog::IniSection& section,
+                          const wchar_t* addressKey, const std::wstring& folder, std::wstring& why);
+
+// Line numbers of a file's bytes, counting line breaks as the parse does (CR LF, CR, LF).
+class LineNumbers {
+public:
+    explicit LineNumbers(const std::string& bytes);
+    unsigned At(uint32_t offset) const;  // 1 for the first line
+
+private:
+    std::vector<uint32_t> starts_;
+};
+
+// The line of a key in a section, or of the section's header when the key is not there.
+unsigned KeyLine(const catalog::IniDoc& doc, const LineNumbers& lines, const catalog::IniSection& section,
+                 const wchar_t* key);
+
+// An edit of a catalog that only adds ASCII lines can still change how the program
+// reads the rest of it: GBK text that becomes valid UTF-8 (or the reverse). Empty when
+// after is read in the encoding before was; otherwise why the edit is refused.
+std::wstring EncodingChange(const catalog::IniDoc& before, const std::string& after);
 
 // The digest and size of a file: of the download at an address, or of a file on the disk.
 struct Measured {

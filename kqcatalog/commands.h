@@ -10,6 +10,7 @@ using Arguments = std::vector<std::wstring>;
 
 int Check(const Arguments& args);
 int Fill(const Arguments& args);
+int Verify(const Arguments& args);
 int Sign(const Arguments& args);
 int NewKey(const Arguments& args);
 int Brand(const Arguments& args);

@@ -31,8 +31,15 @@ void Err(const std::wstring& line) {
     Write(STD_ERROR_HANDLE, line);
 }
 
-void Problem(const std::wstring& section, const std::wstring& key, const std::wstring& problem) {
-    Out(section + L": " + key + L": " + problem);
+int Unusable(const wchar_t* help, const std::wstring& why) {
+    if (!why.empty()) Err(why);
+    Err(help);
+    return kUsage;
+}
+
+int UnknownArgument(const wchar_t* help, const std::wstring& argument) {
+    return Unusable(help, argument.rfind(L"--", 0) == 0 ? L"未知的选项或缺少它的值: " + argument
+                                                        : L"多余的参数: " + argument);
 }
 
 }  // namespace tool

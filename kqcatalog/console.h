@@ -12,7 +12,10 @@ void Err(const std::wstring& line);  // one line to standard error
 // The exit statuses of every command.
 enum Status { kDone = 0, kProblems = 1, kUsage = 2 };
 
-// "<section>: <key>: <problem>", one per line on standard output.
-void Problem(const std::wstring& section, const std::wstring& key, const std::wstring& problem);
+// A command line the command cannot take: what in it is wrong (an unknown option, an
+// option without its value, a second file), then the help, on standard error. kUsage.
+int Unusable(const wchar_t* help, const std::wstring& why);
+// The argument at i is an option the command does not know, or one more file.
+int UnknownArgument(const wchar_t* help, const std::wstring& argument);
 
 }  // namespace tool

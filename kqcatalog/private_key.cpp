@@ -118,6 +118,11 @@ std::wstring PrivateKeyBlobFromPem(std::string_view pem, std::string& blob) {
     if (bytes * 8 < catalog::kMinCatalogKeyBits) return L"私钥太短(至少 2048 位)";
     std::string e;
     if (!LittleEndian(n[2], 4, e)) return L"私钥的指数太大";
+    // The key on its own: a signature its public half checks must need the private half.
+    uint32_t exponent = GetUint32(e, 0);
+    if (exponent < 3 || exponent % 2 == 0)
+        return L"私钥的公开指数是 " + std::to_wstring(exponent) +
+               L",应为不小于 3 的奇数(通常是 65537):不能用它签名";
     blob.clear();
     blob += char(kPrivateKeyBlob);
     blob += char(kBlobVersion);

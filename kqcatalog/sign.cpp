@@ -4,14 +4,17 @@
 #include <wincrypt.h>
 
 #include "catalog/catalog_key.h"
+#include "catalog/catalog_serial.h"
 #include "catalog/catalog_signature.h"
 #include "catalog/ini_edit.h"
 #include "catalog/ini_parse.h"
 #include "catalog/ini_reader.h"
+#include "kqcatalog/catalog_check.h"
 #include "kqcatalog/catalog_file.h"
 #include "kqcatalog/commands.h"
 #include "kqcatalog/console.h"
 #include "kqcatalog/private_key.h"
+#include "kqcatalog/report.h"
 #include "sys/file_bytes.h"
 #include "sys/folder_rights.h"
 #include "sys/text.h"
@@ -22,11 +25,14 @@ namespace tool {
 namespace {
 
 const wchar_t kSignHelp[] =
-    L"用法: kqcatalog sign <目录文件> --key <私钥.pem> [--keep-serial]\r\n"
-    L"把 [Config] Serial 加一(没有时写入 Serial=1,--keep-serial 时不变),然后写出 <目录文件>.sig:\r\n"
-    L"RSA PKCS#1 v1.5 签名,对目录字节的 SHA-256,与 openssl dgst -sha256 -sign 相同。\r\n"
+    L"用法: kqcatalog sign <目录文件> --key <私钥.pem> [--keep-serial] [--force]\r\n"
+    L"先按 kqcatalog check(有签名时的规则)检查目录,有问题就不签名。然后把 [Config] Serial 设为\r\n"
+    L"这个私钥签过的最高 Serial 加一(记在 <私钥.pem>.serial;目录自己的 Serial 更高时取它加一),\r\n"
+    L"写出 <目录文件>.sig:RSA PKCS#1 v1.5 签名,对目录字节的 SHA-256,与 openssl dgst -sha256 -sign 相同。\r\n"
     L"私钥为 PEM 格式(PKCS#8 或 PKCS#1)。输出品牌文件要用的 CatalogKey= 一行和公钥指纹。\r\n"
-    L"退出码: 0 完成, 1 私钥不能用, 2 用法错误或无法读写";
+    L"  --keep-serial  不改 Serial;它必须高于这个私钥签过的最高 Serial\r\n"
+    L"  --force        目录有问题也签名(会在标准错误上警告)\r\n"
+    L"退出码: 0 完成, 1 目录有问题、Serial 不能用或私钥不能用, 2 用法错误或无法读写";
 const wchar_t kNewKeyHelp[] =
     L"用法: kqcatalog newkey <私钥.pem>\r\n"
     L"生成新的 3072 位 RSA 私钥,写成只有当前用户能读的 PEM 文件(不覆盖已有文件),\r\n"
@@ -102,24 +108,48 @@ std::wstring SignBytes(const Provider& provider, const std::string& bytes, std::
     return {};
 }
 
-// [Config] Serial raised by one, or Serial=1 added.
-std::string RaiseSerial(const std::string& bytes, std::wstring& serial) {
-    catalog::IniDoc doc = catalog::ParseIni(bytes);
-    std::wstring now = sys::Trim(catalog::ReadValueIn(doc, L"Config", L"Serial"));
-    unsigned long long value = 0;
-    for (wchar_t c : now) {
-        if (c < L'0' || c > L'9') break;
-        value = value * 10 + (c - L'0');
+// The highest serial signed with a key, kept beside it; false with the reason when the
+// record is there but unreadable (a guess could sign a serial users already hold).
+bool ReadSignedSerial(const std::wstring& path, bool& any, uint64_t& highest, std::wstring& why) {
+    any = false;
+    if (!sys::FileExists(path)) return true;
+    std::string text = sys::ReadFileBytes(path, 64);
+    if (!catalog::ParseSerial(std::wstring(text.begin(), text.end()), highest)) {
+        why = path + L" 里不是一个整数:它记着这个私钥签过的最高 Serial,请恢复它";
+        return false;
     }
-    serial = std::to_wstring(value + 1);
-    return catalog::IniSetEntry(doc, "Config", "Serial", std::string(serial.begin(), serial.end()));
+    any = true;
+    return true;
+}
+
+// The serial to sign with: above the highest signed with the key and the file's own.
+// Empty when chosen; otherwise why none can be.
+std::wstring ChooseSerial(const std::wstring& fileSerial, bool keep, bool anySigned, uint64_t highest,
+                          uint64_t& serial) {
+    uint64_t own = 0;
+    bool hasOwn = !sys::Trim(fileSerial).empty();
+    if (hasOwn && !catalog::ParseSerial(fileSerial, own))
+        return L"[Config] Serial=" + sys::Trim(fileSerial) + L" 不是 0 到 18446744073709551615 之间的整数";
+    if (keep) {
+        if (!hasOwn) return L"--keep-serial:目录没有 Serial";
+        if (anySigned && own <= highest)
+            return L"--keep-serial:Serial=" + std::to_wstring(own) + L" 不高于这个私钥签过的最高 Serial " +
+                   std::to_wstring(highest) + L",签了它,已取过更高 Serial 的用户会拒绝这个目录";
+        serial = own;
+        return {};
+    }
+    uint64_t base = anySigned && highest > own ? highest : own;
+    if (base == UINT64_MAX)
+        return L"Serial 已到最大值 18446744073709551615,不能再加一:请用新的私钥(newkey)和新的品牌版";
+    serial = (anySigned || hasOwn) ? base + 1 : 1;
+    return {};
 }
 
 }  // namespace
 
 int Sign(const Arguments& args) {
     std::wstring path, keyPath;
-    bool keepSerial = false;
+    bool keepSerial = false, force = false;
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == L"--help") {
             Out(kSignHelp);
@@ -128,17 +158,16 @@ int Sign(const Arguments& args) {
             keyPath = args[++i];
         } else if (args[i] == L"--keep-serial") {
             keepSerial = true;
+        } else if (args[i] == L"--force") {
+            force = true;
         } else if (path.empty() && args[i].rfind(L"--", 0) != 0) {
             path = args[i];
         } else {
-            Err(kSignHelp);
-            return kUsage;
+            return UnknownArgument(kSignHelp, args[i]);
         }
     }
-    if (path.empty() || keyPath.empty()) {
-        Err(kSignHelp);
-        return kUsage;
-    }
+    if (path.empty()) return Unusable(kSignHelp, L"没有给出目录文件");
+    if (keyPath.empty()) return Unusable(kSignHelp, L"没有给出 --key <私钥.pem>");
     std::string pem = sys::ReadFileBytes(keyPath, 64 * 1024);
     if (pem.empty()) {
         Err(L"无法读取私钥 " + keyPath);
@@ -152,6 +181,45 @@ int Sign(const Arguments& args) {
     }
     std::string bytes;
     if (!ReadCatalogFile(path, bytes)) return kUsage;
+    catalog::IniDoc doc = catalog::ParseIni(bytes);
+
+    // What check flags is not signed: a signature would carry it to every user.
+    Report report(false);
+    CheckCatalog(doc, true, report);
+    if (!report.Findings().empty()) {
+        report.Print();
+        std::wstring count = std::to_wstring(report.Findings().size());
+        if (!force) {
+            Err(L"目录有 " + count + L" 个问题(见上),未签名。改正后再签名;确认要照样发布时加 --force");
+            return kProblems;
+        }
+        Err(L"警告:--force:目录有 " + count + L" 个问题(见上),仍然签名!用户会看到这些问题");
+    }
+
+    std::wstring serialPath = keyPath + L".serial", why;
+    bool anySigned = false;
+    uint64_t highest = 0, serial = 0;
+    if (!ReadSignedSerial(serialPath, anySigned, highest, why)) {
+        Err(why);
+        return kProblems;
+    }
+    why =
+        ChooseSerial(catalog::ReadValueIn(doc, L"Config", L"Serial"), keepSerial, anySigned, highest, serial);
+    if (!why.empty()) {
+        Err(why);
+        return kProblems;
+    }
+    std::wstring serialText = std::to_wstring(serial);
+    if (!keepSerial) {
+        bytes =
+            catalog::IniSetEntry(doc, "Config", "Serial", std::string(serialText.begin(), serialText.end()));
+        std::wstring changed = EncodingChange(doc, bytes);
+        if (!changed.empty()) {
+            Err(changed);
+            return kProblems;
+        }
+    }
+
     Provider provider;
     Key key;
     if (!provider.handle || !CryptImportKey(provider.handle, reinterpret_cast<const BYTE*>(blob.data()),
@@ -159,8 +227,6 @@ int Sign(const Arguments& args) {
         Err(SystemError(L"CryptoAPI 不接受这个私钥"));
         return kProblems;
     }
-    std::wstring serial;
-    if (!keepSerial) bytes = RaiseSerial(bytes, serial);
     std::string signature;
     std::wstring failed = SignBytes(provider, bytes, signature);
     std::string line = CatalogKeyLine(blob);
@@ -170,14 +236,16 @@ int Sign(const Arguments& args) {
         Err(failed);
         return kProblems;
     }
+    // The serial is kept before anything is published: a number once signed is never signed again.
+    std::wstring unwritten = WriteWhole(serialPath, std::string(serialText.begin(), serialText.end()) + "\n");
     // The catalog first: a signature beside an older catalog would be refused anyway.
-    std::wstring unwritten = keepSerial ? L"" : WriteWhole(path, bytes);
+    if (unwritten.empty() && !keepSerial) unwritten = WriteWhole(path, bytes);
     if (unwritten.empty()) unwritten = WriteWhole(path + L".sig", signature);
     if (!unwritten.empty()) {
         Err(unwritten);
         return kUsage;
     }
-    if (!keepSerial) Err(L"Serial=" + serial);
+    Err(L"Serial=" + serialText + L"(记在 " + serialPath + L")");
     Err(L"已写入 " + path + L".sig");
     SayPublicKey(line);
     return kDone;

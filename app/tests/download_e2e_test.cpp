@@ -259,7 +259,7 @@ TEST_F(SingleItemTest, AnInterruptedDownloadIsContinuedFromItsControlFile) {
 
 // The catalog's digests decide: a file that matches takes the target's place, one
 // that does not is deleted and said so, and a digest that is no digest stops the
-// item before anything is fetched.
+// item before anything is fetched. The digest checked is the one of the address used.
 TEST_F(SingleItemTest, CatalogDigestsDecideWhatIsKept) {
     std::string served = Generated(70000);
     std::wstring sha = Sha256Of(served), wrong = sha;
@@ -280,12 +280,20 @@ TEST_F(SingleItemTest, CatalogDigestsDecideWhatIsKept) {
          HashMismatchMessage(L"一对一错"), false},
         {L"格式错误", L"SHA256=" + sha.substr(0, 63) + L"g", MalformedHashMessage(L"格式错误"), false},
         {L"长度不对", L"MD5=" + sha, MalformedHashMessage(L"长度不对"), false},
+        // The test's Windows is 64-bit: x64SoftUrl is the address, x64SHA256 its digest.
+        {L"x64相符",
+         L"x64SoftUrl={SERVER}/gen/70000/y?tag={TAG}\r\nx64SHA256=" + sha + L"\r\nSHA256=" + wrong,
+         CompletionMessage(L"x64相符"), true},
+        {L"x64不符",
+         L"x64SoftUrl={SERVER}/gen/70000/y?tag={TAG}\r\nx64SHA256=" + wrong + L"\r\nSHA256=" + sha,
+         HashMismatchMessage(L"x64不符"), false},
     };
     std::wstring items;
     for (size_t i = 0; i < std::size(rows); ++i) {
         std::wstring file = L"digest" + std::to_wstring(i) + L".bin";
-        items += Item(rows[i].title, L"{SERVER}/gen/70000/x?tag=digest" + std::to_wstring(i), file,
-                      rows[i].keys + L"\r\n");
+        std::wstring tag = L"digest" + std::to_wstring(i), keys = rows[i].keys;
+        for (size_t at; (at = keys.find(L"{TAG}")) != std::wstring::npos;) keys.replace(at, 5, tag);
+        items += Item(rows[i].title, L"{SERVER}/gen/70000/x?tag=" + tag, file, keys + L"\r\n");
         Remove(Target(file));
     }
     Open(Catalog(items));

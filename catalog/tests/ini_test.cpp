@@ -8,6 +8,7 @@
 
 #include "sys/gbk.h"
 #include "sys/text.h"
+#include "catalog/ini_edit.h"
 #include "catalog/ini_reader.h"
 #include "tests/support/test_support.h"
 
@@ -536,6 +537,28 @@ TEST(IniReader, EditsTouchOnlyTheirLines) {
         if (c.after) {
             EXPECT_EQ(c.after, test::ReadFileBytes(file)) << c.what;
         }
+    }
+}
+
+// Many edits in one pass give the bytes the same edits give one after another.
+TEST(IniReader, EditsInOnePassAreTheEditsInTurn) {
+    using catalog::IniEntryEdit;
+    const std::vector<IniEntryEdit> edits = {{"S", "a", "10"},   {"S", "new1", "x"}, {"T", "b", "20"},
+                                             {"S", "new2", "y"}, {"U", "c", "30"},   {"u", "d", "40"}};
+    const char* files[] = {
+        "",
+        "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n",
+        "[S]\na=1\n[T]\nb=2",                     // LF, and a last line without break
+        "[T]\r\nb=2\r\n[S]\r\n; c\r\nA = 1\r\n",  // letter case, comment, S last
+        "[S]\r\na=1\r\n[S]\r\na=9\r\n[T]\r\n",    // a repeated section: the first
+        "x\r\n[S]\r",                             // CR alone
+    };
+    for (const char* file : files) {
+        catalog::IniDoc doc = catalog::ParseIni(file);
+        std::string inTurn = file;
+        for (const IniEntryEdit& e : edits)
+            inTurn = catalog::IniSetEntry(catalog::ParseIni(inTurn), e.section, e.key, e.value);
+        EXPECT_EQ(catalog::IniSetEntries(doc, edits), inTurn) << file;
     }
 }
 

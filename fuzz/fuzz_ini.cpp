@@ -1,6 +1,6 @@
 // INI text: the parse keeps every line that carries something and never reads past
 // its input; names match as they fold; an edit changes its own lines only and reads
-// back as written.
+// back as written; many edits in one pass are the same edits in turn.
 #include <algorithm>
 
 #include "catalog/ini_edit.h"
@@ -203,6 +203,30 @@ void CheckReplaceSection(const IniDoc& doc, fuzz::Input& in) {
     FUZZ_CHECK(found == lines);
 }
 
+// Edits made in one pass give what the same edits give one after another, as long as
+// none of them changes the file's encoding (see SameEncoding).
+void CheckSetMany(const IniDoc& doc, fuzz::Input& in) {
+    std::vector<IniEntryEdit> edits;
+    std::vector<std::pair<std::string, std::string>> named;  // each key of each section once
+    for (size_t n = in.Byte() % 6; n > 0; --n) {
+        IniEntryEdit e{Name(in, false), Name(in, true), Value(in)};
+        if (in.Bool() && !edits.empty()) e.section = edits[in.Byte() % edits.size()].section;
+        std::pair<std::string, std::string> name(FoldIniName(TrimIni(e.section), doc.encoding),
+                                                 FoldIniName(TrimIni(e.key), doc.encoding));
+        if (std::find(named.begin(), named.end(), name) != named.end()) continue;
+        named.push_back(name);
+        edits.push_back(e);
+    }
+    std::string inTurn = doc.bytes;
+    for (const IniEntryEdit& e : edits) {
+        IniDoc now = ParseIni(inTurn);
+        if (now.encoding != doc.encoding) return;
+        inTurn = IniSetEntry(now, e.section, e.key, e.value);
+    }
+    if (ParseIni(inTurn).encoding != doc.encoding) return;
+    FUZZ_CHECK(IniSetEntries(doc, edits) == inTurn);
+}
+
 // Numbers read as written, a minus sign negating modulo 2^32 (INT_MIN included).
 void CheckInt(fuzz::Input& in) {
     int32_t n = (int32_t)in.Number(UINT32_MAX);
@@ -225,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const IniSection& s : doc.sections) CheckNamesFold(doc.Text(s.name), probe, doc.encoding);
     if (const IniSection* s = doc.FindSection(probe)) doc.FindKey(*s, probe);
     CheckInt(e);
-    switch (what % 4) {
+    switch (what % 5) {
         case 0:
             CheckSet(doc, e);
             break;
@@ -237,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 3:
             CheckReplaceSection(doc, e);
+            break;
+        case 4:
+            CheckSetMany(doc, e);
             break;
     }
     return 0;

@@ -27,10 +27,9 @@ int Brand(const Arguments& args) {
         Out(kHelp);
         return kDone;
     }
-    if (args.size() != 3) {
-        Err(kHelp);
-        return kUsage;
-    }
+    for (const std::wstring& arg : args)
+        if (arg.rfind(L"--", 0) == 0 || &arg - &args[0] >= 3) return UnknownArgument(kHelp, arg);
+    if (args.size() != 3) return Unusable(kHelp, L"需要三个参数:品牌文件、程序、新程序");
     const std::wstring &recordPath = args[0], &program = args[1], &out = args[2];
     std::string record = sys::ReadFileBytes(recordPath, 64 * 1024);
     if (record.empty()) {

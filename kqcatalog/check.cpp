@@ -83,8 +83,8 @@ std::wstring UnknownKeyProblem(const std::wstring& key, const std::vector<std::w
         for (const catalog::AddressKey& k : catalog::kAddressKeys) {
             if (!sys::EqualsNoCase(base, k.address)) continue;
             unsigned long n = std::wcstoul(key.c_str() + digits, nullptr, 10);
-            if (n >= 2 && n <= 9)
-                return unknown + L";是否应为 " + k.address + L"_" + std::to_wstring(n) + L"?";
+            if (n < 2) return unknown + L";是否应为 " + k.address + L"?";
+            if (n <= 9) return unknown + L";是否应为 " + k.address + L"_" + std::to_wstring(n) + L"?";
             return unknown + L":备用地址只有 " + k.address + L"_2 到 " + k.address + L"_9";
         }
     }
@@ -117,7 +117,7 @@ bool HasNonAscii(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c >= 0x80; });
 }
 
-std::wstring Decode(std::string_view text, UINT codePage) {
+std::wstring ReadAs(std::string_view text, UINT codePage) {
     int n = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
     std::wstring out(n > 0 ? n : 0, L'\0');
     if (n > 0) MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &out[0], n);
@@ -239,8 +239,8 @@ struct Checker {
         ForEachLine(doc.bytes, [&](std::string_view line, unsigned n) {
             if (!HasNonAscii(line)) return true;
             Say(L"文件", L"编码",
-                L"第 " + std::to_wstring(n) + L" 行按 UTF-8 读是“" + Decode(line, CP_UTF8) +
-                    L"”,按 GBK 读是“" + Decode(line, 936) +
+                L"第 " + std::to_wstring(n) + L" 行按 UTF-8 读是“" + ReadAs(line, CP_UTF8) +
+                    L"”,按 GBK 读是“" + ReadAs(line, 936) +
                     L"”:程序按 UTF-8 读这个文件。是 UTF-8 就存为带 BOM 的 UTF-8;是 GBK 就存为带 BOM 的 UTF-8 "
                     L"或改动这些文字",
                 n);

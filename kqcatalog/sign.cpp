@@ -256,10 +256,9 @@ int NewKey(const Arguments& args) {
         Out(kNewKeyHelp);
         return kDone;
     }
-    if (args.size() != 1 || args[0].rfind(L"--", 0) == 0) {
-        Err(kNewKeyHelp);
-        return kUsage;
-    }
+    for (const std::wstring& arg : args)
+        if (arg.rfind(L"--", 0) == 0 || &arg != &args[0]) return UnknownArgument(kNewKeyHelp, arg);
+    if (args.empty()) return Unusable(kNewKeyHelp, L"没有给出私钥文件");
     const std::wstring& path = args[0];
     Provider provider;
     Key key;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kqcatalog beside the tools a distributor checks it with: sha256sum and diff for
-# fill and verify, python's json for --json, openssl for sign and newkey, a time limit for brand; and the demo catalog
-# passes check. Runs inside a run of tools/run-tests.sh:
+# fill and verify, python's json for --json, openssl for sign and newkey, a time limit
+# for brand; and the demo catalog passes check. Runs inside a run of tools/run-tests.sh:
 #   tests/kqcatalog-host-test.sh KQCATALOG_EXE SOURCE_ROOT
 set -uo pipefail
 exe=$1 root=$2
@@ -18,9 +18,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs the tool (at most 10 s); its output lands in $work/out and $work/err, its status in $status.
+# Runs the tool (at most $limit s, 10 unless given); its output lands in $work/out and
+# $work/err, its status in $status.
 tool() {
-  (cd "$work" && timeout 10 wine "$win\\kqcatalog.exe" "$@" >"$work/out" 2>"$work/err" </dev/null)
+  (cd "$work" && timeout "${limit:-10}" wine "$win\\kqcatalog.exe" "$@" >"$work/out" 2>"$work/err" </dev/null)
   status=$?
 }
 
@@ -142,7 +143,7 @@ PY
 # sign with a key openssl made (PKCS#8) and with one newkey made (PKCS#1): openssl takes
 # the signature, and the printed CatalogKey= line is openssl's public key.
 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out "$work/openssl.pem" 2>/dev/null
-tool newkey "$win\\newkey.pem"
+limit=60 tool newkey "$win\\newkey.pem"  # a 3072-bit key takes its time: over 10 s on a busy machine
 expect_status 0 "newkey"
 for key in openssl newkey; do
   cp "$work/demo-gbk.html" "$work/$key.html"

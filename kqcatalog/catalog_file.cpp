@@ -153,7 +153,9 @@ unsigned KeyLine(const catalog::IniDoc& doc, const LineNumbers& lines, const cat
 
 std::wstring EncodingChange(const catalog::IniDoc& before, const std::string& after) {
     catalog::IniDoc edited = catalog::ParseIni(after);
-    if (edited.encoding == before.encoding) return {};
+    // ASCII alone reads the same in both.
+    bool ascii = std::all_of(after.begin(), after.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (edited.encoding == before.encoding || ascii) return {};
     return before.encoding == catalog::IniEncoding::Gbk
                ? L"这次修改会让程序把文件当作 UTF-8 读(原本读作 GBK),其中的中文会变成另外的文字;"
                  L"已拒绝。请先把文件存为带 BOM 的 UTF-8,或改正其中不是 GBK 的字节"

@@ -59,7 +59,7 @@ unsigned KeyLine(const catalog::IniDoc& doc, const LineNumbers& lines, const cat
 
 // An edit of a catalog that only adds ASCII lines can still change how the program
 // reads the rest of it: GBK text that becomes valid UTF-8 (or the reverse). Empty when
-// after is read in the encoding before was; otherwise why the edit is refused.
+// after is read as before was (or is ASCII alone); otherwise why the edit is refused.
 std::wstring EncodingChange(const catalog::IniDoc& before, const std::string& after);
 
 // The digest and size of a file: of the download at an address, or of a file on the disk.

@@ -33,6 +33,9 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 // characters stay as they are).
 std::wstring FoldForSearch(std::wstring_view text);
 
+// The same letters folded to one case, nothing else: for names that must match exactly.
+std::wstring FoldLetterCase(std::wstring_view text);
+
 // The search text as it is matched: blanks at both ends removed, folded. Empty: no search.
 std::wstring SearchKey(const std::wstring& typed);
 

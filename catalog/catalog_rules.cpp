@@ -37,6 +37,12 @@ bool HasDownloadAddress(const KeyReader& read) {
     return false;
 }
 
+bool ListedInMultiTaskMode(const KeyReader& read) {
+    std::wstring icon = read(L"Icon");
+    std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
+    return !sys::EqualsNoCase(shown, L"Info");
+}
+
 std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
     if (hasAddress) return read(L"describe") + L"\r\n更新日期:" + read(L"Time") + L"  大小:" + read(L"Bit");
     return read(L"describe") + L"\r\n" + read(L"describe1");

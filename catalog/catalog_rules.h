@@ -25,6 +25,9 @@ using KeyReader = std::function<std::wstring(const wchar_t* key)>;
 // Whether the item has any download address (SoftUrl, x64SoftUrl, x86SoftUrl, NT5SoftUrl).
 bool HasDownloadAddress(const KeyReader& read);
 
+// The multi-task list leaves out information rows: Icon (or, without one, ICONUrl) "Info".
+bool ListedInMultiTaskMode(const KeyReader& read);
+
 // The two-line description of a row in the single-download list.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 

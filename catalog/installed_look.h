@@ -17,7 +17,8 @@ void LookAgainAtInstalled();
 // the first call takes the first look.
 InstalledState ItemInstalledState(const KeyReader& read);
 
-// Every item of the window's catalog that has an update, in catalog order, whatever its category.
+// Every item of the window's catalog that has an update and that the multi-task list
+// shows in one of the categories, in catalog order.
 std::vector<std::wstring> UpdatableTitles();
 
 }  // namespace catalog

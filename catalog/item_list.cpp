@@ -162,9 +162,7 @@ void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fe
         ItemListRow row;
         row.title = title;
         if (multi) {
-            std::wstring icon = read(L"Icon");
-            std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
-            if (sys::EqualsNoCase(shown, L"Info")) continue;
+            if (!ListedInMultiTaskMode(read)) continue;
             row.time = read(L"Time");
             row.size = read(L"Bit");
             row.describe = read(L"describe");

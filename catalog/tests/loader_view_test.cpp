@@ -307,7 +307,9 @@ TEST_F(LoaderViewTest, RowsSayWhatIsInstalledAndWhatHasAnUpdate) {
         u8"[乙]\r\nType=软件\r\nVersion=2.0.0\r\nInstalled=name:Korvel 行 B*\r\n"
         u8"[丙]\r\nType=软件\r\nVersion=1\r\nInstalled=KorvelRowsMissing\r\n"
         u8"[丁]\r\nType=工具\r\nVersion=2\r\nInstalled=name:korvel 行 a\r\n"
-        u8"[戊]\r\nType=工具\r\nVersion=2\r\nInstalled=name:Korvel 行*B\r\n"));
+        u8"[戊]\r\nType=工具\r\nVersion=2\r\nInstalled=name:Korvel 行*B\r\n"
+        u8"[己]\r\nType=工具\r\nIcon=Info\r\nVersion=2\r\nInstalled=KorvelRowsA\r\n"
+        u8"[庚]\r\nType=无此分类\r\nVersion=2\r\nInstalled=KorvelRowsA\r\n"));
     for (UiMode mode : {kUiModeSingle, kUiModeMulti}) {
         view_.mode = mode;
         view_.rows.clear();
@@ -319,6 +321,7 @@ TEST_F(LoaderViewTest, RowsSayWhatIsInstalledAndWhatHasAnUpdate) {
         EXPECT_FALSE(view_.rows[1].updatable) << mode;
         EXPECT_EQ(view_.rows[2].state, L"") << mode;
     }
+    // Not an information row, nor an item of no category: nobody could see the tick.
     EXPECT_EQ(UpdatableTitles(), (std::vector<std::wstring>{L"甲", L"丁"}));
 }
 

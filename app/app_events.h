@@ -65,6 +65,8 @@ void OnRowDownloadButton(const form::RowClick& click);
 void OnDownloadTickedButton();
 // "全选" (选择框1): ticks or clears every row of the multi-task list.
 void OnSelectAll();
+// "全选可更新" (选择框3): ticks or clears every item that has an update, in every category.
+void OnSelectUpdatable();
 
 // "取消下载" (or Esc) on the download page: stops the downloader, keeps what it has
 // for the next download of the item, and goes back to the list.
@@ -80,6 +82,9 @@ void OnOpenDownloadDirectory();
 // Menu entry "刷新列表" and F5 on the list page: the catalog is fetched again, the
 // chosen category kept.
 void OnRefreshList();
+// Menu entry "检查更新": looks again at what is installed and lists what is shown again
+// with the states it finds.
+void OnCheckUpdates();
 
 // The close button, the system's close request (true: the window may close) and
 // the window's destruction; with a download running they ask first

@@ -56,6 +56,7 @@ enum MenuCommand {
     kMenuAbout = 103,
     kMenuOpenDownloadDirectory = 104,
     kMenuRefresh = 105,
+    kMenuCheckUpdates = 106,
 };
 
 }  // namespace app

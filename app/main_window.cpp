@@ -115,8 +115,8 @@ void SetButtonPictures() {
 
 // The multi-task list's columns, widths as designed. The first shows the tick and the
 // picture; screen readers find the title there.
-const form::ListView::Column kListColumns[] = {
-    {L"", 50}, {L"软件名称", 190}, {L"日期", 100}, {L"大小", 60}, {L"描述", 190}};
+const form::ListView::Column kListColumns[] = {{L"", 50},     {L"软件名称", 160}, {L"日期", 80},
+                                               {L"大小", 56}, {L"描述", 124},     {L"状态", 130}};
 // Rows are as high as their pictures.
 const int kListPictureSize = 32;
 
@@ -133,6 +133,7 @@ HMENU BuildMenu() {
     HMENU m = CreatePopupMenu();
     AppendMenuW(m, MF_STRING, kMenuSwitchMode, kSwitchToMulti);
     AppendMenuW(m, MF_STRING, kMenuRefresh, L"刷新列表\tF5");
+    AppendMenuW(m, MF_STRING, kMenuCheckUpdates, L"检查更新");
     AppendMenuW(m, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(m, MF_STRING, kMenuOpenDownloadDirectory, L"打开下载目录");
     AppendMenuW(m, MF_STRING, kMenuSetDownloadDirectory, L"设置下载目录");
@@ -172,6 +173,9 @@ void OnMenuCommand(const form::Command& command) {
             break;
         case kMenuRefresh:
             OnRefreshList();
+            break;
+        case kMenuCheckUpdates:
+            OnCheckUpdates();
             break;
         case kMenuAbout:
             ShowAboutWindow(State().mainForm.Handle());
@@ -239,6 +243,17 @@ std::vector<ControlSpec> MainWindowControls() {
         {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},
         // "全选" on the left comes before the button in the Tab key's order, as it is read.
         {kSelectAllCheckBox, Kind::CheckBox, kTabs, kListPage, 0, 444, 80, 16, L"全选", true, {}},
+        {kSelectUpdatableCheckBox,
+         Kind::CheckBox,
+         kTabs,
+         kListPage,
+         84,
+         444,
+         100,
+         16,
+         L"全选可更新",
+         true,
+         {}},
         {kDownloadTickedButton,
          Kind::PictureButton,
          kTabs,
@@ -297,7 +312,8 @@ void ApplyUiMode(int mode) {
     bool multi = mode == kUiModeMulti;
     SetMenuCaption(multi ? kSwitchToSingle : kSwitchToMulti);
     f.SetVisible(kItemListBox, !multi);
-    for (const wchar_t* name : {kDownloadTickedButton, kSelectAllCheckBox, kItemListView})
+    for (const wchar_t* name :
+         {kDownloadTickedButton, kSelectAllCheckBox, kSelectUpdatableCheckBox, kItemListView})
         f.SetVisible(name, multi);
 }
 

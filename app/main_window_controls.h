@@ -26,6 +26,7 @@ constexpr wchar_t kItemListView[] = L"超级列表框1";
 constexpr int kItemListViewTitleColumn = 1;
 constexpr wchar_t kDownloadTickedButton[] = L"图形按钮1";
 constexpr wchar_t kSelectAllCheckBox[] = L"选择框1";
+constexpr wchar_t kSelectUpdatableCheckBox[] = L"选择框3";  // "全选可更新": every item with an update
 
 // The download page.
 constexpr wchar_t kSpeedCaption[] = L"透明标签36";

@@ -155,17 +155,31 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
         // An item without a download address is an information row, without a button.
         controls::ButtonKind kind =
             row.downloadable ? controls::ButtonKind::Download : controls::ButtonKind::NoButton;
-        s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, kind);
+        int added = s.itemListBox.AddItem(0, false, row.picture, row.title, row.description, kind);
+        if (!row.state.empty()) s.itemListBox.SetItemState(added, row.state, row.updatable);
         return;
     }
     // Its picture file is read only if the row is ever shown: a long list fills at once.
     form::ListView list = s.mainForm.List(kItemListView);
-    int added =
-        list.AddRow(form::ListView::kPictureWhenShown, {L"", row.title, row.time, row.size, row.describe});
+    int added = list.AddRow(form::ListView::kPictureWhenShown,
+                            {L"", row.title, row.time, row.size, row.describe, row.state});
     if (added < 0) return;
     rowTitles_.resize(added, L"");
     rowTitles_.push_back(row.title);
     if (ticked_.count(row.title)) list.SetChecked(added, true);
+}
+
+void MainWindowView::SetTicks(const std::vector<std::wstring>& titles, bool tick) {
+    KeepTicks();
+    for (const std::wstring& title : titles) {
+        if (tick)
+            ticked_.insert(title);
+        else
+            ticked_.erase(title);
+    }
+    form::ListView list = Window().List(kItemListView);
+    if (list.RowCount() != (int)rowTitles_.size()) return;
+    for (int i = 0; i < (int)rowTitles_.size(); ++i) list.SetChecked(i, ticked_.count(rowTitles_[i]) > 0);
 }
 
 // One picture in the image list for all the rows that show the same one.

@@ -52,6 +52,9 @@ public:
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
 
+    // Ticks or clears the items of these titles, shown or not (the multi-task list).
+    void SetTicks(const std::vector<std::wstring>& titles, bool tick);
+
     // The multi-task list's image for a row being drawn the first time.
     int RowPicture(int row);
     // The multi-task list's pictures at size pixels square (at the window's DPI),

@@ -10,6 +10,7 @@
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
+#include "catalog/installed_look.h"
 #include "catalog/item_list.h"
 #include "download/target_directory.h"
 #include "download/flows.h"
@@ -155,6 +156,11 @@ void OnSelectAll() {
     for (int i = 0; i < list.RowCount(); ++i) list.SetChecked(i, tick);
 }
 
+void OnSelectUpdatable() {
+    AppState& s = State();
+    s.mainView.SetTicks(catalog::UpdatableTitles(), s.mainForm.IsChecked(kSelectUpdatableCheckBox));
+}
+
 void AttachCustomControls() {
     AppState& s = State();
     form::Form& f = s.mainForm;
@@ -191,6 +197,16 @@ void OnEscape() {
 void OnRefreshList() {
     if (State().mainForm.CurrentPage(kTabs) == kDownloadPage) return;
     ReloadCatalog();
+}
+
+void OnCheckUpdates() {
+    AppState& s = State();
+    if (s.mainForm.CurrentPage(kTabs) == kDownloadPage) return;
+    catalog::LookAgainAtInstalled();
+    if (s.searching)
+        ListSearchResults();
+    else
+        ListCategory(s.mainForm.Tree(kCategoryTree).SelectedText());
 }
 
 void OnSetDownloadDirectory() {

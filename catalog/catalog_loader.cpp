@@ -11,6 +11,7 @@
 #include "catalog/catalog_signature.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
+#include "catalog/installed_look.h"
 #include "catalog/item_list.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
@@ -219,6 +220,7 @@ void LoadCatalog() {
     std::wstring password = ReadValueIn(*doc, L"Config", L"PASS");
     if (!sys::Trim(password).empty()) Ui(view, [&] { AskStartupPassword(view, password); });
 
+    LookAgainAtInstalled();  // the rows of this catalog show what is installed now
     std::vector<std::wstring> categories = IniSnapshot(doc).SectionValues(L"Type");
     std::wstring first;
     Ui(view, [&] { first = view.FillCategoryTree(categories); });

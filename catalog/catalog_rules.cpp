@@ -37,6 +37,12 @@ bool HasDownloadAddress(const KeyReader& read) {
     return false;
 }
 
+bool ListedInMultiTaskMode(const KeyReader& read) {
+    std::wstring icon = read(L"Icon");
+    std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
+    return !sys::EqualsNoCase(shown, L"Info");
+}
+
 std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
     if (hasAddress) return read(L"describe") + L"\r\n更新日期:" + read(L"Time") + L"  大小:" + read(L"Bit");
     return read(L"describe") + L"\r\n" + read(L"describe1");
@@ -44,15 +50,19 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
 
 namespace {
 
-wchar_t FoldLetter(wchar_t c) {
+wchar_t FoldCase(wchar_t c) {
     if (c < 0x80) return (c >= L'A' && c <= L'Z') ? wchar_t(c + 0x20) : c;
     if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) ||     // Latin-1, not the multiplication sign
         (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||  // Greek
         (c >= 0x410 && c <= 0x42F))                  // Cyrillic
         return wchar_t(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);                  // Cyrillic Ѐ to Џ
-    if (c >= 0xFF01 && c <= 0xFF5E) return FoldLetter(wchar_t(c - 0xFEE0));  // full-width: as ASCII
+    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);  // Cyrillic Ѐ to Џ
     return c;
+}
+
+wchar_t FoldLetter(wchar_t c) {
+    if (c >= 0xFF01 && c <= 0xFF5E) return FoldCase(wchar_t(c - 0xFEE0));  // full-width: as ASCII
+    return FoldCase(c);
 }
 
 // Folded as it is compared: a search runs over every item as the user types, and
@@ -72,6 +82,12 @@ bool Holds(std::wstring_view text, const std::wstring& key) {
 std::wstring FoldForSearch(std::wstring_view text) {
     std::wstring out(text);
     for (wchar_t& c : out) c = FoldLetter(c);
+    return out;
+}
+
+std::wstring FoldLetterCase(std::wstring_view text) {
+    std::wstring out(text);
+    for (wchar_t& c : out) c = FoldCase(c);
     return out;
 }
 

@@ -25,6 +25,9 @@ using KeyReader = std::function<std::wstring(const wchar_t* key)>;
 // Whether the item has any download address (SoftUrl, x64SoftUrl, x86SoftUrl, NT5SoftUrl).
 bool HasDownloadAddress(const KeyReader& read);
 
+// The multi-task list leaves out information rows: Icon (or, without one, ICONUrl) "Info".
+bool ListedInMultiTaskMode(const KeyReader& read);
+
 // The two-line description of a row in the single-download list.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
@@ -32,6 +35,9 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 // Cyrillic letters; full-width letters, digits and signs as their ASCII forms; other
 // characters stay as they are).
 std::wstring FoldForSearch(std::wstring_view text);
+
+// The same letters folded to one case, nothing else: for names that must match exactly.
+std::wstring FoldLetterCase(std::wstring_view text);
 
 // The search text as it is matched: blanks at both ends removed, folded. Empty: no search.
 std::wstring SearchKey(const std::wstring& typed);

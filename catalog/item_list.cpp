@@ -9,6 +9,7 @@
 #include "catalog/catalog_rules.h"
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
+#include "catalog/installed_look.h"
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
@@ -161,9 +162,7 @@ void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fe
         ItemListRow row;
         row.title = title;
         if (multi) {
-            std::wstring icon = read(L"Icon");
-            std::wstring shown = sys::Trim(icon).empty() ? read(L"ICONUrl") : icon;
-            if (sys::EqualsNoCase(shown, L"Info")) continue;
+            if (!ListedInMultiTaskMode(read)) continue;
             row.time = read(L"Time");
             row.size = read(L"Bit");
             row.describe = read(L"describe");
@@ -173,6 +172,9 @@ void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fe
             row.description = RowDescription(read, hasAddress);
             row.downloadable = hasAddress;
         }
+        InstalledState installed = ItemInstalledState(read);
+        row.state = StateText(installed);
+        row.updatable = installed.kind == InstalledState::Kind::Updatable;
         view.AddItemRow(row);
     }
     if (matched)

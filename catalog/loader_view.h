@@ -24,7 +24,7 @@ struct PanelNotice {
 
 // One item as a list shows it. The single-download list shows picture, title,
 // description and, for an item that can be downloaded, its button; the multi-task list
-// picture, title, time, size and describe.
+// picture, title, time, size and describe. Both show the item's installed state.
 struct ItemListRow {
     // Image file bytes, shared by the rows that show the same picture. Multi-task rows
     // carry none: the list asks MultiTaskRowPicture when a row is first shown.
@@ -33,6 +33,9 @@ struct ItemListRow {
     std::wstring description;
     bool downloadable = false;  // the item has a download address
     std::wstring time, size, describe;
+    // Whether the item is installed ("已安装 …", "可更新 … → …", or empty), in both lists.
+    std::wstring state;
+    bool updatable = false;
 };
 
 class LoaderView {

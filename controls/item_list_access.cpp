@@ -92,7 +92,10 @@ public:
     std::wstring Name() const override { return title_; }
     std::wstring Description() const override {
         const ItemRow* row = Row();
-        return row ? OneLine(row->description) : std::wstring();
+        if (!row) return {};
+        std::wstring description = OneLine(row->description);
+        if (row->state.empty()) return description;
+        return description.empty() ? row->state : row->state + L"，" + description;
     }
     long State() const override {
         long state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;

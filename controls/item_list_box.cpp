@@ -474,7 +474,16 @@ ItemRow ItemListBox::GetItem(int index) const {
     copy.description = row->description;
     copy.secondaryText = row->secondaryText;
     copy.kind = row->kind;
+    copy.state = row->state;
+    copy.updatable = row->updatable;
     return copy;
+}
+
+void ItemListBox::SetItemState(int index, const std::wstring& state, bool updatable) {
+    if (index < 0 || index >= (int)rows_.size()) return;
+    rows_[index].state = state;
+    rows_[index].updatable = updatable;
+    InvalidateRect(listWindow_, nullptr, FALSE);
 }
 
 void ItemListBox::SetDpi(int dpi) {

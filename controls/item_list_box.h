@@ -51,6 +51,9 @@ public:
                 const std::wstring& description, ButtonKind kind);
     int AddItem(int position, bool insert, const std::string& icon, const std::wstring& title,
                 const std::wstring& description, ButtonKind kind);
+    // The item's installed state, shown after the row's title and told to screen
+    // readers before its description; an update is drawn so that it stands out.
+    void SetItemState(int index, const std::wstring& state, bool updatable);
     // A copy of the row's texts, number and kind (states and rectangles zero);
     // an empty row when there is none.
     ItemRow GetItem(int index) const;

@@ -41,6 +41,8 @@ struct ItemRow {
     RowRect buttonRect;    // stored by each draw; zero until the row is first drawn
     bool textCut = false;  // stored by each draw: the title or description ends in "…"
     ButtonKind kind = ButtonKind::NoButton;
+    std::wstring state;      // whether the item is installed, shown after the title; may be empty
+    bool updatable = false;  // the state offers an update: drawn so that it stands out
 };
 
 bool ButtonAcceptsPress(ButtonKind kind);

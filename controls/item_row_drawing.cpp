@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "form/dpi.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr COLORREF kTextColor = RGB(56, 56, 56);
 constexpr COLORREF kSecondaryColor = RGB(161, 159, 159);
+constexpr COLORREF kInstalledColor = RGB(40, 140, 70);
+constexpr COLORREF kUpdatableColor = RGB(220, 110, 0);
+constexpr int kGapBeforeState = 10;
 constexpr COLORREF kFrameGrey = RGB(192, 192, 192);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kRgb32 = 0x22009;  // PixelFormat32bppRGB
@@ -165,10 +169,25 @@ void ItemListBox::DrawRow(HWND list, int index, RowLook look, bool focusMark) {
     float textLeft = px(kTextLeft);
     float titleRight = (float)(cw - Scaled(120)) - px(kGapBeforeButton);
     float textRight = HasLink(row->kind) ? titleRight - px(kLinkLeftOfButton) : titleRight;
+    float titleTop = px(5);
+    float titleWidth = titleRight - textLeft;
+    if (!row->state.empty()) {
+        // The state follows the title and is never cut; the title gives way to it.
+        draw::StringFormatObject format;
+        format.Create(kNoWrap);
+        font.Create(fontName_, px(12), kRegular, kPixelUnit);
+        float stateWidth = Width(g, row->state, font, format);
+        titleWidth = std::max(0.0f, titleWidth - stateWidth - px(kGapBeforeState));
+        font.Create(fontName_, px(14), kBold, kPixelUnit);
+        float stateLeft =
+            textLeft + std::min(Width(g, row->title, font, format), titleWidth) + px(kGapBeforeState);
+        font.Create(fontName_, px(12), kRegular, kPixelUnit);
+        brush.CreateSolidFill(Argb(row->updatable ? kUpdatableColor : kInstalledColor));
+        g.DrawString(row->state, stateLeft, titleTop + px(2), font, brush);
+    }
     font.Create(fontName_, px(14), kBold, kPixelUnit);
     brush.CreateSolidFill(Argb(kTextColor));
-    float titleTop = px(5);
-    bool cut = DrawTrimmed(g, row->title, textLeft, titleTop, titleRight - textLeft, font, brush);
+    bool cut = DrawTrimmed(g, row->title, textLeft, titleTop, titleWidth, font, brush);
 
     // Ends near the right edge at 7 pixels per byte of its narrow form.
     int bytes = (int)sys::ToGbk(row->secondaryText).size();

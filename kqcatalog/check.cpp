@@ -9,6 +9,7 @@
 #include "catalog/catalog_rules.h"
 #include "catalog/catalog_signature.h"
 #include "catalog/http_get.h"
+#include "catalog/installed_state.h"
 #include "catalog/ini_file.h"
 #include "catalog/ini_reader.h"
 #include "download/downloader_command.h"
@@ -40,8 +41,8 @@ const size_t kMaxValueCharacters = 10239;
 
 // Every key an item section may carry.
 std::vector<std::wstring> ItemKeys() {
-    std::vector<std::wstring> keys = {L"Type", L"Icon", L"ICONUrl", L"describe", L"describe1",
-                                      L"Time", L"Bit",  L"File",    L"MD5",      L"parameter"};
+    std::vector<std::wstring> keys = {L"Type", L"Icon", L"ICONUrl", L"describe",  L"describe1", L"Time",
+                                      L"Bit",  L"File", L"MD5",     L"parameter", L"Version",   L"Installed"};
     for (const catalog::AddressKey& k : catalog::kAddressKeys) {
         keys.push_back(k.digest);
         keys.push_back(k.address);
@@ -345,6 +346,11 @@ struct Checker {
         download::ExpectedHash expected;
         if (!download::ParseExpectedHash(L"", read(L"MD5"), expected))
             Say(title, L"MD5", L"不是 32 位十六进制数字,程序会拒绝下载此项", line(L"MD5"));
+        catalog::InstalledPattern installed;
+        if (!sys::IsBlank(read(L"Installed")) && !catalog::ParseInstalled(read(L"Installed"), installed))
+            Say(title, L"Installed",
+                L"既不是卸载项的键名,也不是 name: 加显示名称(只可在末尾有一个 *),程序不会显示此项是否已安装",
+                line(L"Installed"));
         std::wstring icon = sys::Trim(read(L"Icon"));
         if (!icon.empty() && catalog::BuiltInPictureFor(icon) == catalog::BuiltInPicture::Default)
             Say(title, L"Icon", L"“" + icon + L"”不是内置图片(7、XP、10、11、Info),将显示默认图片",

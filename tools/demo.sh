@@ -7,7 +7,8 @@
 # seconds (default 8), the keys in KQ_SCREENSHOT_KEYS (xdotool names) pressed first
 # and KQ_SCREENSHOT_AFTER seconds (default 1) given to what they do, and closes the
 # program. KQ_DPI=<LogPixels> runs it at that display scale (120 for
-# 125 %, 144 for 150 %, 192 for 200 %).
+# 125 %, 144 for 150 %, 192 for 200 %). KQ_DEMO_INSTALLED=1 lists the demo's editor
+# and an older version of its archiver as installed, so the rows show their states.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/build.sh" >/dev/null
@@ -22,6 +23,17 @@ if [ -n "${KQ_DPI:-}" ]; then
   done
   wineserver -k >/dev/null 2>&1 || true
   wineserver -w
+fi
+
+uninstall='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+if [ -n "${KQ_DEMO_INSTALLED:-}" ]; then
+  wine reg add "$uninstall\DemoEditor" /v DisplayName /d '演示文本编辑器 2.1' /f >/dev/null 2>&1
+  wine reg add "$uninstall\DemoEditor" /v DisplayVersion /d '2.1' /f >/dev/null 2>&1
+  wine reg add "$uninstall\{5A1D0C0E-DE30-4C0A-9B7E-24080000DE30}" /v DisplayName /d '演示压缩工具' /f >/dev/null 2>&1
+  wine reg add "$uninstall\{5A1D0C0E-DE30-4C0A-9B7E-24080000DE30}" /v DisplayVersion /d '23.01' /f >/dev/null 2>&1
+else
+  wine reg delete "$uninstall\DemoEditor" /f >/dev/null 2>&1 || true
+  wine reg delete "$uninstall\{5A1D0C0E-DE30-4C0A-9B7E-24080000DE30}" /f >/dev/null 2>&1 || true
 fi
 
 mkdir -p "$WINEPREFIX/drive_c/KorvelQuillbox" "$KQ_RUN_DIR/www"

@@ -202,8 +202,8 @@ TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
         DownloadRow(mode, 0);
         whileWaiting = [&] {
             ClickCategory(1);
-            for (const wchar_t* name :
-                 {app::kItemListBox, app::kItemListView, app::kSelectAllCheckBox, app::kDownloadTickedButton})
+            for (const wchar_t* name : {app::kItemListBox, app::kItemListView, app::kSelectAllCheckBox,
+                                        app::kSelectUpdatableCheckBox, app::kDownloadTickedButton})
                 PokeAt(Form().Get(name));
             // Keys for whatever has the keyboard (the cancel button itself takes Enter and Space).
             for (WPARAM key : {VK_DOWN, VK_F5, VK_DOWN}) test::PostKey(key);

@@ -91,7 +91,8 @@ TEST_F(KeyboardDownloadTest, TheTickedRowsDownloadFromTheKeyboard) {
         Press(VK_DOWN);
         Press(VK_SPACE);
         ASSERT_TRUE(list.IsChecked(0));
-        Press(VK_TAB);  // "全选" first, as it is read
+        Press(VK_TAB);  // "全选" and "全选可更新" first, as they are read
+        Press(VK_TAB);
         Press(VK_TAB);
         ASSERT_EQ(Focused(), app::kDownloadTickedButton);
 

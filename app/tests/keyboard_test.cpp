@@ -64,8 +64,8 @@ TEST_F(KeyboardTest, TabAndShiftTabGoRoundTheControls) {
          {kCategoryTree, kItemListBox, kRunAfterDownloadCheckBox, kMenuButton, kMinimizeButton, kCloseButton,
           kSearchBox}},
         {2,
-         {kCategoryTree, kItemListView, kSelectAllCheckBox, kDownloadTickedButton, kRunAfterDownloadCheckBox,
-          kMenuButton, kMinimizeButton, kCloseButton, kSearchBox}},
+         {kCategoryTree, kItemListView, kSelectAllCheckBox, kSelectUpdatableCheckBox, kDownloadTickedButton,
+          kRunAfterDownloadCheckBox, kMenuButton, kMinimizeButton, kCloseButton, kSearchBox}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uiMode);

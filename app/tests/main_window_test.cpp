@@ -120,7 +120,8 @@ TEST_F(MainWindowTest, UiTypeChoosesTheListsShown) {
         Form().SetVisible(app::kPanel, false);
         EXPECT_EQ(State().uiMode, c.multi ? kUiModeMulti : kUiModeSingle) << (c.uiType ? c.uiType : "none");
         EXPECT_EQ(Shown(app::kItemListBox), !c.multi);
-        for (const wchar_t* name : {app::kDownloadTickedButton, app::kSelectAllCheckBox, app::kItemListView})
+        for (const wchar_t* name : {app::kDownloadTickedButton, app::kSelectAllCheckBox,
+                                    app::kSelectUpdatableCheckBox, app::kItemListView})
             EXPECT_EQ(Shown(name), c.multi) << name;
         EXPECT_EQ(MenuCaptions()[0], c.multi ? L"切换至普通下载" : L"切换至多任务下载");
         TearDown();
@@ -172,12 +173,12 @@ TEST_F(MainWindowTest, TheModeAndTheRunAfterTickOutliveTheWindow) {
 TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {
     Open(nullptr);
     EXPECT_EQ(MenuCaptions(),
-              (std::vector<std::wstring>{L"切换至多任务下载", L"刷新列表", L"-", L"打开下载目录",
+              (std::vector<std::wstring>{L"切换至多任务下载", L"刷新列表", L"检查更新", L"-", L"打开下载目录",
                                          L"设置下载目录", L"-", L"关于程序"}));
     TearDown();
     Open(nullptr, true);
     EXPECT_EQ(test::WindowText(Form().Handle()), L"Quillbox");
-    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"刷新列表", L"-",
+    EXPECT_EQ(MenuCaptions(), (std::vector<std::wstring>{L"切换至多任务下载", L"刷新列表", L"检查更新", L"-",
                                                          L"打开下载目录", L"设置下载目录"}));
 }
 
@@ -197,7 +198,7 @@ TEST_F(MainWindowTest, AChangeOfScaleLaysTheWindowOutAgain) {
     HWND list = Form().Get(app::kItemListView);
     auto columnWidths = [&] {
         std::vector<int> widths;
-        for (int i = 0; i < 5; ++i) widths.push_back((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+        for (int i = 0; i < 6; ++i) widths.push_back((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
         return widths;
     };
     std::vector<int> columns = columnWidths();
@@ -213,7 +214,7 @@ TEST_F(MainWindowTest, AChangeOfScaleLaysTheWindowOutAgain) {
     EXPECT_EQ(tab.top, 90);
     EXPECT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETITEMHEIGHT, 0, 0), 90);
     EXPECT_EQ(SendMessageW(Form().Get(app::kCategoryTree), TVM_GETITEMHEIGHT, 0, 0), 48);
-    EXPECT_EQ((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 285);
+    EXPECT_EQ((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 240);
     int cx = 0, cy = 0;
     ImageList_GetIconSize((HIMAGELIST)SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0), &cx, &cy);
     EXPECT_EQ(cx, 48);

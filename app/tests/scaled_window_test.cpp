@@ -136,7 +136,7 @@ TEST_F(ScaledWindowTest, RowsAndPicturesScale) {
     ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
     EXPECT_GE(first.bottom - first.top, Scaled(32));
     EXPECT_LE(first.bottom - first.top, Scaled(32) + Scaled(4));
-    EXPECT_NEAR((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), Scaled(190), 1);
+    EXPECT_NEAR((int)SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), Scaled(160), 1);
 }
 
 }  // namespace

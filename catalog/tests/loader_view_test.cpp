@@ -9,9 +9,11 @@
 
 #include "catalog/catalog_key.h"
 #include "catalog/catalog_loader.h"
+#include "catalog/installed_look.h"
 #include "catalog/item_list.h"
 #include "sys/registry.h"
 #include "tests/support/test_support.h"
+#include "tests/support/uninstall_entry.h"
 
 namespace catalog {
 namespace {
@@ -289,6 +291,38 @@ TEST_F(LoaderViewTest, AnFtpCatalogLists) {
     view_.calls.clear();
     LoadFrom(ftp + L"no-such.ini");
     EXPECT_EQ(view_.calls.back().rfind(L"panel 获取系统列表失败", 0), 0u) << view_.calls.back();
+}
+
+// Both lists show each item's state from the look the load took; the items with an
+// update are found in every category.
+TEST_F(LoaderViewTest, RowsSayWhatIsInstalledAndWhatHasAnUpdate) {
+    test::UninstallEntry a(L"KorvelRowsA", L"Korvel 行 A", L"1.9");
+    test::UninstallEntry b(L"KorvelRowsB", L"Korvel 行 B 2.0", L"2.0");
+    test::ScratchDir dir;
+    std::wstring file = dir / L"installed.ini";
+    ASSERT_TRUE(test::WriteFileBytes(
+        file,
+        u8"[Config]\r\nstate=1\r\n[Type]\r\n1=软件\r\n2=工具\r\n"
+        u8"[甲]\r\nType=软件\r\nSoftUrl=http://127.0.0.1:1/a.exe\r\nVersion=1.10\r\nInstalled=KorvelRowsA\r\n"
+        u8"[乙]\r\nType=软件\r\nVersion=2.0.0\r\nInstalled=name:Korvel 行 B*\r\n"
+        u8"[丙]\r\nType=软件\r\nVersion=1\r\nInstalled=KorvelRowsMissing\r\n"
+        u8"[丁]\r\nType=工具\r\nVersion=2\r\nInstalled=name:korvel 行 a\r\n"
+        u8"[戊]\r\nType=工具\r\nVersion=2\r\nInstalled=name:Korvel 行*B\r\n"
+        u8"[己]\r\nType=工具\r\nIcon=Info\r\nVersion=2\r\nInstalled=KorvelRowsA\r\n"
+        u8"[庚]\r\nType=无此分类\r\nVersion=2\r\nInstalled=KorvelRowsA\r\n"));
+    for (UiMode mode : {kUiModeSingle, kUiModeMulti}) {
+        view_.mode = mode;
+        view_.rows.clear();
+        LoadFrom(file);
+        ASSERT_EQ(view_.rows.size(), 3u) << mode;
+        EXPECT_EQ(view_.rows[0].state, L"可更新 1.9 → 1.10") << mode;
+        EXPECT_TRUE(view_.rows[0].updatable) << mode;
+        EXPECT_EQ(view_.rows[1].state, L"已安装 2.0") << mode;
+        EXPECT_FALSE(view_.rows[1].updatable) << mode;
+        EXPECT_EQ(view_.rows[2].state, L"") << mode;
+    }
+    // Not an information row, nor an item of no category: nobody could see the tick.
+    EXPECT_EQ(UpdatableTitles(), (std::vector<std::wstring>{L"甲", L"丁"}));
 }
 
 TEST_F(LoaderViewTest, AnEmptyCategoryShowsTheEmptyListNotice) {

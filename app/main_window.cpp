@@ -239,6 +239,7 @@ std::vector<ControlSpec> MainWindowControls() {
         {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},
         // "全选" on the left comes before the button in the Tab key's order, as it is read.
         {kSelectAllCheckBox, Kind::CheckBox, kTabs, kListPage, 0, 444, 80, 16, L"全选", true, {}},
+        Label(kTickedCountLabel, kTabs, kListPage, 80, 440, 104, 24, L"已选 0 个"),
         {kDownloadTickedButton,
          Kind::PictureButton,
          kTabs,
@@ -250,6 +251,7 @@ std::vector<ControlSpec> MainWindowControls() {
          L"下载选中软件",
          true,
          {}},
+        ProgressLabel(kNoticeLabel, 16, 260, 560, 24, L""),
         ProgressLabel(kSpeedCaption, 16, 288, 56, 24, L"下载速度:"),
         ProgressLabel(kSpeedLabel, 72, 288, 187, 24, L"正在获取..."),
         ProgressLabel(kAmountCaption, 264, 288, 55, 24, L"已经下载:"),
@@ -297,7 +299,7 @@ void ApplyUiMode(int mode) {
     bool multi = mode == kUiModeMulti;
     SetMenuCaption(multi ? kSwitchToSingle : kSwitchToMulti);
     f.SetVisible(kItemListBox, !multi);
-    for (const wchar_t* name : {kDownloadTickedButton, kSelectAllCheckBox, kItemListView})
+    for (const wchar_t* name : {kDownloadTickedButton, kSelectAllCheckBox, kTickedCountLabel, kItemListView})
         f.SetVisible(name, multi);
 }
 

@@ -180,8 +180,9 @@ TEST_F(RecoveryTest, AFailureKeepsWhatWasFetched) {
     KillTimer(nullptr, timer);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"七成")});
     ASSERT_FALSE(percentsSeen.empty());
-    for (const std::wstring& percent : percentsSeen)
-        EXPECT_GE(PercentNumber(percent), 60) << "before the downloader's first readout too: " << percent;
+    auto low = std::find_if(percentsSeen.begin(), percentsSeen.end(),
+                            [](const std::wstring& percent) { return PercentNumber(percent) < 60; });
+    EXPECT_TRUE(low == percentsSeen.end()) << "shown before the downloader's first readout too: " << *low;
     EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kSize)));
     EXPECT_LT(CountedUnder(L"seventy").bytes - first, (long long)kSize / 2) << "the next try began again";
     EXPECT_FALSE(Exists(PartialPath(target)));

@@ -144,6 +144,7 @@ TEST_F(EverydayTest, TicksBelongToTheItemAcrossCategoriesAndSearches) {
     EXPECT_FALSE(list.IsChecked(0));
     list.SetChecked(0, true);
     Press(VK_ESCAPE);
+    EXPECT_EQ(Form().GetText(kTickedCountLabel), L"已选 4 个") << "the ticks of every category";
 
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(kDownloadTickedButton);
@@ -156,6 +157,12 @@ TEST_F(EverydayTest, TicksBelongToTheItemAcrossCategoriesAndSearches) {
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-a.bin")) == Generated(1000));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-b.bin")) == Generated(2000));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-c.bin")) == Generated(10));
+    // Only the failure stays ticked, also in the category not shown.
+    EXPECT_EQ(Form().GetText(kTickedCountLabel), L"已选 1 个");
+    EXPECT_FALSE(list.IsChecked(0));
+    PickCategory(1);
+    EXPECT_FALSE(list.IsChecked(0));
+    EXPECT_TRUE(list.IsChecked(1)) << "丁 failed";
     for (const wchar_t* f : {L"every-a.bin", L"every-b.bin", L"every-c.bin"}) Remove(Target(f));
 }
 

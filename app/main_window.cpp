@@ -254,6 +254,8 @@ std::vector<ControlSpec> MainWindowControls() {
          L"全选可更新",
          true,
          {}},
+        // Right of the button, where the ticks of every category are counted.
+        Label(kTickedCountLabel, kTabs, kListPage, 392, 440, 104, 24, L"已选 0 个"),
         {kDownloadTickedButton,
          Kind::PictureButton,
          kTabs,
@@ -265,6 +267,7 @@ std::vector<ControlSpec> MainWindowControls() {
          L"下载选中软件",
          true,
          {}},
+        ProgressLabel(kNoticeLabel, 16, 260, 560, 24, L""),
         ProgressLabel(kSpeedCaption, 16, 288, 56, 24, L"下载速度:"),
         ProgressLabel(kSpeedLabel, 72, 288, 187, 24, L"正在获取..."),
         ProgressLabel(kAmountCaption, 264, 288, 55, 24, L"已经下载:"),
@@ -312,8 +315,8 @@ void ApplyUiMode(int mode) {
     bool multi = mode == kUiModeMulti;
     SetMenuCaption(multi ? kSwitchToSingle : kSwitchToMulti);
     f.SetVisible(kItemListBox, !multi);
-    for (const wchar_t* name :
-         {kDownloadTickedButton, kSelectAllCheckBox, kSelectUpdatableCheckBox, kItemListView})
+    for (const wchar_t* name : {kDownloadTickedButton, kSelectAllCheckBox, kSelectUpdatableCheckBox,
+                                kTickedCountLabel, kItemListView})
         f.SetVisible(name, multi);
 }
 

@@ -29,6 +29,7 @@ void BindMainWindow() {
     f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
     f.On(kSelectAllCheckBox, [](const Click&) { OnSelectAll(); });
     f.On(kSelectUpdatableCheckBox, [](const Click&) { OnSelectUpdatable(); });
+    f.On(kItemListView, [](const form::RowTick& t) { State().mainView.RowTicked(t.row, t.ticked); });
     f.On(kDownloadTickedButton, [](const Click&) { OnDownloadTickedButton(); });
     f.On(kRunAfterDownloadCheckBox, [](const Click&) { OnRunAfterDownloadClicked(); });
 

@@ -27,6 +27,7 @@ constexpr int kItemListViewTitleColumn = 1;
 constexpr wchar_t kDownloadTickedButton[] = L"图形按钮1";
 constexpr wchar_t kSelectAllCheckBox[] = L"选择框1";
 constexpr wchar_t kSelectUpdatableCheckBox[] = L"选择框3";  // "全选可更新": every item with an update
+constexpr wchar_t kTickedCountLabel[] = L"透明标签38";      // "已选 n 个": the ticks of every category
 
 // The download page.
 constexpr wchar_t kSpeedCaption[] = L"透明标签36";
@@ -48,6 +49,8 @@ constexpr wchar_t kTimeLeftCaption[] = L"透明标签22";
 constexpr wchar_t kTimeLeftLabel[] = L"透明标签23";
 constexpr wchar_t kJobCountLabel[] = L"透明标签24";  // "n/m" in a multi-task run
 constexpr wchar_t kCancelButton[] = L"图形按钮2";    // "取消下载"
+constexpr wchar_t kNoticeLabel[] =
+    L"透明标签37";  // above the figures: a server's trouble while it is tried again
 
 constexpr wchar_t kRunAfterDownloadCheckBox[] = L"选择框2";
 

@@ -178,8 +178,9 @@ void MainWindowView::SetTicks(const std::vector<std::wstring>& titles, bool tick
             ticked_.erase(title);
     }
     form::ListView list = Window().List(kItemListView);
-    if (list.RowCount() != (int)rowTitles_.size()) return;
-    for (int i = 0; i < (int)rowTitles_.size(); ++i) list.SetChecked(i, ticked_.count(rowTitles_[i]) > 0);
+    if (list.RowCount() == (int)rowTitles_.size())
+        for (int i = 0; i < (int)rowTitles_.size(); ++i) list.SetChecked(i, ticked_.count(rowTitles_[i]) > 0);
+    ShowTickedCount();  // ticks of items not shown count too
 }
 
 // One picture in the image list for all the rows that show the same one.
@@ -235,6 +236,7 @@ void MainWindowView::ResetProgress() {
     for (const wchar_t* label : {kSpeedLabel, kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
         f.SetText(label, kFetchingText);
     f.SetText(kPercentLabel, L"0%");
+    f.SetText(kNoticeLabel, L"");
     f.SetText(kOutputBox, L"");
     SetProgressBar(0);
     shownPercent_ = 0;
@@ -250,11 +252,14 @@ void MainWindowView::ProgressEnded(bool failed) {
     HWND window = f.Handle();
     if (failed) {
         Taskbar().Show(window, TaskbarProgress::State::Error, shownPercent_);
-        // Nothing still says it is being fetched behind the failure's message.
-        for (const wchar_t* label : {kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
+        // Nothing still says it is being fetched, will end soon or is tried again behind
+        // the failure's message.
+        for (const wchar_t* label : {kDoneLabel, kTotalSizeLabel})
             if (f.GetText(label) == kFetchingText) f.SetText(label, L"-");
+        f.SetText(kTimeLeftLabel, L"-");
         f.SetText(kSpeedLabel, L"下载失败");
     }
+    f.SetText(kNoticeLabel, L"");
     // Said where the user looks when the program is not in front.
     if (GetForegroundWindow() != window) {
         FLASHWINFO flash = {sizeof flash, window, FLASHW_ALL | FLASHW_TIMERNOFG, 3, 0};
@@ -299,6 +304,10 @@ void MainWindowView::SetProgressBar(int percent) {
     f.SetProgressValue(kBarFrame, std::max(0, std::min(percent, 100)));
 }
 
+void MainWindowView::ShowNotice(const std::wstring& text) {
+    if (Window().GetText(kNoticeLabel) != text) Window().SetText(kNoticeLabel, text);
+}
+
 void MainWindowView::ShowVerifying() {
     Window().SetText(kSpeedLabel, download::kVerifyingText);
 }
@@ -327,6 +336,31 @@ bool MainWindowView::RunAfterDownload() {
 
 HWND MainWindowView::OwnerWindow() {
     return Window().Handle();
+}
+
+void MainWindowView::RowTicked(int row, bool ticked) {
+    // A row being added has no title yet: its tick, if any, follows once it has.
+    if (row < 0 || row >= (int)rowTitles_.size() || rowTitles_[row].empty()) return;
+    if (ticked)
+        ticked_.insert(rowTitles_[row]);
+    else
+        ticked_.erase(rowTitles_[row]);
+    ShowTickedCount();
+}
+
+void MainWindowView::Untick(const std::vector<std::wstring>& titles) {
+    KeepTicks();
+    std::set<std::wstring> gone(titles.begin(), titles.end());
+    form::ListView list = Window().List(kItemListView);
+    for (int i = 0; i < (int)rowTitles_.size() && i < list.RowCount(); ++i)
+        if (gone.count(rowTitles_[i])) list.SetChecked(i, false);
+    for (const std::wstring& title : titles) ticked_.erase(title);
+    if (!titles.empty()) Window().SetChecked(kSelectAllCheckBox, false);  // not all are ticked any more
+    ShowTickedCount();
+}
+
+void MainWindowView::ShowTickedCount() {
+    Window().SetText(kTickedCountLabel, L"已选 " + std::to_wstring(ticked_.size()) + L" 个");
 }
 
 // Every ticked item, also of the categories not shown, in catalog order; items the

@@ -41,6 +41,7 @@ public:
     std::wstring OutputText() override;
     void ShowProgress(const download::ProgressReadout& readout) override;
     void SetProgressBar(int percent) override;
+    void ShowNotice(const std::wstring& text) override;
     void ShowVerifying() override;
     void ResetProgress() override;
     void ShowJobCount(int n, int m) override;
@@ -51,6 +52,9 @@ public:
     bool RunAfterDownload() override;
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
+    void Untick(const std::vector<std::wstring>& titles) override;
+    // A row of the multi-task list ticked or unticked, by the user or by the program.
+    void RowTicked(int row, bool ticked);
 
     // Ticks or clears the items of these titles, shown or not (the multi-task list).
     void SetTicks(const std::vector<std::wstring>& titles, bool tick);
@@ -64,6 +68,8 @@ public:
 private:
     // Takes the ticks of the multi-task list's rows into ticked_.
     void KeepTicks();
+    // "已选 n 个": the ticks of every category.
+    void ShowTickedCount();
 
     // The ticked items of the multi-task list by title: a tick belongs to the item, and
     // stays while other categories or a search are listed.

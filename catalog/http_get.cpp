@@ -279,12 +279,19 @@ void FetchHead(Fetch& fetch) {
     FetchHandle request(HttpOpenRequestW(connection.get(), L"HEAD", path.empty() ? L"/" : path.c_str(),
                                          nullptr, nullptr, nullptr, flags, 0),
                         fetch);
-    if (!request.Open() || !HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0) || fetch.Left()) return;
+    if (!request.Open()) return;
     HttpHeadAnswer answer;
-    answer.status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
-    answer.length = HeaderNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
-    answer.etag = HeaderText(request.get(), HTTP_QUERY_ETAG);
-    answer.modified = HeaderTime(request.get(), HTTP_QUERY_LAST_MODIFIED);
+    if (HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
+        answer.status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
+        answer.length = HeaderNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
+        answer.etag = HeaderText(request.get(), HTTP_QUERY_ETAG);
+        answer.modified = HeaderTime(request.get(), HTTP_QUERY_LAST_MODIFIED);
+    } else if (GetLastError() == ERROR_INTERNET_CANNOT_CONNECT) {
+        answer.refused = true;  // told apart, so a download can say at once that nobody answers
+    } else {
+        return;
+    }
+    if (fetch.Left()) return;
     fetch.head = answer;
     fetch.Finish({});
 }

@@ -56,6 +56,7 @@ std::string HttpGet(const std::wstring& url, HttpAbort* abort = nullptr, size_t 
 // changed. A zero or empty value was not said.
 struct HttpHeadAnswer {
     unsigned status = 0;   // 0: no answer (unreachable, abandoned, out of time)
+    bool refused = false;  // no answer because no connection could be made
     uint64_t length = 0;   // Content-Length
     std::wstring etag;     // as sent
     int64_t modified = 0;  // Last-Modified, in seconds since 1970

@@ -38,6 +38,9 @@ public:
     virtual void ShowJobCount(int n, int m) = 0;
     // The download of a job has ended; failed shows it on the taskbar button too.
     virtual void ProgressEnded(bool failed) = 0;
+    // A line of the page above the figures: what the server did while it is tried
+    // again; empty hides it.
+    virtual void ShowNotice(const std::wstring& text) = 0;
     // The page says the finished file is being checked against its digest.
     virtual void ShowVerifying() = 0;
     // The progress timer: period 0 stops it.
@@ -52,6 +55,8 @@ public:
     virtual void RunOnUiThread(const std::function<void()>& step) = 0;
     // The titles of the ticked rows of the multi-task list, in row order.
     virtual std::vector<std::wstring> TickedTitles() = 0;
+    // Takes the ticks of these items off the multi-task list, in every category.
+    virtual void Untick(const std::vector<std::wstring>& titles) = 0;
 };
 
 // What the flows remember between runs.

@@ -101,11 +101,13 @@ std::vector<std::wstring> DownloaderArguments(const DownloaderCommand& c) {
                                 // A connection that brings no byte for 20 s is dropped and
                                 // opened again, going on from what has arrived.
                                 L"--timeout=20",
-                                // Each connection is tried up to 5 times after a refusal,
-                                // a reset or a time-out before its address is given up.
-                                L"--max-tries=5",
-                                // A busy server (502, 503) is asked again after 3 s.
-                                L"--retry-wait=3",
+                                // Each connection is tried up to 3 times after a refusal,
+                                // a reset or a time-out before its address is given up:
+                                // a dropped connection goes on, a failing server is told
+                                // to the user within seconds.
+                                L"--max-tries=3",
+                                // A busy server (503) is asked again after 1 s.
+                                L"--retry-wait=1",
                                 // Pieces from 1 MiB: a file of a few MiB comes from every
                                 // address at once, not from the first alone.
                                 L"--min-split-size=1M",

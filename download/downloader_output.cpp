@@ -25,15 +25,13 @@ std::wstring NonBlankOrEmpty(std::wstring text) {
     return sys::IsBlank(text) ? std::wstring() : text;
 }
 
-// The figure after "DL:" as the page shows it: "5.1MiB" as 5.1M, a figure in bytes
-// ("0B" when nothing moves, "512B") as it is; empty when there is none.
+// The figure after "DL:" with its binary unit as the downloader writes it ("5.1MiB",
+// "0B" when nothing moves, "512B"); empty when there is none.
 std::wstring SpeedFigure(std::wstring_view seg) {
     size_t at = sys::FindNoCase(seg, L"DL:");
     if (at == std::wstring_view::npos) return {};
     std::wstring_view figure = seg.substr(at + 3);
     figure = figure.substr(0, figure.find(L' '));
-    if (figure.size() > 2 && sys::EqualsNoCase(figure.substr(figure.size() - 2), L"iB"))
-        return std::wstring(figure.substr(0, figure.size() - 2));
     if (figure.size() > 1 && (figure.back() == L'B' || figure.back() == L'b')) return std::wstring(figure);
     return {};
 }
@@ -170,7 +168,7 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
         r.state = kRequestingState;
     } else {
         r.state = SpeedFigure(seg);
-        if (!r.state.empty()) r.state += L"/S";
+        if (!r.state.empty()) r.state += L"/s";
     }
     size_t eta = sys::FindNoCase(seg, L"ETA:");
     if (eta != std::wstring::npos)
@@ -209,6 +207,20 @@ std::wstring SizeFigure(uint64_t bytes) {
     else
         swprintf(text, 32, L"%d%ls", int(value), units[unit]);
     return text;
+}
+
+ProgressReadout HeldReadout(uint64_t heldBytes, uint64_t totalBytes) {
+    ProgressReadout r;
+    if (!totalBytes) return r;
+    r.done = SizeFigure(heldBytes);
+    r.total = SizeFigure(totalBytes);
+    r.barPercent = int(heldBytes * 100 / totalBytes);  // truncated, as the downloader's own
+    r.percent = std::to_wstring(r.barPercent);
+    r.progressCaption = L"下载进度:";
+    r.amountCaption = L"已经下载:";
+    r.itemCaption = L"正在下载:";
+    r.moveBar = true;
+    return r;
 }
 
 ProgressReadout TransferredReadout(uint64_t bytes) {

@@ -20,7 +20,7 @@ extern const wchar_t kNoTimeLeft[];       // the time left while the downloader 
 struct ProgressReadout {
     std::wstring total;    // "4.5G"
     std::wstring done;     // "1.2G"
-    std::wstring state;    // "5.1M/S" ("0B/S" while nothing moves), kRequestingState or "完成"
+    std::wstring state;    // "5.1MiB/s" ("0B/s" while nothing moves), kRequestingState or "完成"
     std::wstring percent;  // "26", without "%"
     std::wstring eta;      // the downloader's estimate of the time left ("10m", "1h2m"), kNoTimeLeft
                            // when a speed comes without one; empty when there is no speed
@@ -39,6 +39,10 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& readout);
 // Bytes as the page shows sizes, in the downloader's manner without its "iB": "512B",
 // "877K", "30M", "4.5G" (one decimal below 10).
 std::wstring SizeFigure(uint64_t bytes);
+
+// What a partial file holds before the downloader goes on with it (held of total bytes):
+// the amount, the total, the share and the bar, the rest left as it is.
+ProgressReadout HeldReadout(uint64_t heldBytes, uint64_t totalBytes);
 
 // The whole file has arrived (bytes of it): the bar full, 100 %, what was done the
 // total, before anything checks it. Said also when the transfer was over before the

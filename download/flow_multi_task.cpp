@@ -14,8 +14,8 @@ namespace {
 
 // What a batch of jobs came to.
 struct Batch {
-    bool ended = false;  // cancelled, or the window closes: nothing more to say
-    int done = 0;
+    bool ended = false;                                         // cancelled, or the window closes
+    std::vector<std::wstring> done;                             // the titles downloaded
     std::vector<std::pair<std::wstring, std::wstring>> failed;  // title, cause
     std::vector<DownloadJob> mayPass;                           // the failed jobs worth another try
 };
@@ -36,7 +36,7 @@ Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
             if (result.report.mayPass) batch.mayPass.push_back(jobs[i]);
             continue;
         }
-        ++batch.done;
+        batch.done.push_back(jobs[i].title);
         if (flow.view.RunAfterDownload())
             StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
                                     flow.view.OwnerWindow(), result.held});
@@ -72,13 +72,20 @@ void OnDownloadButton(FlowContext& flow) {
     std::vector<DownloadJob> jobs = s.downloadQueue;
     for (;;) {
         Batch batch = FetchBatch(flow, jobs);
-        if (batch.ended) return;
+        if (s.quitRequested) return;  // the window closes: nothing more to say
+        // What is done is no longer ticked; what failed or was not reached stays, so
+        // that trying it again is one click.
+        flow.view.Untick(batch.done);
+        if (batch.ended) {
+            flow.view.Tell(BatchCancelledMessage(batch.done), MessageKind::Information);
+            return;
+        }
         flow.view.ShowListPage();
         if (batch.failed.empty()) {
             ShowCompletionMessage(flow.view, L"");
             return;
         }
-        std::wstring summary = BatchSummaryMessage(batch.done, batch.failed);
+        std::wstring summary = BatchSummaryMessage(int(batch.done.size()), batch.failed);
         if (batch.mayPass.empty()) {
             flow.view.Tell(summary, MessageKind::Warning);
             return;

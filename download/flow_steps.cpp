@@ -167,8 +167,6 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
         return Failed(ShortNameReport(job.title, job.file));
     std::vector<std::wstring> addresses = {job.address};
     addresses.insert(addresses.end(), job.backups.begin(), job.backups.end());
-    flow.view.ResetProgress();
-    flow.view.ShowJobTitle(job.title);
     if (sys::FileExists(target)) {
         sys::SharedHold there = AlreadyThere(flow, target, addresses, expected);
         if (there) return AsDownloaded(flow.state, job, target, std::move(there));
@@ -187,8 +185,7 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
         return Failed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
     TransferResult transfer =
         Transfer(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
-    if (transfer.outcome != TransferOutcome::Cancelled)
-        flow.view.ProgressEnded(transfer.outcome != TransferOutcome::Completed);
+    if (transfer.outcome == TransferOutcome::Completed) flow.view.ProgressEnded(false);
     std::wstring drive = flow.downloadDirectory.substr(0, 1);
     switch (transfer.outcome) {
         case TransferOutcome::Completed:
@@ -217,10 +214,14 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
 }  // namespace
 
 JobResult FetchJob(FlowContext& flow, const DownloadJob& job) {
+    // Nothing of the job before stays on the page, also behind a refusal's message.
+    flow.view.ResetProgress();
+    flow.view.ShowJobTitle(job.title);
     JobResult result = JobSteps(flow, job);
     // The window closes once the flow has ended: whatever the job came to, nothing
     // more is said or started.
     if (flow.state.quitRequested) return {JobOutcome::Cancelled};
+    if (result.outcome == JobOutcome::Failed) flow.view.ProgressEnded(true);
     return result;
 }
 

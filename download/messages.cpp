@@ -7,14 +7,19 @@ namespace download {
 const wchar_t kNoAddressMessage[] = L"下载地址为空！";
 const wchar_t kNothingChosenMessage[] = L"请选择要下载的软件！";
 const wchar_t kNoDownloadInfoMessage[] = L"下载信息错误！";
-const wchar_t kCloseButtonQuestion[] = L"是否放弃当前正在下载退出程序？";
-const wchar_t kSystemCloseQuestion[] = L"是否放弃当前正在下载的系统退出程序？";
+// A transfer that completes while the question is open is kept, not fetched again: the
+// question says so, since that may happen while the user reads it.
+const wchar_t kCloseButtonQuestion[] =
+    L"是否放弃当前正在下载退出程序？\r\n(若下载在此期间已经完成,文件会保留,下次下载此项时校验后直接使用。)";
+const wchar_t kSystemCloseQuestion[] =
+    L"是否放弃当前正在下载的系统退出程序？\r\n(若下载在此期间已经完成,文件会保留,"
+    L"下次下载此项时校验后直接使用。)";
 const wchar_t kDownloaderMismatchMessage[] =
     L"下载组件文件被占用或已被改动,无法开始下载！\r\n请关闭其他正在下载的程序后重试。";
 const wchar_t kDownloaderMismatchCause[] = L"下载组件文件被占用或已被改动";
 const wchar_t kUnsafeFileCause[] = L"文件名无效或指向下载目录之外";
 const wchar_t kUnsafeAddressCause[] = L"下载地址无效";
-const wchar_t kHashMismatchCause[] = L"文件损坏,校验失败";
+const wchar_t kHashMismatchCause[] = L"目录中的校验值与服务器上的文件不符";
 const wchar_t kMissingFileCause[] = L"缺少 File";
 const wchar_t kMalformedHashCause[] = L"校验值格式错误";
 const wchar_t kVerifyingText[] = L"正在校验文件…";
@@ -57,6 +62,14 @@ std::wstring NamedCause(const Failure& f) {
 }
 
 }  // namespace
+
+std::wstring RetryingNotice(const Failure& failure, int round, int rounds) {
+    std::wstring what = failure.cause == Cause::ServerError   ? WithStatus(L"服务器出错", failure.status)
+                        : failure.cause == Cause::Unreachable ? L"无法连接到服务器"
+                                                              : L"与服务器的连接中断";
+    return what + L"，正在重试…（第 " + std::to_wstring(round) + L" 轮，共 " + std::to_wstring(rounds) +
+           L" 轮）";
+}
 
 std::wstring SizeText(uint64_t bytes) {
     const uint64_t mib = 1u << 20, gib = uint64_t(1) << 30;
@@ -109,6 +122,13 @@ std::wstring BatchSummaryMessage(int done, const std::vector<std::pair<std::wstr
     return text;
 }
 
+std::wstring BatchCancelledMessage(const std::vector<std::wstring>& done) {
+    if (done.empty()) return L"已取消下载,此前没有下载完成的软件。";
+    std::wstring text = L"已取消下载。此前完成 " + std::to_wstring(done.size()) + L" 个：";
+    for (size_t i = 0; i < done.size(); ++i) text += (i ? L"、" : L"") + done[i];
+    return text;
+}
+
 std::wstring BatchRetryQuestion(const std::wstring& summary, int m) {
     return summary + L"\r\n\r\n是否重试失败的 " + std::to_wstring(m) + L" 个？";
 }
@@ -118,7 +138,9 @@ std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& r
 }
 
 std::wstring HashMismatchMessage(const std::wstring& title) {
-    return title + L" 文件损坏,校验失败,请重试！";
+    return title +
+           L" 已完整下载,但与目录中的校验值不符：目录给出的校验值与服务器上的文件不一致,"
+           L"重新下载也无济于事。下载的文件已删除,请告知目录的发布者。";
 }
 
 std::wstring MissingFileMessage(const std::wstring& title) {

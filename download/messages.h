@@ -34,6 +34,10 @@ struct Report {
 Report DownloadFailureReport(const Failure& failure, int64_t freeKiB, bool checksumPhaseSeen,
                              const std::wstring& title, const std::wstring& driveLetter);
 
+// The download page while a failure that may pass is tried again: what the server did
+// and the round of rounds ("服务器出错（503），正在重试…（第 1 轮，共 2 轮）").
+std::wstring RetryingNotice(const Failure& failure, int round, int rounds);
+
 // The space text: "D:\空间不足,下载失败,请清理出大于20MB的空间后重试！", with what the
 // download needs when that is known (neededBytes not 0), else 10GB.
 std::wstring SpaceMessage(const std::wstring& driveLetter, uint64_t neededBytes);
@@ -54,6 +58,8 @@ extern const wchar_t kUnsafeAddressCause[];
 // A multi-task run in which some jobs did not end downloaded: how many were, and each
 // other one's title with its cause.
 std::wstring BatchSummaryMessage(int done, const std::vector<std::pair<std::wstring, std::wstring>>& failed);
+// A multi-task run cancelled by the user: what it downloaded before (titles).
+std::wstring BatchCancelledMessage(const std::vector<std::wstring>& done);
 // The summary of a multi-task run whose failures include m that may pass, asking
 // whether to try those again.
 std::wstring BatchRetryQuestion(const std::wstring& summary, int m);
@@ -64,8 +70,8 @@ std::wstring StartFailureMessage(const std::wstring& path, const std::wstring& r
 // blanks removed.
 std::wstring FilledSystemText(const std::wstring& text, const std::wstring& fileName);
 
-// A downloaded file whose digest is not the one the catalog gives (it was deleted): the
-// damaged-file text, as a failed check of the downloader's own is said.
+// A file that came whole but whose digest is not the one the catalog gives (it was
+// deleted): the catalog and the server disagree, which another try cannot mend.
 std::wstring HashMismatchMessage(const std::wstring& title);
 extern const wchar_t kHashMismatchCause[];
 // An item with addresses but no File: there is no name to save it under.

@@ -18,6 +18,8 @@ void ProgressTimerTick(DownloadView& view, FlowState& state) {
     if (!ReadProgress(view.OutputText(), r)) return;
     state.checksumPhaseSeen = r.verifying;
     view.ShowProgress(r);
+    // A share of the file means a server has answered with it: its trouble is over.
+    if (!r.percent.empty()) view.ShowNotice(L"");
 }
 
 }  // namespace download

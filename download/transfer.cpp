@@ -30,8 +30,9 @@ namespace download {
 namespace {
 
 // Tries of addresses whose failure may pass (unreachable, broken off, a server error),
-// the first included, with a short pause before each further round.
-const int kRounds = 3;
+// the first included, with a short pause before the second. With the downloader's own
+// retries a server that keeps failing is told to the user within seconds.
+const int kRounds = 2;
 const DWORD kRoundPauseMs = 3000;
 
 // aria2c writes its control file under a temporary name first; one stopped meanwhile
@@ -74,21 +75,31 @@ bool Pause(FlowContext& flow, DWORD ms) {
     return !flow.state.StopRequested();
 }
 
+// The partial file's share that the downloader holds, shown before its first readout
+// (which knows nothing of it until the server has answered).
+void ShowHeldShare(DownloadView& view, const std::wstring& partial) {
+    std::string control = sys::ReadFileBytes(ControlFilePath(partial), 1024 * 1024);
+    uint64_t held = 0, total = 0;
+    if (ReadControlFile(control, held, total)) view.ShowProgress(HeldReadout(held, total));
+}
+
 struct Attempt {
     enum Kind { Transferred, Failed, SpaceShort, Cancelled } kind = Failed;
     Failure failure;
     uint64_t neededBytes = 0;
 };
 
-// One try of a group of addresses: what the server says now decides whether the
-// partial file is continued; a drive that cannot hold the rest stops it before a
-// byte is written.
+// One try (round of kRounds) of a group of addresses: what the server says now decides
+// whether the partial file is continued, and a server error or a refused connection is
+// shown at once; a drive that cannot hold the rest stops it before a byte is written.
 Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const std::wstring& partial,
-                     const std::vector<std::wstring>& addresses, bool anySource) {
+                     const std::vector<std::wstring>& addresses, bool anySource, int round) {
     ServerFacts now;
     std::wstring answered = addresses.front();
-    bool known = AskServer(flow, addresses, now, &answered);
+    Failure trouble;
+    bool known = AskServer(flow, addresses, now, &answered, &trouble);
     if (flow.state.StopRequested()) return {Attempt::Cancelled};
+    if (trouble.cause != Cause::None) flow.view.ShowNotice(RetryingNotice(trouble, round, kRounds));
     // A partial file (or its control file or record) that has another name is some other
     // file too: writing on would change that one. Only this name goes.
     for (const std::wstring& path : {partial, ControlFilePath(partial), RecordPath(partial)})
@@ -104,6 +115,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
             found = PartialFile();
             break;
         case PartialChoice::Continue:
+            ShowHeldShare(flow.view, partial);
             break;
     }
     if (known && now.length > found.bytes) {
@@ -122,13 +134,17 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
 
     Failure failure = WatchDownloader(flow.view, addressed);
     RemoveControlLeftover(partial);
-    if (!sys::FileExists(partial)) DiscardPartial(partial);         // nothing came: no record of it either
+    if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
+    if (failure.cause == Cause::None) {
+        // Recorded even when the user has meanwhile asked to stop or quit (the transfer
+        // may complete while the question is open): the next try checks and moves it.
+        record.complete = true;
+        if (!record.facts.length) record.facts.length = sys::FileSizeBytes(partial);
+        SaveRecord(partial, record);
+    }
     if (flow.state.StopRequested()) return {Attempt::Cancelled};    // what it has stays
     if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
     if (failure.cause != Cause::None) return {Attempt::Failed, failure};
-    record.complete = true;
-    if (!record.facts.length) record.facts.length = sys::FileSizeBytes(partial);
-    SaveRecord(partial, record);
     return {Attempt::Transferred};
 }
 
@@ -242,14 +258,15 @@ TransferResult Transfer(FlowContext& flow, const std::wstring& target,
     if (!executable) return Refusal(kDownloaderMismatchMessage, kDownloaderMismatchCause);
 
     // Each group has its rounds before the next is tried, so a partial file goes on from
-    // the address it came from; an address nobody answers at gives way to the next at once.
+    // the address it came from; an address nobody answers at, or whose server fails,
+    // gives way to the next at once.
     Attempt last;
     last.failure.cause = Cause::Other;
     bool transferred = false;
     for (size_t g = 0; g < groups.size() && !transferred; ++g) {
-        for (int round = 0; round < kRounds; ++round) {
-            if (round > 0 && !Pause(flow, kRoundPauseMs)) return {TransferOutcome::Cancelled};
-            Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource);
+        for (int round = 1; round <= kRounds; ++round) {
+            if (round > 1 && !Pause(flow, kRoundPauseMs)) return {TransferOutcome::Cancelled};
+            Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource, round);
             if (attempt.kind == Attempt::Cancelled) return {TransferOutcome::Cancelled};
             if (attempt.kind == Attempt::SpaceShort)
                 return {TransferOutcome::SpaceShort, {}, attempt.neededBytes};
@@ -257,7 +274,9 @@ TransferResult Transfer(FlowContext& flow, const std::wstring& target,
             if (transferred) break;
             last = attempt;
             Cause cause = attempt.failure.cause;
-            if (!WorthAnotherRound(cause) || (cause == Cause::Unreachable && g + 1 < groups.size())) break;
+            bool nextGroup = g + 1 < groups.size() && cause != Cause::ConnectionLost;
+            if (!WorthAnotherRound(cause) || nextGroup || round == kRounds) break;
+            flow.view.ShowNotice(RetryingNotice(attempt.failure, round + 1, kRounds));
         }
     }
     executable.reset();

@@ -32,7 +32,71 @@ bool ParseUnsigned(std::string_view text, uint64_t& out) {
     return true;
 }
 
+// Reads the big-endian numbers of a control file front to back; once a read runs past
+// the end every later one fails too.
+class ControlReader {
+public:
+    explicit ControlReader(std::string_view bytes) : bytes_(bytes) {}
+    bool Number(int size, uint64_t& out) {
+        if (!ok_ || bytes_.size() - at_ < size_t(size)) return ok_ = false;
+        out = 0;
+        for (int i = 0; i < size; ++i) out = out << 8 | uint8_t(bytes_[at_++]);
+        return true;
+    }
+    bool Bytes(uint64_t size, std::string_view& out) {
+        if (!ok_ || bytes_.size() - at_ < size) return ok_ = false;
+        out = bytes_.substr(at_, size_t(size));
+        at_ += size_t(size);
+        return true;
+    }
+
+private:
+    std::string_view bytes_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+uint64_t SetBits(std::string_view bits) {
+    uint64_t n = 0;
+    for (char c : bits)
+        for (uint8_t b = uint8_t(c); b; b &= uint8_t(b - 1)) ++n;
+    return n;
+}
+
+// aria2c fetches a piece in blocks of 16 KiB.
+const uint64_t kBlockBytes = 16 * 1024;
+
 }  // namespace
+
+bool ReadControlFile(std::string_view bytes, uint64_t& heldBytes, uint64_t& totalBytes) {
+    ControlReader r(bytes);
+    uint64_t version = 0, extension = 0, hashLength = 0, pieceLength = 0, total = 0, uploaded = 0,
+             bitsLength = 0, inFlight = 0;
+    std::string_view bits;
+    // A web or FTP download has no info hash (a torrent's has).
+    if (!r.Number(2, version) || version != 1 || !r.Number(4, extension) || !r.Number(4, hashLength) ||
+        hashLength != 0 || !r.Number(4, pieceLength) || !r.Number(8, total) || !r.Number(8, uploaded) ||
+        !r.Number(4, bitsLength) || !r.Bytes(bitsLength, bits) || !r.Number(4, inFlight))
+        return false;
+    if (pieceLength == 0 || total == 0) return false;
+    uint64_t pieces = (total - 1) / pieceLength + 1;
+    if (bitsLength != (pieces + 7) / 8) return false;
+    uint64_t last = pieces - 1, lastLength = total - last * pieceLength;
+    uint64_t held = SetBits(bits) * pieceLength;
+    if (uint8_t(bits[size_t(last / 8)]) & (0x80 >> (last % 8))) held -= pieceLength - lastLength;
+    for (uint64_t i = 0; i < inFlight; ++i) {
+        uint64_t index = 0, length = 0, blocksLength = 0;
+        std::string_view blocks;
+        if (!r.Number(4, index) || !r.Number(4, length) || !r.Number(4, blocksLength) ||
+            !r.Bytes(blocksLength, blocks) || index >= pieces)
+            return false;
+        held += std::min(SetBits(blocks) * kBlockBytes, length);
+    }
+    if (held > total) return false;
+    heldBytes = held;
+    totalBytes = total;
+    return true;
+}
 
 bool SameFile(const ServerFacts& then, const ServerFacts& now) {
     if (then.length && now.length && then.length != now.length) return false;

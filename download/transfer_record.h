@@ -49,6 +49,12 @@ struct PartialFile {
     PartialRecord record;
 };
 
+// What aria2c's control file (version 1, as it writes it for a web or FTP address) says
+// it holds of the file: the bytes of its finished pieces and of the finished blocks of
+// pieces under way, and the file's length. False when the bytes are no such file or
+// contradict themselves.
+bool ReadControlFile(std::string_view bytes, uint64_t& heldBytes, uint64_t& totalBytes);
+
 enum class PartialChoice {
     StartAfresh,  // delete it: the download begins at 0
     Continue,     // the downloader goes on from what it holds

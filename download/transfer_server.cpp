@@ -21,7 +21,8 @@ std::string AsciiOrNothing(const std::wstring& text) {
 }  // namespace
 
 bool AskServer(FlowContext& flow, const std::vector<std::wstring>& addresses, ServerFacts& facts,
-               std::wstring* answered) {
+               std::wstring* answered, Failure* trouble) {
+    Failure met;
     for (const std::wstring& address : addresses) {
         catalog::HttpAbort abort;
         catalog::HttpHeadAnswer answer;
@@ -39,7 +40,11 @@ bool AskServer(FlowContext& flow, const std::vector<std::wstring>& addresses, Se
             if (answered) *answered = address;
             return true;
         }
+        if (met.cause == Cause::None && answer.status >= 500 && answer.status < 600)
+            met = {Cause::ServerError, int(answer.status)};
+        if (met.cause == Cause::None && answer.refused) met = {Cause::Unreachable};
     }
+    if (trouble) *trouble = met;
     return false;
 }
 

@@ -486,6 +486,10 @@ void Form::On(const std::wstring& name, Handler<RowClick> handler) {
     HandlersOf(name).rowClick = std::move(handler);
 }
 
+void Form::On(const std::wstring& name, Handler<RowTick> handler) {
+    HandlersOf(name).rowTick = std::move(handler);
+}
+
 void Form::On(const std::wstring& name, Handler<RowLinkClick> handler) {
     HandlersOf(name).rowLinkClick = std::move(handler);
 }
@@ -608,7 +612,15 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 AnswerRowName(reinterpret_cast<NMLVDISPINFOW*>(lp));
                 AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
             }
-            if (nm->code == LVN_ITEMCHANGED) TellRowChange(*reinterpret_cast<NMLISTVIEW*>(lp));
+            if (nm->code == LVN_ITEMCHANGED) {
+                const NMLISTVIEW& change = *reinterpret_cast<NMLISTVIEW*>(lp);
+                TellRowChange(change);
+                UINT ticks = (change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK;
+                if ((change.uChanged & LVIF_STATE) && ticks && change.iItem >= 0)
+                    Fire(NameOf(nm->hwndFrom), &Handlers::rowTick,
+                         RowTick{change.iItem,
+                                 (change.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)});
+            }
             if (nm->code == NM_SETFOCUS) MarkFirstRow(nm->hwndFrom);
             return 0;
         }

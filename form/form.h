@@ -115,6 +115,7 @@ public:
     void On(const std::wstring& name, Handler<TreeSelection> handler);
     void On(const std::wstring& name, Handler<RowClick> handler);
     void On(const std::wstring& name, Handler<RowLinkClick> handler);
+    void On(const std::wstring& name, Handler<RowTick> handler);
     void On(const std::wstring& name, Handler<Command> handler);
     void On(const std::wstring& name, Handler<Tick> handler);
     // A key pressed anywhere in the window (with Ctrl held, or not) runs handler
@@ -172,6 +173,7 @@ private:
         Handler<TreeSelection> treeSelection;
         Handler<RowClick> rowClick;
         Handler<RowLinkClick> rowLinkClick;
+        Handler<RowTick> rowTick;
         Handler<Command> command;
         Handler<Tick> tick;
     };

@@ -162,7 +162,11 @@ TEST_F(CategoryJourneyTest, AfterEveryEndOfADownloadAClickOnACategoryListsIt) {
                 },
                 30000));
             if (canceller) KillTimer(nullptr, canceller);
-            EXPECT_EQ(ok.Texts().size(), o.cancel ? 0u : 1u);
+            // A cancelled multi-task run says what it completed before (here nothing).
+            EXPECT_EQ(ok.Texts().size(), o.cancel && mode == 1 ? 0u : 1u);
+            if (o.cancel && mode == 2 && !ok.Texts().empty()) {
+                EXPECT_EQ(ok.Texts()[0], download::BatchCancelledMessage({}));
+            }
             test::Pump(200);  // the box closed, the window active again
 
             ClickCategory(1);

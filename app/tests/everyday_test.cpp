@@ -144,6 +144,7 @@ TEST_F(EverydayTest, TicksBelongToTheItemAcrossCategoriesAndSearches) {
     EXPECT_FALSE(list.IsChecked(0));
     list.SetChecked(0, true);
     Press(VK_ESCAPE);
+    EXPECT_EQ(Form().GetText(kTickedCountLabel), L"已选 4 个") << "the ticks of every category";
 
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(kDownloadTickedButton);
@@ -156,6 +157,12 @@ TEST_F(EverydayTest, TicksBelongToTheItemAcrossCategoriesAndSearches) {
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-a.bin")) == Generated(1000));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-b.bin")) == Generated(2000));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-c.bin")) == Generated(10));
+    // Only the failure stays ticked, also in the category not shown.
+    EXPECT_EQ(Form().GetText(kTickedCountLabel), L"已选 1 个");
+    EXPECT_FALSE(list.IsChecked(0));
+    PickCategory(1);
+    EXPECT_FALSE(list.IsChecked(0));
+    EXPECT_TRUE(list.IsChecked(1)) << "丁 failed";
     for (const wchar_t* f : {L"every-a.bin", L"every-b.bin", L"every-c.bin"}) Remove(Target(f));
 }
 
@@ -240,6 +247,7 @@ TEST_F(EverydayTest, F5FetchesTheCatalogOnceMoreAndKeepsTheCategory) {
 // faults under heal have ended, with that button; any other with its first button.
 struct Answers {
     std::atomic<bool> offered{false};    // a box offered the button, and no "确定"
+    std::atomic<DWORD> offeredAt{0};     // when it was first seen
     std::atomic<bool> completed{false};  // a box said the completion text
 };
 void HealThenAnswer(int button, std::wstring heal, std::wstring completion, Answers* answers) {
@@ -249,6 +257,7 @@ void HealThenAnswer(int button, std::wstring heal, std::wstring completion, Answ
         if (!box) continue;
         HWND pressed = GetDlgItem(box, button);
         if (pressed && !answers->offered) {
+            answers->offeredAt = GetTickCount();
             answers->offered = !GetDlgItem(box, IDOK);
             catalog::HttpGet(heal);
         } else {
@@ -260,17 +269,35 @@ void HealThenAnswer(int button, std::wstring heal, std::wstring completion, Answ
     }
 }
 
+// What the download page said of the server's trouble while it was tried again.
+std::vector<std::wstring> noticesSeen;
+void CALLBACK WatchNotices(HWND, UINT, UINT_PTR, DWORD) {
+    std::wstring notice = State().mainForm.GetText(kNoticeLabel);
+    if (!notice.empty() && std::find(noticesSeen.begin(), noticesSeen.end(), notice) == noticesSeen.end())
+        noticesSeen.push_back(notice);
+}
+
 // A failure that may pass (here a server error that outlasts the program's own tries)
-// is offered with "重试" and "取消"; once the server is well, 重试 downloads it.
+// is told at once on the page and offered with "重试" and "取消" within seconds; once
+// the server is well, 重试 downloads it.
 TEST_F(EverydayTest, AFailureThatMayPassIsOfferedAgainAndTheRetryCompletes) {
     Remove(Target(L"every-r.bin"));
     Open(Catalog(Item(L"重试", L"{SERVER}/gen/3000/r?status=503&tag=every-retry", L"every-r.bin")));
     Answers answers;
     std::thread answerer(HealThenAnswer, IDRETRY, Server() + L"/heal/every-retry",
                          download::CompletionMessage(L"重试"), &answers);
+    noticesSeen.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, WatchNotices);
+    DWORD clicked = GetTickCount();
     ClickRowButton(0);
+    KillTimer(nullptr, timer);
     answerer.join();
     EXPECT_TRUE(answers.offered);
+    // Typically 10 s: the downloader's own tries and one more round.
+    EXPECT_LT(answers.offeredAt - clicked, 20000u);
+    EXPECT_EQ(noticesSeen, (std::vector<std::wstring>{L"服务器出错（503），正在重试…（第 1 轮，共 2 轮）",
+                                                      L"服务器出错（503），正在重试…（第 2 轮，共 2 轮）"}));
+    EXPECT_EQ(Form().GetText(kNoticeLabel), L"") << "the retry that completed cleared it";
     EXPECT_TRUE(answers.completed);
     EXPECT_TRUE(test::ReadFileBytes(Target(L"every-r.bin")) == Generated(3000));
     Remove(Target(L"every-r.bin"));
@@ -299,11 +326,13 @@ TEST_F(EverydayTest, TheBatchSummaryOffersToTryTheFailuresAgain) {
 }
 
 // What the download page shows at the end: the whole size at 100 %, also for a file
-// that arrived before the first readout; after a failure nothing says it is fetching.
+// that arrived before the first readout; after a failure nothing says it is fetching,
+// and a refusal stands over a page without the figures of the download before.
 TEST_F(EverydayTest, TheDownloadPageEndsWithTheWholeSizeOrWithNothingPending) {
     Remove(Target(L"every-s.bin"));
     Open(Catalog(Item(L"小文件", L"{SERVER}/gen/10/s", L"every-s.bin") +
-                 Item(L"没有", L"{SERVER}/gen/10/n?status=404", L"every-n.bin")));
+                 Item(L"没有", L"{SERVER}/gen/10/n?status=404", L"every-n.bin") +
+                 Item(L"拒绝", L"{SERVER}/gen/10/x", L"..\\every-x.bin")));
     test::MessageBoxAnswerer ok(IDOK);
     ClickRowButton(0);
     ASSERT_EQ(ok.Texts(), std::vector<std::wstring>{download::CompletionMessage(L"小文件")});
@@ -317,6 +346,17 @@ TEST_F(EverydayTest, TheDownloadPageEndsWithTheWholeSizeOrWithNothingPending) {
     ASSERT_EQ(ok.Texts().size(), 2u);
     for (const wchar_t* label : {kSpeedLabel, kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
         EXPECT_NE(Form().GetText(label), L"正在获取...") << label;
+
+    ClickRowButton(0);
+    ClickRowButton(2);
+    ASSERT_EQ(ok.Texts().size(), 4u);
+    EXPECT_EQ(ok.Texts().back(), download::UnsafeFileMessage(L"拒绝", L"..\\every-x.bin"));
+    EXPECT_EQ(Form().GetText(kItemLabel), L"拒绝");
+    EXPECT_EQ(Form().GetText(kPercentLabel), L"0%");
+    for (const wchar_t* label : {kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
+        EXPECT_EQ(Form().GetText(label), L"-") << label;
+    RECT emptied = Form().Bounds(kBar);
+    EXPECT_LE(emptied.right - emptied.left, 1);
     Remove(Target(L"every-s.bin"));
 }
 

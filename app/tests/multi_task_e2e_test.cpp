@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
@@ -23,14 +24,15 @@ const wchar_t kCatalog[] =
     L"[乙]\r\nType=T\r\nFile=multi-b.bin\r\n"  // no address at all
     L"[丙]\r\nType=T\r\nSoftUrl={SERVER}/gen/10/c?status=404\r\nFile=multi-c.bin\r\n"
     L"[丁]\r\nType=T\r\nSoftUrl={SERVER}/gen/4000/d\r\nFile=multi-d.bin\r\n"
-    L"[戊]\r\nType=T\r\nSoftUrl=http://127.0.0.1:1/e\r\nFile=multi-e.bin\r\n";  // nobody answers
+    L"[戊]\r\nType=T\r\nSoftUrl=http://127.0.0.1:1/e\r\nFile=multi-e.bin\r\n"                // nobody answers
+    L"[己]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000000/f?cap=150000\r\nFile=multi-f.bin\r\n";  // 20 s
 
 class MultiTaskTest : public DownloadWindowTest {
 protected:
-    static constexpr int kRows = 5;
+    static constexpr int kRows = 6;
     void SetUp() override {
         for (const wchar_t* f :
-             {L"multi-a.bin", L"multi-b.bin", L"multi-c.bin", L"multi-d.bin", L"multi-e.bin"})
+             {L"multi-a.bin", L"multi-b.bin", L"multi-c.bin", L"multi-d.bin", L"multi-e.bin", L"multi-f.bin"})
             Remove(Target(f));
         Open(kCatalog, 2);
         ASSERT_EQ(List().RowCount(), kRows);
@@ -45,10 +47,12 @@ protected:
         for (int i = 0; i < kRows; ++i) ticks.push_back(List().IsChecked(i));
         return ticks;
     }
+    std::wstring TickedCount() { return Form().GetText(app::kTickedCountLabel); }
 };
 
 TEST_F(MultiTaskTest, TickedRowsDownloadInOrderAndRowsWithoutAddressAreSkipped) {
     Tick({0, 1, 3});
+    EXPECT_EQ(TickedCount(), L"已选 3 个");
     test::MessageBoxAnswerer ok(IDOK);
     ClickControl(app::kDownloadTickedButton);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"")});
@@ -61,6 +65,9 @@ TEST_F(MultiTaskTest, TickedRowsDownloadInOrderAndRowsWithoutAddressAreSkipped) 
     EXPECT_EQ(s.flows.downloadQueue[0].title, L"甲");
     EXPECT_EQ(s.flows.downloadQueue[1].title, L"丁");
     EXPECT_EQ(s.flows.currentDownload.title, L"丁");
+    // What was downloaded is unticked; the row without an address was not.
+    EXPECT_EQ(Ticks(), (std::vector<bool>{false, true, false, false, false, false}));
+    EXPECT_EQ(TickedCount(), L"已选 1 个");
 }
 
 // Nobody need be there: failed jobs stop the run with no box, and one summary at the
@@ -76,6 +83,27 @@ TEST_F(MultiTaskTest, FailedJobsAreListedAtTheEndAndTheRunGoesOn) {
     EXPECT_FALSE(Exists(Target(L"multi-c.bin")));
     EXPECT_FALSE(Exists(Target(L"multi-e.bin")));
     EXPECT_TRUE(test::ReadFileBytes(Target(L"multi-d.bin")) == Generated(4000));
+    // The failures stay ticked, so trying them again is one click; what completed is not.
+    EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, true, false, true, false}));
+    EXPECT_EQ(TickedCount(), L"已选 2 个");
+}
+
+void CALLBACK CancelTheSlowJob(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!DownloaderRunning() || app::State().mainForm.GetText(app::kItemLabel) != L"己") return;
+    KillTimer(nullptr, timer);
+    app::OnCancelDownload();
+}
+
+// A cancelled run says what it had downloaded before the cancel; the ticks follow it.
+TEST_F(MultiTaskTest, ACancelledRunSaysWhatCompletedBeforeIt) {
+    Tick({0, 5});
+    test::MessageBoxAnswerer ok(IDOK);
+    SetTimer(nullptr, 0, 50, CancelTheSlowJob);
+    ClickControl(app::kDownloadTickedButton);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{L"已取消下载。此前完成 1 个：甲"});
+    EXPECT_EQ(Form().CurrentPage(app::kTabs), 0);
+    EXPECT_EQ(Ticks(), (std::vector<bool>{false, false, false, false, false, true}));
+    Remove(Target(L"multi-f.bin"));
 }
 
 TEST_F(MultiTaskTest, SelectAllAndTheMessagesWhenNothingCanBeDownloaded) {

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
@@ -143,7 +145,14 @@ TEST_F(RecoveryTest, AnUnchangedFileIsNotFetchedAgain) {
     DeleteFileW(L"D:\\served.bin");
 }
 
-// A download that fails at 70 % keeps what it has, and the next try fetches the rest.
+// The percentages the page showed while the downloader ran.
+std::vector<std::wstring> percentsSeen;
+void CALLBACK WatchPercent(HWND, UINT, UINT_PTR, DWORD) {
+    if (DownloaderRunning()) percentsSeen.push_back(app::State().mainForm.GetText(app::kPercentLabel));
+}
+
+// A download that fails at 70 % keeps what it has, and the next try fetches the rest,
+// showing what it holds from the start.
 TEST_F(RecoveryTest, AFailureKeepsWhatWasFetched) {
     // Large beside what the connections that break off have in flight, which the server
     // counts as sent.
@@ -165,8 +174,15 @@ TEST_F(RecoveryTest, AFailureKeepsWhatWasFetched) {
     long long first = CountedUnder(L"seventy").bytes;
     catalog::HttpGet(Server() + L"/heal/seventy");
     test::MessageBoxAnswerer ok(IDOK);
+    percentsSeen.clear();
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, WatchPercent);
     ClickRowButton(0);
+    KillTimer(nullptr, timer);
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"七成")});
+    ASSERT_FALSE(percentsSeen.empty());
+    auto low = std::find_if(percentsSeen.begin(), percentsSeen.end(),
+                            [](const std::wstring& percent) { return PercentNumber(percent) < 60; });
+    EXPECT_TRUE(low == percentsSeen.end()) << "shown before the downloader's first readout too: " << *low;
     EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kSize)));
     EXPECT_LT(CountedUnder(L"seventy").bytes - first, (long long)kSize / 2) << "the next try began again";
     EXPECT_FALSE(Exists(PartialPath(target)));
@@ -182,7 +198,7 @@ StallWatch stallWatch;
 void CALLBACK WatchTheStall(HWND, UINT, UINT_PTR timer, DWORD) {
     form::Form& f = app::State().mainForm;
     if (!DownloaderRunning()) return;
-    stallWatch.zeroSpeed = stallWatch.zeroSpeed || f.GetText(app::kSpeedLabel) == L"0B/S";
+    stallWatch.zeroSpeed = stallWatch.zeroSpeed || f.GetText(app::kSpeedLabel) == L"0B/s";
     stallWatch.noTimeLeft = stallWatch.noTimeLeft || f.GetText(app::kTimeLeftLabel) == kNoTimeLeft;
     if (stallWatch.zeroSpeed && stallWatch.noTimeLeft) {
         KillTimer(nullptr, timer);
@@ -299,6 +315,59 @@ TEST_F(RecoveryTest, AFinishedDownloadIsNeverLost) {
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"校验中关闭")});
     EXPECT_EQ(FileSha256(target), sha256);
     EXPECT_EQ(CountedUnder(L"finished").requests, fetched) << "fetched again";
+    Remove(target);
+}
+
+// The quit question stays open until the transfer has completed behind it, then is
+// answered Yes.
+void AnswerOnceCompleted(std::wstring partial, long long size, std::atomic<bool>* asked) {
+    for (int i = 0; i < 1500; ++i, Sleep(20)) {
+        HWND box = test::FindDialog(L"提示");
+        if (!box || !test::FindChildByText(box, kCloseButtonQuestion)) continue;
+        *asked = true;
+        bool completed = false;
+        for (int j = 0; j < 1500 && !completed; ++j, Sleep(20))
+            completed = DownloadWindowTest::CountedUnder(L"behind").bytes == size &&
+                        !DownloadWindowTest::Exists(ControlFilePath(partial)) &&
+                        GetFileAttributesW(partial.c_str()) != INVALID_FILE_ATTRIBUTES;
+        Sleep(1500);  // the downloader ends
+        HWND yes = GetDlgItem(box, IDYES);
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), (LPARAM)yes);
+        return;
+    }
+}
+
+void CALLBACK CloseWhileDownloading(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!DownloaderRunning()) return;
+    KillTimer(nullptr, timer);
+    test::Click(app::State().mainForm.Get(app::kCloseButton), 5, 5);
+}
+
+// A transfer that completes while the quit question is open is kept as completed: the
+// next start checks and moves it, and the server sends the file once in all.
+TEST_F(RecoveryTest, ATransferCompletedBehindTheQuitQuestionIsNotFetchedAgain) {
+    const long long kSize = 600000;
+    std::wstring target = Target(L"behind.bin");
+    Remove(target);
+    Open(Catalog(Item(L"问题后面", L"{SERVER}/gen/600000/x?rate=300000&tag=behind", L"behind.bin")));
+    {
+        std::atomic<bool> asked{false};
+        std::thread answerer(AnswerOnceCompleted, PartialPath(target), kSize, &asked);
+        SetTimer(nullptr, 0, 20, CloseWhileDownloading);
+        ClickRowButton(0);
+        answerer.join();
+        ASSERT_TRUE(asked);
+        EXPECT_FALSE(IsWindow(Form().Handle()));
+    }
+    EXPECT_FALSE(Exists(target));
+    EXPECT_TRUE(SameBytes(test::ReadFileBytes(PartialPath(target)), Generated(kSize)));
+
+    OpenAddress(catalogFile_);
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"问题后面")});
+    EXPECT_TRUE(SameBytes(test::ReadFileBytes(target), Generated(kSize)));
+    EXPECT_EQ(CountedUnder(L"behind").bytes, kSize) << "sent again";
     Remove(target);
 }
 

@@ -102,7 +102,7 @@ TEST_F(TransferTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
     Transfer(flow, Target(L"tick.bin"), {Server() + L"/gen/60000/t?rate=30000"}, L"", 1);
     KillTimer(nullptr, timer);
     ASSERT_EQ(shown.size(), 2u);
-    Shown downloading = {L"4.5G",      L"1.2G",      L"5.1M/S",    L"26%", L"下载进度:",
+    Shown downloading = {L"4.5G",      L"1.2G",      L"5.1MiB/s",  L"26%", L"下载进度:",
                          L"下载速度:", L"已经下载:", L"正在下载:", 145,    false};
     EXPECT_TRUE(shown[0] == downloading);
     Shown checking = {L"4.5G",      L"3.6G",      L"完成",      L"80%", L"校验进度:",

@@ -45,12 +45,20 @@ TEST(HttpHead, SaysTheLengthAndValidatorsOfTheFile) {
     EXPECT_EQ(bare.etag, L"");
     EXPECT_EQ(bare.modified, 0);
 
-    EXPECT_EQ(HttpHead(Url(L"/gen/10?status=404")).status, 404u);
-    EXPECT_EQ(HttpHead(L"http://127.0.0.1:1/x").status, 0u);  // nobody answers
-    EXPECT_EQ(HttpHead(L"ftp://127.0.0.1/x").status, 0u);     // not asked
+    HttpHeadAnswer missing = HttpHead(Url(L"/gen/10?status=404"));
+    EXPECT_EQ(missing.status, 404u);
+    EXPECT_FALSE(missing.refused);
+    HttpHeadAnswer nobody = HttpHead(L"http://127.0.0.1:1/x");
+    EXPECT_EQ(nobody.status, 0u);
+    EXPECT_TRUE(nobody.refused);
+    HttpHeadAnswer ftp = HttpHead(L"ftp://127.0.0.1/x");  // not asked
+    EXPECT_EQ(ftp.status, 0u);
+    EXPECT_FALSE(ftp.refused);
     HttpAbort abort;
     abort.Abort();
-    EXPECT_EQ(HttpHead(Url(L"/gen/10"), &abort).status, 0u);
+    HttpHeadAnswer abandoned = HttpHead(Url(L"/gen/10"), &abort);
+    EXPECT_EQ(abandoned.status, 0u);
+    EXPECT_FALSE(abandoned.refused);
 }
 
 TEST(HttpGet, FailedFetchesGiveNothing) {

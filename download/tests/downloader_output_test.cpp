@@ -37,7 +37,7 @@ TEST(Readout, DownloadReadoutOfTheRealDownloader) {
     ProgressReadout r = Read(chunk);
     EXPECT_EQ(r.total, L"30M");
     EXPECT_EQ(r.done, L"25M");
-    EXPECT_EQ(r.state, L"877K/S");
+    EXPECT_EQ(r.state, L"877KiB/s");
     EXPECT_EQ(r.percent, L"86");
     EXPECT_TRUE(r.moveBar);
     EXPECT_EQ(r.barPercent, 86);
@@ -74,6 +74,21 @@ TEST(Readout, ATransferredFileShowsItsWholeSizeAndAFullBar) {
     }
 }
 
+// What a partial file holds, as the downloader's own readout would say it: the share
+// truncated, the speed and the time left untouched.
+TEST(Readout, TheHeldShareOfAPartialFile) {
+    ProgressReadout r = HeldReadout(7 * 1024 * 1024 + 1024 * 1024 / 2 - 1, 10 * 1024 * 1024);
+    EXPECT_EQ(r.percent, L"74");
+    EXPECT_EQ(r.barPercent, 74);
+    EXPECT_TRUE(r.moveBar);
+    EXPECT_EQ(r.done, L"7.4M");
+    EXPECT_EQ(r.total, L"10M");
+    EXPECT_TRUE(r.state.empty());
+    EXPECT_TRUE(r.eta.empty());
+    ExpectDownloadCaptions(r);
+    EXPECT_TRUE(HeldReadout(5, 0).percent.empty()) << "no length, no share";
+}
+
 TEST(Readout, ColouredNoticesAfterTheLastReadoutDoNotHideIt) {
     // The whole capture ends with "[ESC[1;32mNOTICEESC[0m] Download complete" and
     // the results table; the last readout ends right after its speed.
@@ -83,7 +98,7 @@ TEST(Readout, ColouredNoticesAfterTheLastReadoutDoNotHideIt) {
     EXPECT_EQ(r.done, L"29M");
     EXPECT_EQ(r.total, L"30M");
     EXPECT_EQ(r.percent, L"98");
-    EXPECT_EQ(r.state, L"915K/S");  // "DL:915KiB]": a speed that ends the readout
+    EXPECT_EQ(r.state, L"915KiB/s");  // "DL:915KiB]": a speed that ends the readout
     ExpectDownloadCaptions(r);
 }
 
@@ -102,7 +117,7 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     ProgressReadout r = Read(L"\r   \r[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB ETA:10m]");
     EXPECT_EQ(r.total, L"4.5G");
     EXPECT_EQ(r.done, L"1.2G");
-    EXPECT_EQ(r.state, L"5.1M/S");
+    EXPECT_EQ(r.state, L"5.1MiB/s");
     EXPECT_EQ(r.percent, L"26");
     EXPECT_EQ(r.barPercent, 26);
     ExpectDownloadCaptions(r);
@@ -118,7 +133,7 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     EXPECT_EQ(r.barPercent, 26);
 
     r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:512B ETA:10m]");  // a speed in bytes
-    EXPECT_EQ(r.state, L"512B/S");
+    EXPECT_EQ(r.state, L"512B/s");
     EXPECT_EQ(r.done, L"1.2G");
     r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:fast ETA:10m]");  // no figure
     EXPECT_EQ(r.state, L"");
@@ -157,7 +172,7 @@ TEST(Readout, TimeLeftAsTheDownloaderEstimatesIt) {
 TEST(Readout, AStallReadsAsNothingMoving) {
     ProgressReadout r =
         Read(L"[#1feb91 64KiB/97KiB(65%) CN:1 DL:4.8KiB ETA:6s]\r[#1feb91 64KiB/97KiB(65%) CN:1 DL:0B]");
-    EXPECT_EQ(r.state, L"0B/S");
+    EXPECT_EQ(r.state, L"0B/s");
     EXPECT_EQ(r.eta, kNoTimeLeft);
     EXPECT_EQ(r.done, L"64K");
     EXPECT_EQ(r.percent, L"65");

@@ -86,11 +86,27 @@ TEST(Messages, ABatchSummaryListsEachFailureWithItsCause) {
               L"完成 1 个，失败 2 个：\r\n甲：服务器上没有这个文件（404）\r\n乙：无法连接到服务器");
 }
 
-// A file that fails the catalog's digest is said as a failed check of the downloader's
-// own is: the damaged-file text, with the warning icon.
-TEST(Messages, ADigestMismatchIsTheDamagedFileText) {
-    EXPECT_EQ(HashMismatchMessage(L"Win10"), kDamaged);
+// A file that came whole and fails the catalog's digest: the catalog and the server
+// disagree, which another try cannot mend, so nothing invites one.
+TEST(Messages, ADigestMismatchSaysTheCatalogAndTheServerDisagree) {
+    std::wstring text = HashMismatchMessage(L"Win10");
+    EXPECT_EQ(text.find(L"Win10 "), 0u);
+    for (const wchar_t* said : {L"目录", L"校验值", L"服务器上的文件", L"不一致"})
+        EXPECT_NE(text.find(said), std::wstring::npos) << said;
+    EXPECT_EQ(text.find(L"请重试"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"损坏"), std::wstring::npos);
     EXPECT_EQ(MissingFileMessage(L"Win10"), L"Win10 无法下载：目录中此项缺少 File(保存的文件名)");
+}
+
+TEST(Messages, TheRetryNoticeNamesWhatTheServerDidAndTheRound) {
+    EXPECT_EQ(RetryingNotice({Cause::ServerError, 503}, 1, 2),
+              L"服务器出错（503），正在重试…（第 1 轮，共 2 轮）");
+    EXPECT_EQ(RetryingNotice({Cause::Unreachable}, 2, 2), L"无法连接到服务器，正在重试…（第 2 轮，共 2 轮）");
+}
+
+TEST(Messages, ACancelledBatchSaysWhatItDownloadedBefore) {
+    EXPECT_EQ(BatchCancelledMessage({L"甲", L"乙"}), L"已取消下载。此前完成 2 个：甲、乙");
+    EXPECT_EQ(BatchCancelledMessage({}), L"已取消下载,此前没有下载完成的软件。");
 }
 
 TEST(Messages, CompletionNamesTheItemInTheSingleFlowOnly) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace download {
 namespace {
 
@@ -132,6 +135,91 @@ TEST(PartialRecord, WhatBecomesOfAPartialFile) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(int(ChoosePartial(c.partial, c.now, c.source, c.anySource, kNow)), int(c.choice)) << c.what;
+}
+
+// A control file as the downloader writes it (version 1, big-endian), of a web download.
+struct ControlFile {
+    uint16_t version = 1;
+    uint32_t hashLength = 0;
+    uint32_t pieceLength = 1 << 20;
+    uint64_t total = 0;
+    std::string bits;  // one byte per 8 pieces, the first piece in the high bit
+    struct InFlight {
+        uint32_t index, length;
+        std::string blocks;
+    };
+    std::vector<InFlight> inFlight;
+
+    std::string Bytes() const {
+        std::string b;
+        auto put = [&b](uint64_t v, int size) {
+            for (int i = size - 1; i >= 0; --i) b += char((v >> (8 * i)) & 0xFF);
+        };
+        put(version, 2);
+        put(0, 4);  // extension
+        put(hashLength, 4);
+        b += std::string(hashLength, 'h');
+        put(pieceLength, 4);
+        put(total, 8);
+        put(0, 8);  // uploaded
+        put(bits.size(), 4);
+        b += bits;
+        put(inFlight.size(), 4);
+        for (const InFlight& f : inFlight) {
+            put(f.index, 4);
+            put(f.length, 4);
+            put(f.blocks.size(), 4);
+            b += f.blocks;
+        }
+        return b;
+    }
+};
+
+TEST(ControlFile, HeldBytesAreTheFinishedPiecesAndBlocks) {
+    const uint64_t mib = 1 << 20, kib = 1024;
+    ControlFile first;  // 10 MiB + 100 KiB: 11 pieces, the last one short
+    first.total = 10 * mib + 100 * kib;
+    first.bits = std::string("\xF0\x00", 2);  // pieces 0-3
+    ControlFile last = first;
+    last.bits = std::string("\x00\x20", 2);  // piece 10 alone, the short one
+    ControlFile underWay = first;
+    underWay.inFlight = {{4, uint32_t(mib), std::string("\xFF\x01", 2) + std::string(6, '\0')}};  // 9 blocks
+    ControlFile full = first;
+    full.bits = std::string("\xFF\xE0", 2);
+    struct Case {
+        const char* what;
+        ControlFile file;
+        uint64_t held;
+    } cases[] = {
+        {"pieces at the start", first, 4 * mib},
+        {"the short last piece", last, 100 * kib},
+        {"blocks of a piece under way", underWay, 4 * mib + 9 * 16 * kib},
+        {"every piece", full, 10 * mib + 100 * kib},
+    };
+    for (const Case& c : cases) {
+        uint64_t held = 0, total = 0;
+        ASSERT_TRUE(ReadControlFile(c.file.Bytes(), held, total)) << c.what;
+        EXPECT_EQ(held, c.held) << c.what;
+        EXPECT_EQ(total, first.total) << c.what;
+    }
+}
+
+TEST(ControlFile, WhatIsNoControlFileOfAWebDownloadIsRefused) {
+    ControlFile good;
+    good.total = 3u << 20;
+    good.bits = "\x80";
+    ControlFile oldVersion = good, torrent = good, wrongBits = good, noPieces = good, strayBlock = good;
+    oldVersion.version = 0;
+    torrent.hashLength = 20;
+    wrongBits.bits = std::string("\x80\x00", 2);  // two bytes for three pieces
+    noPieces.pieceLength = 0;
+    strayBlock.inFlight = {{7, 1u << 20, "\xFF"}};  // a piece the file does not have
+    std::string whole = good.Bytes();
+    uint64_t held = 0, total = 0;
+    ASSERT_TRUE(ReadControlFile(whole, held, total));
+    for (const std::string& bytes : {oldVersion.Bytes(), torrent.Bytes(), wrongBits.Bytes(), noPieces.Bytes(),
+                                     strayBlock.Bytes(), whole.substr(0, whole.size() - 1), std::string()})
+        EXPECT_FALSE(ReadControlFile(bytes, held, total)) << bytes.size();
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
     if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(Scale(kSystemControlFontPx, dpi)), FALSE);
     if (w && kind == Kind::SearchBox) {
         SetWindowTextW(w, L"");
+        SendMessageW(w, EM_LIMITTEXT, kSearchBoxLimit, 0);
         // Shown also while the box has the keyboard, where Windows offers that.
         SendMessageW(w, EM_SETCUEBANNER, TRUE, (LPARAM)(caption ? caption : L""));
         SetSearchMargins(w, dpi);
@@ -587,13 +588,26 @@ LRESULT CALLBACK Form::WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return Guarded(0, [&] { return self->HandleMessage(msg, wp, lp); });
 }
 
+// The limit of typing does not bind WM_SETTEXT: a search box given more is cut here,
+// and the change the cut makes is the one reported.
+bool Form::CutToLimit(const std::wstring& name) {
+    const Control& c = Named(name);
+    if (c.kind != Kind::SearchBox || GetWindowTextLengthW(c.hwnd) <= kSearchBoxLimit) return false;
+    std::wstring text(kSearchBoxLimit + 1, L'\0');
+    text.resize(GetWindowTextW(c.hwnd, &text[0], kSearchBoxLimit + 1));
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
+        text.pop_back();  // no half character
+    SetWindowTextW(c.hwnd, text.c_str());
+    return true;
+}
+
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND:
             if (lp) {
                 const std::wstring& name = NameOf((HWND)lp);
                 if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, &Handlers::click, Click{});
-                if (!name.empty() && (HIWORD(wp) == EN_CHANGE))
+                if (!name.empty() && HIWORD(wp) == EN_CHANGE && !CutToLimit(name))
                     Fire(name, &Handlers::textChange, TextChange{});
             } else if (HIWORD(wp) == 0) {
                 Fire(kWindowItself, &Handlers::command, Command{LOWORD(wp)});  // menu commands

@@ -36,11 +36,15 @@ Query options (combine freely):
                 last the requests that came through a proxy (with a Via header)
   once=1        with tag: the faults (status, cut, cutat, stall, delay) end under T
                 once one of them has struck
+  redirect=S    answer 302 to the same path and query (without redirect) on the
+                first port of this server that speaks S (http or https)
+A HEAD request with tag=T is counted under "T:head" (requests only).
 GET /heal/T ends the faults of every later request under T.
 The server writes its port to --port-file (and, with --port2-file, listens on a
 second port, as a second server would; with each --tls-port-file, and --cert and
---key, on one more that speaks HTTPS) and stops by itself after --lifetime seconds
-or when its parent process is gone.
+--key, on one more that speaks HTTPS; with each --tls-server PORT_FILE CERT KEY, on one
+more that speaks HTTPS with that certificate) and stops by itself after --lifetime
+seconds or when its parent process is gone.
 """
 import argparse
 import email.utils
@@ -205,6 +209,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if "redirect" in q:
+            scheme = q.pop("redirect")
+            port = self.server.first_ports.get(scheme)
+            query = urllib.parse.urlencode(q)
+            self.send_response(302 if port else 400)
+            if port:
+                self.send_header("Location", "%s://127.0.0.1:%d%s%s" % (
+                    scheme, port, url.path, "?" + query if query else ""))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if head and "tag" in q:
+            self.count(q["tag"] + ":head", requests=1)
         tag = q.get("tag") if not head else None
         if tag:
             with COUNTS_LOCK:
@@ -369,6 +386,9 @@ def main():
     ap.add_argument("--port2-file")
     ap.add_argument("--tls-port-file", action="append", default=[],
                     help="one more port that speaks HTTPS, with --cert and --key (may repeat)")
+    ap.add_argument("--tls-server", nargs=3, action="append", default=[],
+                    metavar=("PORT_FILE", "CERT", "KEY"),
+                    help="one more port that speaks HTTPS with its own certificate (may repeat)")
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--lifetime", type=int, default=3600)
@@ -379,15 +399,22 @@ def main():
     if args.port2_file:
         servers.append(Server(("127.0.0.1", 0), Handler))
         port_files.append(args.port2_file)
-    for port_file in args.tls_port_file:
+    tls_servers = [(port_file, args.cert, args.key) for port_file in args.tls_port_file] + args.tls_server
+    for port_file, cert, key in tls_servers:
         tls = Server(("127.0.0.1", 0), Handler)
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(args.cert, args.key)
+        context.load_cert_chain(cert, key)
         # The handshake happens in the connection's own thread, at its first read: a
         # client that stalls in it holds up nobody else.
         tls.socket = context.wrap_socket(tls.socket, server_side=True, do_handshake_on_connect=False)
         servers.append(tls)
         port_files.append(port_file)
+    # Where redirect=http and redirect=https send a request: the first port of each.
+    first_ports = {"http": servers[0].server_address[1]}
+    if tls_servers:
+        first_ports["https"] = servers[len(servers) - len(tls_servers)].server_address[1]
+    for server in servers:
+        server.first_ports = first_ports
     for server, port_file in zip(servers, port_files):
         publish_port(port_file, server.server_address[1])
 

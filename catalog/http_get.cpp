@@ -206,15 +206,9 @@ HINTERNET OpenInternet() {
 const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
 
-std::wstring HeaderText(HINTERNET request, DWORD what) {
-    wchar_t text[512] = {};
-    DWORD size = sizeof text - sizeof(wchar_t);
-    return HttpQueryInfoW(request, what, text, &size, nullptr) ? std::wstring(text) : std::wstring();
-}
-
-// What starts at https:// never goes on in the clear: WinINet would follow a redirect to
-// http:// (and Wine's does, whatever the flags say), so those fetches follow their
-// redirects here, each only to another https:// address, at most this many.
+// What starts at https:// never goes on in the clear: WinINet may follow a redirect to
+// http:// by itself (Wine's does), so those fetches follow their redirects here, each
+// only to another https:// address, at most this many.
 const int kMostRedirects = 10;
 
 bool IsRedirect(DWORD status) {
@@ -292,6 +286,12 @@ void FetchBody(Fetch& fetch) {
         fetch.Finish(std::move(result));
         return;
     }
+}
+
+std::wstring HeaderText(HINTERNET request, DWORD what) {
+    wchar_t text[512] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    return HttpQueryInfoW(request, what, text, &size, nullptr) ? std::wstring(text) : std::wstring();
 }
 
 int64_t HeaderTime(HINTERNET request, DWORD what) {

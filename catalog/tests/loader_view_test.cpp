@@ -185,16 +185,17 @@ TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
     }
 }
 
-// The tests' signing key: the test server signs what it serves under /signed/ with it.
-std::wstring SigningKey() {
-    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+// The key of the serial tests, of theirs alone: the record they leave under it meets no
+// other test's catalogs (the server signs under /signed-by/serial-key/ with it).
+std::wstring SerialKey() {
+    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\serial-key.pub"));
     return std::wstring(text.begin(), text.end());
 }
 
-// Where the highest serial taken under the signing key is kept.
+// Where the highest serial taken under that key is kept.
 const wchar_t kSerialRecords[] = L"Software\\ZovVuo\\CatalogSerial";
 std::wstring SerialRecordName() {
-    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\serial-key.pub"));
     std::string fingerprint = CatalogKeyFingerprint(text);
     return std::wstring(fingerprint.begin(), fingerprint.end());
 }
@@ -221,7 +222,8 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
         std::string text = "[Config]\r\nstate=1\r\n" + (serial.empty() ? "" : "Serial=" + serial + "\r\n") +
                            "[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
         test::WriteFileBytes(L"D:\\serials\\" + std::wstring(path.begin(), path.end()), text);
-        return test::ServerUrl() + L"/signed/run/drive_d/serials/" + std::wstring(path.begin(), path.end());
+        return test::ServerUrl() + L"/signed-by/serial-key/run/drive_d/serials/" +
+               std::wstring(path.begin(), path.end());
     };
     const std::wstring listed = L"end list";
     const std::wstring refused = L"panel 目录未通过验证 retry (目录版本比已用过的旧)";
@@ -242,7 +244,7 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.serial);
         view_.calls.clear();
-        LoadFrom(catalogWith(step.serial), SigningKey());
+        LoadFrom(catalogWith(step.serial), SerialKey());
         ASSERT_FALSE(view_.calls.empty());
         EXPECT_EQ(view_.calls.back(), step.last);
         EXPECT_EQ(SerialRecord(), step.record);

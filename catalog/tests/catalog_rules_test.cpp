@@ -71,19 +71,20 @@ TEST(CatalogKey, OnlyTheOneEncodingOfAnRsaKeyIsTaken) {
     ASSERT_TRUE((unsigned char)fixture.modulus[0] & 0x80);
     std::string even = modulus;
     even.back() = char(even.back() & ~1);
+    const std::string e65537("\x01\x00\x01", 3);
     const std::wstring padded = L"目录公钥的编码不规范(整数前有多余的零字节)",
                        notRsa = L"目录公钥不是 RSA 公钥";
     struct Case {
         std::string key;
         std::wstring said;
     } cases[] = {
-        {key(modulus, "\x01\x00\x01", null), L""},
-        {key(std::string(1, '\0') + modulus, "\x01\x00\x01", null), padded},
+        {key(modulus, e65537, null), L""},
+        {key(std::string(1, '\0') + modulus, e65537, null), padded},
         {key(modulus, std::string("\x00\x01\x00\x01", 4), null), padded},
         {key(modulus, std::string("\x00\x03", 2), null), padded},
-        {key(modulus, "\x01\x00\x01", null, 1), notRsa},  // a length of 3 in the long form
-        {key(modulus, "\x01\x00\x01", ""), notRsa},       // the parameters left out
-        {key(even, "\x01\x00\x01", null), L"目录公钥的模数无效(须为奇数)"},
+        {key(modulus, e65537, null, 1), notRsa},  // a length of 3 in the long form
+        {key(modulus, e65537, ""), notRsa},       // the parameters left out
+        {key(even, e65537, null), L"目录公钥的模数无效(须为奇数)"},
     };
     for (const Case& c : cases) {
         RsaPublicKey parsed;

@@ -30,7 +30,7 @@ enum class Kind {
 };
 
 // The most a search box holds: text given beyond it (typed, pasted, or set by another
-// program) is cut there, and the cut text is what its change reports.
+// program) is cut there.
 const int kSearchBoxLimit = 256;
 
 // How a label, box or button looks. back = CLR_INVALID takes the parent's colour.

@@ -64,11 +64,23 @@ void ForEachDelayLoadedDll(HMODULE module, Take take) {
     }
 }
 
+// What a DLL loads by name that its delay-import table does not show (Wine keeps its
+// delay-loads in a table of its own): WinINet's TLS.
+const struct {
+    const wchar_t* dll;
+    const wchar_t* loads[2];
+} kLoadsByName[] = {{L"wininet.dll", {L"crypt32.dll", L"secur32.dll"}}};
+
+void LoadUnlessLoaded(const std::wstring& name) {
+    if (!GetModuleHandleW(name.c_str())) sys::LoadSystemDll(name.c_str());
+}
+
 // Loads what the module loads late from the system directory now, unless it is loaded.
-void LoadDelayLoadedDllsOf(HMODULE module) {
-    ForEachDelayLoadedDll(module, [](const std::wstring& name) {
-        if (!GetModuleHandleW(name.c_str())) sys::LoadSystemDll(name.c_str());
-    });
+void LoadDelayLoadedDllsOf(HMODULE module, const wchar_t* name) {
+    ForEachDelayLoadedDll(module, LoadUnlessLoaded);
+    for (const auto& dll : kLoadsByName)
+        if (_wcsicmp(dll.dll, name) == 0)
+            for (const wchar_t* load : dll.loads) LoadUnlessLoaded(load);
 }
 
 FARPROC WINAPI LoadFromSystemDirectory(unsigned notification, PDelayLoadInfo info) {
@@ -76,7 +88,7 @@ FARPROC WINAPI LoadFromSystemDirectory(unsigned notification, PDelayLoadInfo inf
     std::wstring name = Wide(info->szDll);
     HMODULE module = nullptr;
     if (BoundSideBySide(name) && (module = LoadLibraryW(name.c_str())) != nullptr)
-        LoadDelayLoadedDllsOf(module);
+        LoadDelayLoadedDllsOf(module, name.c_str());
     if (!module) module = sys::LoadSystemDll(name.c_str());
     if (module) return reinterpret_cast<FARPROC>(module);
     // The run time would search by bare name next: fail as it fails when that finds nothing.
@@ -111,7 +123,7 @@ HMODULE LoadSystemDll(const wchar_t* name) {
     // imports in its folder first.
     HMODULE module = LoadLibraryExW((std::wstring(folder, n) + L'\\' + name).c_str(), nullptr,
                                     systemDirectoryOnly ? 0 : LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (module) LoadDelayLoadedDllsOf(module);
+    if (module) LoadDelayLoadedDllsOf(module, name);
     return module;
 }
 

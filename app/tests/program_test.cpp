@@ -175,8 +175,17 @@ BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM found) {
     return FALSE;
 }
 
+// An edit control's text, asked as another program asks it (GetWindowText gives only a
+// caption there).
+std::wstring EditText(HWND edit) {
+    wchar_t text[1024] = {};
+    SendMessageW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 // Another program may put any text into the search field: beyond the field's limit it is
-// cut, and the program goes on answering.
+// cut, and the program goes on answering. (Wine cannot deliver 2,000,000 characters from
+// another program at all: there the field keeps what it had, and the program goes on.)
 TEST(Program, TextGivenToTheSearchFieldBeyondItsLimitIsCut) {
     test::ProgramOnCatalog program;
     program.Start(test::Env(L"KQ_APP"), "/gen/10/a", "a.bin");
@@ -184,17 +193,23 @@ TEST(Program, TextGivenToTheSearchFieldBeyondItsLimitIsCut) {
     HWND search = nullptr;
     EnumChildWindows(program.window(), FindVisibleEdit, reinterpret_cast<LPARAM>(&search));
     ASSERT_TRUE(search);
-    std::wstring huge(2000000, L'x');
-    for (size_t i = 0; i < huge.size(); i += 7) huge[i] = L'a' + wchar_t(i % 26);
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(huge.c_str()), SMTO_NORMAL, 20000,
-                        &result);
-    EXPECT_TRUE(test::WaitUntil([&] { return GetWindowTextLengthW(search) == 256; }, 10000))
-        << GetWindowTextLengthW(search);
-    Sleep(500);  // past the pause after which the field's text is searched for
-    EXPECT_EQ(WaitForSingleObject(program.process(), 0), DWORD(WAIT_TIMEOUT)) << "the program ended";
-    EXPECT_TRUE(SendMessageTimeoutW(program.window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result));
-    EXPECT_EQ(test::WindowText(search), huge.substr(0, 256));
+    for (size_t size : {size_t(5000), size_t(2000000), size_t(300)}) {
+        std::wstring text(size, L'x');
+        for (size_t i = 0; i < text.size(); i += 7) text[i] = L'a' + wchar_t((i + size) % 26);
+        std::wstring before = EditText(search);
+        DWORD_PTR result = 0;
+        bool delivered = SendMessageTimeoutW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                             SMTO_NORMAL, 5000, &result) != 0;
+        Sleep(500);  // past the pause after which the field's text is searched for
+        ASSERT_EQ(WaitForSingleObject(program.process(), 0), DWORD(WAIT_TIMEOUT))
+            << size << ": the program ended";
+        EXPECT_TRUE(SendMessageTimeoutW(program.window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) << size;
+        if (delivered || size < 10000) {
+            EXPECT_EQ(EditText(search), text.substr(0, 256)) << size;
+        } else {
+            EXPECT_EQ(EditText(search), before) << size;
+        }
+    }
     PostMessageW(program.window(), WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForSingleObject(program.process(), 20000), WAIT_OBJECT_0);
 }

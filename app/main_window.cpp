@@ -10,6 +10,7 @@
 #include "catalog/ini_reader.h"
 #include "download/downloader_command.h"
 #include "form/picture.h"
+#include "res/catalog_key.h"
 #include "res/resource_ids.h"
 #include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
@@ -40,10 +41,10 @@ const int kItemListBoxHeight = kWindowHeight - 1 - kTabsTop;
 const wchar_t kSwitchToMulti[] = L"切换至多任务下载";
 const wchar_t kSwitchToSingle[] = L"切换至普通下载";
 // The user's own choices, kept from one run to the next: the mode picked in the menu
-// and the tick of "下载后运行软件". config.ini decides only until the user has chosen.
+// and the tick of "下载后运行软件" (this copy's own: RunAfterChoice). config.ini decides
+// only until the user has chosen.
 const wchar_t kChoicesKey[] = L"Software\\ZovVuo";
 const wchar_t kModeChoice[] = L"UIType";
-const wchar_t kRunAfterChoice[] = L"RunAfterDownload";
 
 Look TitleLook() {
     Look l;
@@ -100,6 +101,10 @@ std::wstring RememberedChoice(const wchar_t* value) {
 // A write that fails leaves the choice to this run.
 void RememberChoice(const wchar_t* value, const wchar_t* choice) {
     sys::WriteRegistryText(sys::kCurrentUser, kChoicesKey, value, choice);
+}
+
+std::wstring RunAfterChoice() {
+    return RunAfterChoiceName(State().branding, CatalogKeyFor(State().branding, KQ_BUILD_CATALOG_KEY));
 }
 
 void SetButtonPictures() {
@@ -193,7 +198,8 @@ void WriteDownloaderExecutable() {
 }  // namespace
 
 void OnRunAfterDownloadClicked() {
-    RememberChoice(kRunAfterChoice, State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
+    RememberChoice(RunAfterChoice().c_str(),
+                   State().mainForm.IsChecked(kRunAfterDownloadCheckBox) ? L"1" : L"0");
 }
 
 void DragWindow() {
@@ -381,7 +387,7 @@ bool CreateMainWindow(HWND owner) {
         mode = catalog::ReadValue(sys::ProgramDirectory() + L"\\config.ini", L"Config", L"UIType");
     s.uiMode = UiModeFromSetting(mode);
     ApplyUiMode(s.uiMode);
-    std::wstring runAfter = RememberedChoice(kRunAfterChoice);
+    std::wstring runAfter = RememberedChoice(RunAfterChoice().c_str());
     if (!sys::IsBlank(runAfter)) f.SetChecked(kRunAfterDownloadCheckBox, runAfter == L"1");
 
     f.SetHeight(kTabs, 490);

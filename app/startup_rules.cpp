@@ -1,6 +1,8 @@
 #include "app/startup_rules.h"
 
+#include "catalog/catalog_key.h"
 #include "sys/arguments.h"
+#include "sys/digest.h"
 #include "sys/text.h"
 
 namespace app {
@@ -43,6 +45,23 @@ std::wstring CatalogKeyFor(const BrandingRecord& branding, const std::wstring& b
     if (branding.embedded && !sys::Trim(branding.catalogKey).empty()) return sys::Trim(branding.catalogKey);
     if (!sys::Trim(buildKey).empty()) return sys::Trim(buildKey);
     return branding.present ? sys::Trim(branding.catalogKey) : std::wstring();
+}
+
+std::wstring RunAfterChoiceName(const BrandingRecord& branding, const std::wstring& keyInForce) {
+    std::string identity;
+    if (!keyInForce.empty()) {
+        std::string ascii;
+        for (wchar_t c : keyInForce) ascii += c < 0x80 ? char(c) : '?';
+        identity = catalog::CatalogKeyFingerprint(ascii);
+        if (identity.empty()) identity = "unreadable-key";  // a key that serves no copy
+    } else if (branding.present) {
+        std::wstring record = branding.caption + L'\n' + branding.catalogAddress;
+        sys::Sha256 hash;
+        hash.Add(record.data(), record.size() * sizeof(wchar_t));
+        identity = sys::HexOf(hash.Finish());
+    }
+    return identity.empty() ? L"RunAfterDownload"
+                            : L"RunAfterDownload-" + std::wstring(identity.begin(), identity.end());
 }
 
 bool BrandArguments(const std::wstring& commandLine, std::wstring& record, std::wstring& out) {

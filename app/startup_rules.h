@@ -40,6 +40,13 @@ std::wstring CatalogAddressArgument(const std::wstring& commandLine);
 // record's key serves a build that carries none.
 std::wstring CatalogKeyFor(const BrandingRecord& branding, const std::wstring& buildKey);
 
+// The name under which the user's tick of "下载后运行软件" is kept for this copy:
+// "RunAfterDownload" for a copy without key or record; with a key in force, that name
+// with the key's fingerprint; else, with a branding record, with a digest of the record's
+// caption and catalog address. A tick given in a copy whose downloads a key vouches for
+// never starts another copy's unchecked ones.
+std::wstring RunAfterChoiceName(const BrandingRecord& branding, const std::wstring& keyInForce);
+
 // "/brand:<branding.ini> /out:<new program>": true when /brand: is given (out may
 // then be empty); the paths without their quotes.
 bool BrandArguments(const std::wstring& commandLine, std::wstring& record, std::wstring& out);

@@ -142,10 +142,9 @@ std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
     if (!algorithmFields.Take(kOid, oid) ||
         oid != std::string_view(kRsaEncryption, sizeof kRsaEncryption - 1))
         return notRsa;
-    // The parameters are NULL, or left out.
-    if (!algorithmFields.rest.empty() && (!algorithmFields.Take(kNull, parameters) || !parameters.empty()))
+    // The parameters are NULL.
+    if (!algorithmFields.Take(kNull, parameters) || !parameters.empty() || !algorithmFields.rest.empty())
         return notRsa;
-    if (!algorithmFields.rest.empty()) return notRsa;
     if (bits.empty() || bits[0] != 0) return notRsa;  // no unused bits
     Der keyDer{bits.substr(1)};
     std::string_view rsa, modulus, exponent;
@@ -153,12 +152,18 @@ std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key) {
     Der numbers{rsa};
     if (!numbers.Take(kInteger, modulus) || !numbers.Take(kInteger, exponent) || !numbers.rest.empty())
         return notRsa;
+    // DER writes an integer in the fewest bytes: a leading zero byte only before a
+    // byte whose top bit is set.
+    for (std::string_view n : {modulus, exponent})
+        if (n.size() > 1 && n[0] == 0 && !((unsigned char)n[1] & 0x80))
+            return L"目录公钥的编码不规范(整数前有多余的零字节)";
     RsaPublicKey parsed;
     std::string exponentBytes;
     if (!PositiveInteger(modulus, parsed.modulus) || !PositiveInteger(exponent, exponentBytes)) return notRsa;
     size_t topBits = 0;
     for (unsigned char top = (unsigned char)parsed.modulus[0]; top; top >>= 1) ++topBits;
     if ((parsed.modulus.size() - 1) * 8 + topBits < kMinCatalogKeyBits) return L"目录公钥太短(至少 2048 位)";
+    if (!((unsigned char)parsed.modulus.back() & 1)) return L"目录公钥的模数无效(须为奇数)";
     if (exponentBytes.size() > 4) return L"目录公钥的指数太大";
     for (unsigned char b : exponentBytes) parsed.exponent = (parsed.exponent << 8) | b;
     if (parsed.exponent < 3 || parsed.exponent % 2 == 0) return L"目录公钥的指数无效(须为不小于 3 的奇数)";

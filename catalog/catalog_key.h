@@ -16,16 +16,18 @@ const size_t kMinCatalogKeyBits = 2048;
 struct Der {
     std::string_view rest;
 
-    // Takes the next element of that tag; its contents go to body.
+    // Takes the next element of that tag; its contents go to body. Its length must be
+    // written in the fewest bytes, as DER has it: one thing has one encoding.
     bool Take(unsigned char tag, std::string_view& body) {
         if (rest.size() < 2 || (unsigned char)rest[0] != tag) return false;
         size_t length = (unsigned char)rest[1];
         size_t header = 2;
         if (length & 0x80) {
             size_t count = length & 0x7f;
-            if (count == 0 || count > 4 || rest.size() < 2 + count) return false;
+            if (count == 0 || count > 4 || rest.size() < 2 + count || rest[2] == 0) return false;
             length = 0;
             for (size_t i = 0; i < count; ++i) length = (length << 8) | (unsigned char)rest[2 + i];
+            if (length < 0x80) return false;
             header += count;
         }
         if (length > rest.size() - header) return false;
@@ -48,9 +50,12 @@ bool DecodeBase64(std::string_view text, std::string& bytes);
 std::string EncodeBase64(std::string_view bytes);
 
 // Reads an RSA SubjectPublicKeyInfo. Answers an empty text and fills key when it is
-// one of at least kMinCatalogKeyBits bits whose exponent is odd, at least 3 and fits
-// 32 bits (with exponent 1 anyone could make a "signature"); else says what is wrong
-// with it.
+// one of at least kMinCatalogKeyBits bits with an odd modulus, whose exponent is odd, at
+// least 3 and fits 32 bits (with exponent 1 anyone could make a "signature"), written
+// in DER's one encoding (no integer with a needless leading zero byte, no long length
+// form where a short one serves, the algorithm's NULL parameters present): the
+// fingerprint that names a key's records is taken over these bytes, so one key has one
+// name. Else says what is wrong with it.
 std::wstring ParseCatalogKey(std::string_view base64, RsaPublicKey& key);
 
 // What names a key in the program's records, and when a distributor and a user compare

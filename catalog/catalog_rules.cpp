@@ -125,6 +125,8 @@ std::wstring FetchFailureText(FetchFailure failure, unsigned status, unsigned lo
             return L"连接超时";
         case FetchFailure::Certificate:
             return L"服务器证书无效";
+        case FetchFailure::Downgrade:
+            return L"服务器要求改用不加密的 http 地址,已拒绝";
         case FetchFailure::Broken:
             return L"连接中断";
         case FetchFailure::TooLarge:

@@ -3,6 +3,7 @@
 namespace catalog {
 
 const wchar_t kOlderSerialText[] = L"目录版本比已用过的旧";
+const wchar_t kMissingSerialText[] = L"目录缺少版本号 Serial(此公钥已有版本记录)";
 
 namespace {
 
@@ -31,13 +32,18 @@ SerialCheck CheckSerial(std::wstring_view serialText, std::wstring_view recordTe
     SerialCheck check;
     bool given = false;
     for (wchar_t c : serialText) given = given || !IsBlank(c);
-    if (!given) return check;
+    uint64_t recorded = 0;
+    bool known = ParseSerial(recordText, recorded);
+    // Once the key has a serial on record, a catalog without one could be any catalog
+    // signed before the distributor adopted serials: a replay.
+    if (!given) {
+        if (known) check.refusal = kMissingSerialText;
+        return check;
+    }
     if (!ParseSerial(serialText, check.serial)) {
         check.refusal = L"目录版本号 Serial 不是整数";
         return check;
     }
-    uint64_t recorded = 0;
-    bool known = ParseSerial(recordText, recorded);
     if (known && check.serial < recorded) {
         check.refusal = kOlderSerialText;
         return check;

@@ -18,11 +18,13 @@ struct SerialCheck {
     uint64_t serial = 0;
 };
 
-// serialText: the catalog's Serial (empty when it has none, which loads but records
-// nothing); recordText: the highest serial taken before under its key (empty for none;
-// one that is no number counts as none). An equal serial loads.
+// serialText: the catalog's Serial (empty when it has none, which loads and records
+// nothing while the key has no record, and is refused once it has one); recordText: the
+// highest serial taken before under its key (empty for none; one that is no number
+// counts as none). An equal serial loads.
 SerialCheck CheckSerial(std::wstring_view serialText, std::wstring_view recordText);
 
 extern const wchar_t kOlderSerialText[];
+extern const wchar_t kMissingSerialText[];
 
 }  // namespace catalog

@@ -18,6 +18,7 @@ enum class FetchFailure {
     ProxyRefused,   // the proxy of Windows' settings does not answer
     TimedOut,       // nothing came for too long, or the whole took too long
     Certificate,    // the server's certificate is not trusted
+    Downgrade,      // an https:// address sent the fetch on to a plain one
     Broken,         // the connection broke off, or the body is not what was announced
     TooLarge,       // the body is above the bound
     Other,          // another error of the system's

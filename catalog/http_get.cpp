@@ -128,8 +128,12 @@ DWORD QueryNumber(HINTERNET request, DWORD what, DWORD fallback) {
     return HttpQueryInfoW(request, what | HTTP_QUERY_FLAG_NUMBER, &value, &size, nullptr) ? value : fallback;
 }
 
+bool IsHttpsUrl(const std::wstring& url) {
+    return _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+}
+
 bool IsHttpUrl(const std::wstring& url) {
-    return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || _wcsnicmp(url.c_str(), L"https://", 8) == 0;
+    return _wcsnicmp(url.c_str(), L"http://", 7) == 0 || IsHttpsUrl(url);
 }
 
 // A catalog and its pictures may lie on an FTP server too: WinINet opens those
@@ -202,6 +206,42 @@ HINTERNET OpenInternet() {
 const DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_TRANSFER_BINARY |
                             INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_COOKIES;
 
+// What starts at https:// never goes on in the clear: WinINet may follow a redirect to
+// http:// by itself (Wine's does), so those fetches follow their redirects here, each
+// only to another https:// address, at most this many.
+const int kMostRedirects = 10;
+
+bool IsRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The absolute address a redirect's Location names, from the address that answered;
+// empty when it names none.
+std::wstring RedirectTarget(HINTERNET request, const std::wstring& from) {
+    DWORD size = 0;
+    HttpQueryInfoW(request, HTTP_QUERY_LOCATION, nullptr, &size, nullptr);
+    if (size == 0 || size > 64 * 1024) return {};
+    std::wstring location(size / sizeof(wchar_t) + 1, L'\0');
+    if (!HttpQueryInfoW(request, HTTP_QUERY_LOCATION, &location[0], &size, nullptr)) return {};
+    location.resize(size / sizeof(wchar_t));
+    DWORD length = 0;
+    InternetCombineUrlW(from.c_str(), location.c_str(), nullptr, &length, ICU_NO_ENCODE);
+    if (length == 0) return {};
+    std::wstring target(length + 1, L'\0');
+    if (!InternetCombineUrlW(from.c_str(), location.c_str(), &target[0], &length, ICU_NO_ENCODE)) return {};
+    target.resize(length);
+    return target;
+}
+
+// Where an https:// fetch's answer sends it next: an empty address when the answer is no
+// redirect, false when it sends it to anything but https://.
+bool SecureRedirect(HINTERNET request, const std::wstring& from, DWORD status, std::wstring& next) {
+    next.clear();
+    if (!IsRedirect(status)) return true;
+    next = RedirectTarget(request, from);
+    return next.empty() || IsHttpsUrl(next);
+}
+
 void FetchBody(Fetch& fetch) {
     FetchResult result;
     FetchHandle internet(OpenInternet(), fetch);
@@ -211,26 +251,41 @@ void FetchBody(Fetch& fetch) {
         fetch.Finish(result);
         return;
     }
-    bool ftp = IsFtpUrl(fetch.url);
+    bool ftp = IsFtpUrl(fetch.url), secure = IsHttpsUrl(fetch.url);
     // Passive FTP: the server need not connect back through the user's firewall.
-    DWORD flags = kRequestFlags | (ftp ? INTERNET_FLAG_PASSIVE : 0);
-    FetchHandle request(InternetOpenUrlW(internet.get(), fetch.url.c_str(), nullptr, 0, flags, 0), fetch);
-    if (!request.get()) {
-        result.error = GetLastError();
-        result.failure = FailureOfError(result.error, fetch.url);
-        fetch.Finish(result);
+    DWORD flags =
+        kRequestFlags | (ftp ? INTERNET_FLAG_PASSIVE : 0) | (secure ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0);
+    std::wstring url = fetch.url;
+    for (int redirects = 0;; ++redirects) {
+        FetchHandle request(InternetOpenUrlW(internet.get(), url.c_str(), nullptr, 0, flags, 0), fetch);
+        if (!request.get()) {
+            result.error = GetLastError();
+            result.failure = FailureOfError(result.error, url);
+            fetch.Finish(result);
+            return;
+        }
+        if (!request.Open() || fetch.Left()) return;
+        fetch.Heard();
+        // An FTP file that opened is there: it has no status, and is read to its end.
+        DWORD announced = ftp ? MAXDWORD : QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
+        result.status = ftp ? 200 : QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
+        std::wstring next;
+        if (secure && !SecureRedirect(request.get(), url, result.status, next)) {
+            result.failure = FetchFailure::Downgrade;
+            fetch.Finish(std::move(result));
+            return;
+        }
+        if (!next.empty() && redirects < kMostRedirects) {
+            url = next;
+            continue;
+        }
+        HttpBody body(result.status, announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
+        ReadBody(fetch, request.get(), body);
+        result.failure = body.Failure();
+        result.body = body.Take();
+        fetch.Finish(std::move(result));
         return;
     }
-    if (!request.Open() || fetch.Left()) return;
-    fetch.Heard();
-    // An FTP file that opened is there: it has no status, and is read to its end.
-    DWORD announced = ftp ? MAXDWORD : QueryNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH, MAXDWORD);
-    result.status = ftp ? 200 : QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
-    HttpBody body(result.status, announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
-    ReadBody(fetch, request.get(), body);
-    result.failure = body.Failure();
-    result.body = body.Take();
-    fetch.Finish(std::move(result));
 }
 
 std::wstring HeaderText(HINTERNET request, DWORD what) {
@@ -262,38 +317,53 @@ uint64_t HeaderNumber(HINTERNET request, DWORD what) {
 }
 
 void FetchHead(Fetch& fetch) {
-    URL_COMPONENTSW parts = {sizeof parts};
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;  // point into the URL
-    if (!InternetCrackUrlW(fetch.url.c_str(), 0, 0, &parts) || !parts.lpszHostName) return;
-    std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path =
-        std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
-        std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
     FetchHandle internet(OpenInternet(), fetch);
     if (!internet.Open()) return;
-    FetchHandle connection(InternetConnectW(internet.get(), host.c_str(), parts.nPort, nullptr, nullptr,
-                                            INTERNET_SERVICE_HTTP, 0, 0),
-                           fetch);
-    if (!connection.Open()) return;
-    DWORD flags = kRequestFlags | (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
-    FetchHandle request(HttpOpenRequestW(connection.get(), L"HEAD", path.empty() ? L"/" : path.c_str(),
-                                         nullptr, nullptr, nullptr, flags, 0),
-                        fetch);
-    if (!request.Open()) return;
-    HttpHeadAnswer answer;
-    if (HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
+    bool secure = IsHttpsUrl(fetch.url);
+    std::wstring url = fetch.url;
+    for (int redirects = 0;; ++redirects) {
+        URL_COMPONENTSW parts = {sizeof parts};
+        parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;  // point into the URL
+        if (!InternetCrackUrlW(url.c_str(), 0, 0, &parts) || !parts.lpszHostName) return;
+        std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring path =
+            std::wstring(parts.lpszUrlPath ? parts.lpszUrlPath : L"", parts.dwUrlPathLength) +
+            std::wstring(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+        FetchHandle connection(InternetConnectW(internet.get(), host.c_str(), parts.nPort, nullptr, nullptr,
+                                                INTERNET_SERVICE_HTTP, 0, 0),
+                               fetch);
+        if (!connection.Open()) return;
+        DWORD flags = kRequestFlags | (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0) |
+                      (secure ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0);
+        FetchHandle request(HttpOpenRequestW(connection.get(), L"HEAD", path.empty() ? L"/" : path.c_str(),
+                                             nullptr, nullptr, nullptr, flags, 0),
+                            fetch);
+        if (!request.Open()) return;
+        HttpHeadAnswer answer;
+        if (!HttpSendRequestW(request.get(), nullptr, 0, nullptr, 0)) {
+            // Told apart, so a download can say at once that nobody answers.
+            if (GetLastError() != ERROR_INTERNET_CANNOT_CONNECT || fetch.Left()) return;
+            answer.refused = true;
+            fetch.head = answer;
+            fetch.Finish({});
+            return;
+        }
+        if (fetch.Left()) return;
         answer.status = QueryNumber(request.get(), HTTP_QUERY_STATUS_CODE, 0);
+        // Sent on to a plain address: no answer, and no request for the file in the clear.
+        std::wstring next;
+        if (secure && !SecureRedirect(request.get(), url, answer.status, next)) return;
+        if (!next.empty() && redirects < kMostRedirects) {
+            url = next;
+            continue;
+        }
         answer.length = HeaderNumber(request.get(), HTTP_QUERY_CONTENT_LENGTH);
         answer.etag = HeaderText(request.get(), HTTP_QUERY_ETAG);
         answer.modified = HeaderTime(request.get(), HTTP_QUERY_LAST_MODIFIED);
-    } else if (GetLastError() == ERROR_INTERNET_CANNOT_CONNECT) {
-        answer.refused = true;  // told apart, so a download can say at once that nobody answers
-    } else {
+        fetch.head = answer;
+        fetch.Finish({});
         return;
     }
-    if (fetch.Left()) return;
-    fetch.head = answer;
-    fetch.Finish({});
 }
 
 DWORD WINAPI FetchThread(void* param) {

@@ -95,6 +95,15 @@ Failure FromErrorLine(std::string_view line, int status) {
     return {Cause::Other};
 }
 
+// The downloader's own refusals of a server it may not trust (its certificate check and
+// its refusal of a redirect from https:// to a plain address); None for anything else.
+Cause RefusalOf(std::string_view line) {
+    if (Contains(line, "server certificate not trusted")) return Cause::CertificateUntrusted;
+    if (Contains(line, "server certificate names another host")) return Cause::CertificateNameMismatch;
+    if (Contains(line, "refused (downgrade)")) return Cause::Downgrade;
+    return Cause::None;
+}
+
 const size_t kTailSearched = 300;
 const char kCompletionText[] = "(ok):download completed.";
 
@@ -240,6 +249,7 @@ ProgressReadout TransferredReadout(uint64_t bytes) {
 Failure JudgeRun(uint32_t exitCode, std::string_view output) {
     if (exitCode > kLastOwnStatus) return {Cause::DownloaderDied, 0, exitCode};
     if (exitCode == 0) return DownloadCompleted(output) ? Failure{} : Failure{Cause::Other};
+    if (Cause refused = RefusalOf(LastErrorLine(output)); refused != Cause::None) return {refused};
     int status = LastStatus(output);
     switch (exitCode) {
         case kResourceNotFound:

@@ -73,9 +73,12 @@ enum class Cause {
     ConnectionLost,  // connections broke off, again and again
     TimedOut,        // the server stopped sending, again and again
     DiskFull,
-    Checksum,        // the downloader's own check of the finished file failed
-    DownloaderDied,  // it crashed or was ended from outside: an exit status not its own
-    Other,           // nothing tells
+    Checksum,                 // the downloader's own check of the finished file failed
+    DownloaderDied,           // it crashed or was ended from outside: an exit status not its own
+    CertificateUntrusted,     // the server's certificate is vouched for by nobody the system trusts
+    CertificateNameMismatch,  // the server's certificate is for another host
+    Downgrade,                // an https:// download was sent on to a plain address, and refused
+    Other,                    // nothing tells
 };
 
 struct Failure {

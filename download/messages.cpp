@@ -56,6 +56,12 @@ std::wstring NamedCause(const Failure& f) {
             return L"服务器长时间没有传来数据";
         case Cause::DownloaderDied:
             return L"下载程序意外退出（" + ExitStatusText(f.exitCode) + L"）";
+        case Cause::CertificateUntrusted:
+            return L"证书不受信任";
+        case Cause::CertificateNameMismatch:
+            return L"证书与服务器名称不符";
+        case Cause::Downgrade:
+            return L"服务器要求改用不加密的 http 下载,已拒绝";
         default:
             return {};
     }

@@ -62,6 +62,29 @@ void SetSearchMargins(HWND box, int dpi) {
     SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
 }
 
+const wchar_t kBoxProcProperty[] = L"KorvelQuillboxBoxProc";
+
+// The limit of typing binds neither WM_SETTEXT nor another program that sends it: the
+// text is cut to the limit before the search box takes it.
+LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
+    auto previous = reinterpret_cast<WNDPROC>(GetPropW(box, kBoxProcProperty));
+    if (!previous) return DefWindowProcW(box, msg, wp, lp);
+    if (msg == WM_SETTEXT && lp) {
+        const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
+        std::wstring cut(text, wcsnlen(text, kSearchBoxLimit + 1));
+        if (cut.size() > size_t(kSearchBoxLimit)) {
+            cut.resize(kSearchBoxLimit);
+            if (cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();  // no half character
+            return CallWindowProcW(previous, box, msg, wp, reinterpret_cast<LPARAM>(cut.c_str()));
+        }
+    }
+    if (msg == WM_NCDESTROY) {
+        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(box, kBoxProcProperty);
+    }
+    return CallWindowProcW(previous, box, msg, wp, lp);
+}
+
 HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption, int dpi) {
     const wchar_t* cls = nullptr;
     DWORD style = WS_CHILD | WS_TABSTOP | WS_CLIPSIBLINGS;
@@ -104,7 +127,10 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
                         b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(Scale(kSystemControlFontPx, dpi)), FALSE);
     if (w && kind == Kind::SearchBox) {
+        SetPropW(w, kBoxProcProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrW(w, GWLP_WNDPROC)));
+        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SearchBoxProc));
         SetWindowTextW(w, L"");
+        SendMessageW(w, EM_LIMITTEXT, kSearchBoxLimit, 0);
         // Shown also while the box has the keyboard, where Windows offers that.
         SendMessageW(w, EM_SETCUEBANNER, TRUE, (LPARAM)(caption ? caption : L""));
         SetSearchMargins(w, dpi);

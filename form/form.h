@@ -29,6 +29,10 @@ enum class Kind {
     SearchBox,  // one line typed by the user; the caption is its cue text, shown while it is empty
 };
 
+// The most a search box holds: text given beyond it (typed, pasted, or set by another
+// program) is cut there.
+const int kSearchBoxLimit = 256;
+
 // How a label, box or button looks. back = CLR_INVALID takes the parent's colour.
 struct Look {
     COLORREF text = RGB(56, 56, 56);
@@ -179,6 +183,7 @@ private:
     };
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
+    bool CutToLimit(const std::wstring& name);       // true when it cut the control's text
     Handlers& HandlersOf(const std::wstring& name);  // a control's must be in the table
     // False when nothing is bound to it.
     template <typename Event>

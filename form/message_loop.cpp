@@ -70,9 +70,12 @@ void ProcessPendingEvents(QuitRequest* keep) {
     }
 }
 
+// GetMessage answers -1 for a message it could not deliver (Wine's, for a huge one
+// another program sent): no quit, and the window goes on.
 void RunMessageLoop(HWND window) {
     MSG msg;
-    while (IsWindow(window) && GetMessageW(&msg, nullptr, 0, 0) > 0) Dispatch(msg);
+    for (BOOL got; IsWindow(window) && (got = GetMessageW(&msg, nullptr, 0, 0)) != 0;)
+        if (got > 0) Dispatch(msg);
 }
 
 namespace {

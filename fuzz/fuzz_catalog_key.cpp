@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(!key.modulus.empty() && key.modulus[0] != 0);
         FUZZ_CHECK(key.modulus.size() * 8 >= catalog::kMinCatalogKeyBits);
         FUZZ_CHECK(key.exponent >= 3 && key.exponent % 2 == 1);
+        FUZZ_CHECK((unsigned char)key.modulus.back() & 1);
     }
     catalog::ParseCatalogKey(Encode(text), key);  // the same bytes as DER
     return 0;

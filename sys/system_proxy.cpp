@@ -4,6 +4,7 @@
 #include <winhttp.h>
 
 #include "sys/registry.h"
+#include "sys/system_dlls.h"
 
 namespace sys {
 
@@ -13,12 +14,7 @@ const wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersi
 
 // WinHTTP is no known DLL: it is loaded from the system directory by full path, once.
 HMODULE WinHttp() {
-    static HMODULE module = [] {
-        wchar_t folder[MAX_PATH] = {};
-        UINT n = GetSystemDirectoryW(folder, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return HMODULE(nullptr);
-        return LoadLibraryW((std::wstring(folder, n) + L"\\winhttp.dll").c_str());
-    }();
+    static HMODULE module = LoadSystemDll(L"winhttp.dll");
     return module;
 }
 

@@ -11,7 +11,9 @@
 # no c-ares, no zlib. Message digests and the rest come from aria2's own code.
 # The DLLs it needs that are no known DLLs of Windows (IPHLPAPI, CRYPT32,
 # Secur32) load at their first call from the system directory, never from
-# aria2c's own folder.
+# aria2c's own folder. Two patches of the recipe's own (below): the server's
+# certificate is checked with CryptoAPI whatever Schannel does, and a redirect from
+# https:// to a plain address is refused.
 #
 # The source comes from `apt-get source aria2` (deb-src entries that
 # tools/setup.sh derives from the machine's own apt sources; run that first).
@@ -93,6 +95,173 @@ src=$work/aria2-$version
   sleep 1
   find . \( -name configure -o -name config.h.in -o -name Makefile.in \) -exec touch {} +
 )
+
+# --- patches ----------------------------------------------------------------
+# WinTLS leaves the certificate check to Schannel, and a Schannel that does not check
+# (Wine's, or a system set so) takes any certificate. With checking on, the server's
+# chain and host name are checked again with CryptoAPI once the handshake is done: a
+# refusal ends the download with "server certificate not trusted" or "server
+# certificate names another host". A redirect from https:// to anything else is
+# refused ("refused (downgrade)") before any request goes out in the clear.
+step "patches"
+cat >"$work/kq.patch" <<'EOF_PATCH'
+--- a/src/WinTLSSession.h
++++ b/src/WinTLSSession.h
+@@ -196,8 +196,13 @@
+   int sendTLSRecord();
+   // Returns the number of bytes in the remaining TLS record size.
+   size_t getLeftTLSRecordSize() const;
++  // Checks the server's certificate chain and host name with the system's
++  // certificate store, whatever Schannel did. Returns 0 if the certificate is
++  // trusted for hostname_, or -1 with the reason in |err|.
++  int verifyServerCertificate(std::string& err);
+ 
+   std::string hostname_;
++  bool verifyPeer_;
+   sock_t sockfd_;
+   TLSSessionSide side_;
+   CredHandle* cred_;
+--- a/src/WinTLSSession.cc
++++ b/src/WinTLSSession.cc
+@@ -38,6 +38,8 @@
+ #include <cassert>
+ #include <sstream>
+ 
++#include <wincrypt.h>
++
+ #include "LogFactory.h"
+ #include "a2functional.h"
+ #include "fmt.h"
+@@ -56,6 +58,9 @@
+ #ifndef SECPKG_ATTR_CIPHER_INFO
+ #  define SECPKG_ATTR_CIPHER_INFO 0x64
+ #endif
++#ifndef SECPKG_ATTR_REMOTE_CERT_CONTEXT
++#  define SECPKG_ATTR_REMOTE_CERT_CONTEXT 0x53
++#endif
+ 
+ namespace {
+ using namespace aria2;
+@@ -128,6 +133,7 @@
+ 
+ WinTLSSession::WinTLSSession(WinTLSContext* ctx)
+     : sockfd_(0),
++      verifyPeer_(ctx->getVerifyPeer()),
+       side_(ctx->getSide()),
+       cred_(ctx->getCredHandle()),
+       writeBuffered_(0),
+@@ -778,6 +784,11 @@
+     // Fall through
+ 
+   case st_handshake_done:
++    if (side_ == TLS_CLIENT && verifyPeer_ &&
++        verifyServerCertificate(handshakeErr) != 0) {
++      state_ = st_error;
++      return TLS_ERR_ERROR;
++    }
+     if (obtainTLSRecordSizes() != 0) {
+       return TLS_ERR_ERROR;
+     }
+@@ -833,6 +844,75 @@
+ 
+ size_t WinTLSSession::getRecvBufferedLength() { return decBuf_.size(); }
+ 
++// Schannel's own validation depends on the system's TLS layer, which may accept
++// any certificate; the chain and the name are checked here with CryptoAPI.
++int WinTLSSession::verifyServerCertificate(std::string& err)
++{
++  PCCERT_CONTEXT cert = nullptr;
++  if (::QueryContextAttributes(&handle_, SECPKG_ATTR_REMOTE_CERT_CONTEXT,
++                               &cert) != SEC_E_OK ||
++      !cert) {
++    status_ = SEC_E_CERT_UNKNOWN;
++    err = "server certificate not trusted: the server sent none";
++    return -1;
++  }
++  LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH),
++                    const_cast<LPSTR>(szOID_SERVER_GATED_CRYPTO),
++                    const_cast<LPSTR>(szOID_SGC_NETSCAPE)};
++  CERT_CHAIN_PARA chainPara;
++  memset(&chainPara, 0, sizeof(chainPara));
++  chainPara.cbSize = sizeof(chainPara);
++  chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
++  chainPara.RequestedUsage.Usage.cUsageIdentifier = 3;
++  chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
++  PCCERT_CHAIN_CONTEXT chain = nullptr;
++  BOOL built = ::CertGetCertificateChain(nullptr, cert, nullptr,
++                                         cert->hCertStore, &chainPara, 0,
++                                         nullptr, &chain);
++  ::CertFreeCertificateContext(cert);
++  if (!built || !chain) {
++    status_ = ::GetLastError();
++    err = fmt("server certificate not trusted: no chain (%lx)",
++              (unsigned long)status_);
++    return -1;
++  }
++  std::wstring host = utf8ToWChar(hostname_);
++  SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl;
++  memset(&ssl, 0, sizeof(ssl));
++  ssl.cbSize = sizeof(ssl);
++  ssl.dwAuthType = AUTHTYPE_SERVER;
++  ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
++  CERT_CHAIN_POLICY_PARA policyPara;
++  memset(&policyPara, 0, sizeof(policyPara));
++  policyPara.cbSize = sizeof(policyPara);
++  policyPara.pvExtraPolicyPara = &ssl;
++  CERT_CHAIN_POLICY_STATUS policyStatus;
++  memset(&policyStatus, 0, sizeof(policyStatus));
++  policyStatus.cbSize = sizeof(policyStatus);
++  BOOL checked = ::CertVerifyCertificateChainPolicy(
++      CERT_CHAIN_POLICY_SSL, chain, &policyPara, &policyStatus);
++  ::CertFreeCertificateChain(chain);
++  if (!checked) {
++    status_ = ::GetLastError();
++    err = fmt("server certificate not trusted: not checked (%lx)",
++              (unsigned long)status_);
++    return -1;
++  }
++  if (policyStatus.dwError == (DWORD)CERT_E_CN_NO_MATCH) {
++    status_ = policyStatus.dwError;
++    err = fmt("server certificate names another host than %s",
++              hostname_.c_str());
++    return -1;
++  }
++  if (policyStatus.dwError != 0) {
++    status_ = policyStatus.dwError;
++    err = fmt("server certificate not trusted (%lx)",
++              (unsigned long)policyStatus.dwError);
++    return -1;
++  }
++  return 0;
++}
++
+ int WinTLSSession::obtainTLSRecordSizes()
+ {
+   status_ = ::QueryContextAttributes(&handle_, SECPKG_ATTR_STREAM_SIZES,
+--- a/src/HttpResponse.cc
++++ b/src/HttpResponse.cc
+@@ -159,11 +159,18 @@
+ void HttpResponse::processRedirect()
+ {
+   const auto& req = httpRequest_->getRequest();
++  const bool wasSecure = req->getProtocol() == "https";
+   if (!req->redirectUri(util::percentEncodeMini(getRedirectURI()))) {
+     throw DL_RETRY_EX(fmt(
+         "CUID#%" PRId64 " - Redirect to %s failed. It may not be a valid URI.",
+         cuid_, req->getCurrentUri().c_str()));
+   }
++  // What started over TLS never goes on in the clear.
++  if (wasSecure && req->getProtocol() != "https") {
++    throw DL_ABORT_EX(
++        fmt("CUID#%" PRId64 " - Redirect from https to %s refused (downgrade)",
++            cuid_, req->getCurrentUri().c_str()));
++  }
+ 
+   A2_LOG_NOTICE(fmt(MSG_REDIRECT, cuid_,
+                     httpRequest_->getRequest()->getCurrentUri().c_str()));
+EOF_PATCH
+(cd "$src" && patch -p1 --forward --no-backup-if-mismatch <"$work/kq.patch") >&3 2>&3 \
+  || fail "the patches do not apply"
 
 # --- Windows XP ---------------------------------------------------------------
 # The program runs on Windows XP, so aria2c.exe must load there. mingw-w64's
@@ -350,38 +519,77 @@ post_xp=': (GetTickCount64|(Initialize|Sleep|Wake|WakeAll)ConditionVariable[A-Za
 too_new=$(echo "$imports" | grep -E "$post_xp" | tr '\n' ' ' || true)
 [ -z "$too_new" ] || fail "aria2c.exe imports functions that Windows XP lacks: $too_new"
 
-# Downloads over https:// and http:// once, under Wine, from servers on 127.0.0.1: a
-# build whose TLS path (CRYPT32, Secur32, loaded at their first call) or plain path
-# fails never reaches the cache. Wine's TLS takes any certificate, so a self-signed one
-# serves.
+# Under Wine, from servers on 127.0.0.1: downloads over https:// (a server whose CA the
+# prefix trusts) and http://, and refuses a self-signed server. A build whose TLS path
+# (CRYPT32, Secur32, loaded at their first call) or plain path fails, or that takes a
+# certificate nobody vouches for, never reaches the cache.
 step "download check under Wine"
 command -v wine >/dev/null && command -v openssl >/dev/null && command -v python3 >/dev/null \
   || fail "the download check needs wine, openssl and python3 (run tools/setup.sh)"
 check=$work/check
 mkdir -p "$check/files"
 head -c 300000 /dev/urandom >"$check/files/payload.bin"
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 \
-  -keyout "$check/key.pem" -out "$check/cert.pem" >&3 2>&3 || fail "openssl could not make a certificate"
+(
+  cd "$check"
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=aria2 check CA" \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+    -keyout ca-key.pem -out ca.pem
+  openssl x509 -in ca.pem -outform DER -out ca.der
+  openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout key.pem -out server.csr
+  printf 'subjectAltName=IP:127.0.0.1,DNS:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' >ext
+  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial -days 2 -extfile ext -out cert.pem
+  openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 \
+    -addext subjectAltName=IP:127.0.0.1,DNS:127.0.0.1 -keyout self-key.pem -out self.pem
+) >&3 2>&3 || fail "openssl could not make the check's certificates"
+# Trusts a CA as an administrator would: in the machine's and the user's Root store.
+cat >"$check/trust.c" <<'EOF_C'
+#include <windows.h>
+#include <wincrypt.h>
+int wmain(int argc, wchar_t **argv)
+{
+    static const DWORD places[] = {CERT_SYSTEM_STORE_LOCAL_MACHINE, CERT_SYSTEM_STORE_CURRENT_USER};
+    BYTE der[16384];
+    DWORD size = 0, i;
+    HANDLE file;
+    BOOL read;
+    if (argc != 2) return 2;
+    file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) return 2;
+    read = ReadFile(file, der, sizeof der, &size, NULL);
+    CloseHandle(file);
+    if (!read || size == 0 || size == sizeof der) return 2;
+    for (i = 0; i < 2; ++i) {
+        HCERTSTORE root = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, places[i], L"Root");
+        BOOL added = root && CertAddEncodedCertificateToStore(root, X509_ASN_ENCODING, der, size,
+                                                              CERT_STORE_ADD_REPLACE_EXISTING, NULL);
+        if (root) CertCloseStore(root, 0);
+        if (!added) return 1;
+    }
+    return 0;
+}
+EOF_C
+"$host-gcc-posix" -O2 -municode -static -o "$check/trust.exe" "$check/trust.c" -lcrypt32 >&3 2>&3 \
+  || fail "compiling the check's CA tool failed"
 cat >"$check/serve.py" <<'EOF_PY'
 import functools, http.server, os, ssl, sys, threading
-folder, cert, key, port_file = sys.argv[1:5]
+folder, port_file = sys.argv[1:3]
 handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-plain = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-tls = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(cert, key)
-tls.socket = context.wrap_socket(tls.socket, server_side=True)
-for server in (plain, tls):
+servers = [http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler) for _ in range(3)]
+for server, (cert, key) in zip(servers[1:], [("cert.pem", "key.pem"), ("self.pem", "self-key.pem")]):
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+for server in servers:
     threading.Thread(target=server.serve_forever, daemon=True).start()
 with open(port_file + ".tmp", "w") as f:
-    f.write("%d %d\n" % (plain.server_address[1], tls.server_address[1]))
+    f.write(" ".join(str(server.server_address[1]) for server in servers) + "\n")
 os.rename(port_file + ".tmp", port_file)
 threading.Event().wait(300)  # ends by itself
 EOF_PY
-python3 "$check/serve.py" "$check/files" "$check/cert.pem" "$check/key.pem" "$check/ports" 2>&3 &
+(cd "$check" && exec python3 serve.py files ports) 2>&3 &
 server=$!
 for _ in $(seq 100); do [ -s "$check/ports" ] && break; sleep 0.1; done
-read -r plain_port tls_port <"$check/ports" || fail "the check's server did not start"
+read -r plain_port tls_port self_port <"$check/ports" || fail "the check's server did not start"
 check_status=0
 (
   export WINEPREFIX=$check/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
@@ -389,18 +597,26 @@ check_status=0
   # A crash ends aria2c at once, without the debugger holding it.
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >&3 2>&3
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >&3 2>&3
-  cp "$tmp" "$check/aria2c.exe"
   cd "$check"
+  wine trust.exe ca.der >&3 2>&3 || { echo "the prefix does not trust the check's CA" >&3; exit 1; }
+  cp "$tmp" aria2c.exe
   for url in "https://127.0.0.1:$tls_port/payload.bin" "http://127.0.0.1:$plain_port/payload.bin"; do
     rm -f got/payload.bin
     timeout 90 wine aria2c.exe --no-conf=true --max-tries=1 --dir=got "$url" >&3 2>&3 \
       || { echo "aria2c failed on $url" >&3; exit 1; }
     cmp -s files/payload.bin got/payload.bin || { echo "wrong bytes from $url" >&3; exit 1; }
   done
+  rm -f got/payload.bin
+  refused=0
+  timeout 90 wine aria2c.exe --no-conf=true --max-tries=1 --dir=got "https://127.0.0.1:$self_port/payload.bin" \
+    >refused.out 2>&1 || refused=$?
+  cat refused.out >&3
+  [ "$refused" != 0 ] && [ ! -e got/payload.bin ] && grep -q 'server certificate not trusted' refused.out \
+    || { echo "aria2c took a self-signed certificate" >&3; exit 1; }
 ) || check_status=$?
 kill "$server" 2>/dev/null || true
 WINEPREFIX=$check/prefix wineserver -k >/dev/null 2>&1 || true
-[ "$check_status" = 0 ] || fail "the new aria2c.exe did not download over https:// and http:// under Wine"
+[ "$check_status" = 0 ] || fail "the new aria2c.exe did not download over https:// and http://, or took a self-signed certificate, under Wine"
 
 chmod 0755 "$tmp"
 mv -f "$tmp" "$exe"

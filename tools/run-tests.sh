@@ -42,14 +42,19 @@ fi
 
 # The misbehaving test server; tests reach it through KQ_SERVER, and its second port,
 # which stands for a second server, through KQ_SERVER_2.
-rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2" "$KQ_RUN_DIR/tls-port"
+rm -f "$KQ_RUN_DIR/port" "$KQ_RUN_DIR/port2" "$KQ_RUN_DIR"/tls-*port
 python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" \
   --port2-file "$KQ_RUN_DIR/port2" --tls-port-file "$KQ_RUN_DIR/tls-port" \
-  --cert "$KQ_RUN_DIR/tls/server.pem" --key "$KQ_RUN_DIR/tls/server-key.pem" &
-for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/tls-port" ] && break; sleep 0.1; done
+  --cert "$KQ_RUN_DIR/tls/server.pem" --key "$KQ_RUN_DIR/tls/server-key.pem" \
+  --tls-server "$KQ_RUN_DIR/tls-other-host-port" "$KQ_RUN_DIR/tls/other-host.pem" "$KQ_RUN_DIR/tls/other-host-key.pem" \
+  --tls-server "$KQ_RUN_DIR/tls-self-signed-port" "$KQ_RUN_DIR/tls/self-signed.pem" "$KQ_RUN_DIR/tls/self-signed-key.pem" &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/tls-self-signed-port" ] && break; sleep 0.1; done
 export KQ_SERVER="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"
-# The same server over HTTPS, its certificate issued by the run's CA.
+# The same server over HTTPS, its certificate issued by the run's CA; and with a
+# certificate of that CA for another host, and with one nobody vouches for.
 export KQ_SERVER_TLS="https://127.0.0.1:$(cat "$KQ_RUN_DIR/tls-port")"
+export KQ_SERVER_TLS_OTHER_HOST="https://127.0.0.1:$(cat "$KQ_RUN_DIR/tls-other-host-port")"
+export KQ_SERVER_TLS_SELF_SIGNED="https://127.0.0.1:$(cat "$KQ_RUN_DIR/tls-self-signed-port")"
 # The logging proxy of the system-proxy tests; they reach it through KQ_PROXY.
 rm -f "$KQ_RUN_DIR/proxy-port"
 python3 "$root/tests/proxy.py" --port-file "$KQ_RUN_DIR/proxy-port" &

@@ -131,6 +131,85 @@ TEST_F(SingleItemTest, FailuresSayTheirCauseAndLeaveTheTargetAlone) {
     }
 }
 
+// The downloader checks a server's certificate itself, whatever the system's TLS layer
+// does (Wine's takes any), and never follows an https:// address to a plain one: each
+// refusal is said with its cause, nothing is asked in the clear, and a server whose CA
+// the system trusts serves.
+TEST_F(SingleItemTest, UntrustedServersAndRedirectsToPlainHttpAreRefused) {
+    const std::wstring tls = test::TlsServerUrl();
+    ASSERT_FALSE(tls.empty());
+    struct Row {
+        const wchar_t* title;
+        std::wstring url;
+        std::wstring message;
+    } rows[] = {
+        {L"自签名", test::Env(L"KQ_SERVER_TLS_SELF_SIGNED") + L"/gen/5000/a.bin",
+         L"自签名 下载失败：证书不受信任"},
+        {L"他人证书", test::Env(L"KQ_SERVER_TLS_OTHER_HOST") + L"/gen/5000/b.bin",
+         L"他人证书 下载失败：证书与服务器名称不符"},
+        {L"转到明文", tls + L"/gen/5000/c.bin?redirect=http&tag=to-plain",
+         L"转到明文 下载失败：服务器要求改用不加密的 http 下载,已拒绝"},
+        {L"可信", tls + L"/gen/5000/d.bin", CompletionMessage(L"可信")},
+    };
+    std::wstring items;
+    for (const Row& r : rows) items += Item(r.title, r.url, std::wstring(r.title) + L".bin");
+    Open(Catalog(items));
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        std::wstring target = Target(std::wstring(rows[i].title) + L".bin");
+        test::MessageBoxAnswerer ok(IDOK);
+        ClickRowButton(i);
+        EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{rows[i].message});
+        bool trusted = i == int(std::size(rows)) - 1;
+        EXPECT_EQ(Exists(target), trusted) << rows[i].title;
+        if (!trusted) {
+            EXPECT_EQ(sys::FileSizeBytes(PartialPath(target)), 0u) << rows[i].title << ": nothing fetched";
+        }
+        Remove(target);
+    }
+    EXPECT_EQ(CountedUnder(L"to-plain").requests, 0) << "the file was asked for over http";
+    EXPECT_EQ(CountedUnder(L"to-plain:head").requests, 0) << "the file was asked after over http";
+}
+
+// The same of the downloader run by itself, as the program carries it.
+TEST_F(SingleItemTest, TheDownloaderByItselfTakesOnlyTrustedCertificates) {
+    Open(Catalog(L""));
+    const std::wstring exe = DownloaderPath(sys::WorkDirectory());
+    struct Case {
+        std::wstring url;
+        const char* said;  // in its log; null: it downloads
+    } cases[] = {
+        {test::Env(L"KQ_SERVER_TLS_SELF_SIGNED") + L"/gen/5000/a.bin", "server certificate not trusted"},
+        {test::Env(L"KQ_SERVER_TLS_OTHER_HOST") + L"/gen/5000/b.bin",
+         "server certificate names another host"},
+        {test::TlsServerUrl() + L"/gen/5000/c.bin?redirect=http", "refused (downgrade)"},
+        {test::TlsServerUrl() + L"/gen/5000/d.bin", nullptr},
+    };
+    std::wstring log = DownloadDirectory() + L"\\alone.log", file = Target(L"alone.bin");
+    for (const Case& c : cases) {
+        Remove(log);
+        Remove(file);
+        sys::Handle run = sys::StartProcess(
+            {exe,
+             sys::JoinArguments({exe, L"--no-conf=true", L"--max-tries=1", L"--dir=" + DownloadDirectory(),
+                                 L"-oalone.bin", L"--log=" + log, L"--log-level=notice", c.url}),
+             true});
+        ASSERT_TRUE(run);
+        ASSERT_EQ(WaitForSingleObject(run.get(), 30000), WAIT_OBJECT_0);
+        DWORD code = 1;
+        GetExitCodeProcess(run.get(), &code);
+        std::string said = test::ReadFileBytes(log);
+        EXPECT_EQ(code == 0, c.said == nullptr) << said;
+        if (c.said) {
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_FALSE(Exists(file));
+        } else {
+            EXPECT_TRUE(SameBytes(test::ReadFileBytes(file), Generated(5000)));
+        }
+    }
+    Remove(log);
+    Remove(file);
+}
+
 TEST_F(SingleItemTest, AnItemWithoutAddressChangesNothing) {
     Open(Catalog(L"[无地址]\r\nType=T\r\nx64SoftUrl= \r\nFile=x.bin\r\n" +
                  Item(L"有地址", L"{SERVER}/gen/10", L"ok.bin")));

@@ -21,13 +21,16 @@ namespace {
 class MainWindowTest : public testing::Test {
 protected:
     void Open(const char* uiType, bool branded = false) {
+        OpenCopy(uiType, BrandingRecord{branded, L"", L""});
+    }
+    void OpenCopy(const char* uiType, const BrandingRecord& branding) {
         std::wstring config = sys::ProgramDirectory() + L"\\config.ini";
         DeleteFileW(config.c_str());
         if (uiType) {
             ASSERT_TRUE(test::WriteFileBytes(config, std::string("[Config]\r\nUIType=") + uiType + "\r\n"));
         }
         AppState& s = State();
-        s.branding = BrandingRecord{branded, L"", L""};
+        s.branding = branding;
         s.caption = CaptionFor(s.branding);
         s.catalogAddress = test::ServerUrl() + L"/gen/10?delay=60000";  // loading until the window closes
         s.itemListBox.ResetAttached();                                  // to this window's list
@@ -168,6 +171,38 @@ TEST_F(MainWindowTest, TheModeAndTheRunAfterTickOutliveTheWindow) {
     test::ForgetUserChoices();
     Open("2");
     EXPECT_EQ(State().uiMode, kUiModeMulti);
+}
+
+// Each copy keeps its own tick: one given in a copy whose catalog a key vouches for never
+// starts the unchecked downloads of a copy without it, nor of another distributor's.
+TEST_F(MainWindowTest, EachCopyKeepsItsOwnRunAfterTick) {
+    std::string key = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    std::string otherKey = test::ReadFileBytes(test::FixturePath(L"catalog\\signed\\other2048.pub"));
+    ASSERT_FALSE(key.empty() || otherKey.empty());
+    struct Copy {
+        const char* name;
+        BrandingRecord branding;
+    } copies[] = {
+        {"keyed", {true, L"甲", L"https://a.example/c.html", std::wstring(key.begin(), key.end()), true}},
+        {"plain", {false, L"", L"", L"", false}},
+        {"another key",
+         {true, L"甲", L"https://a.example/c.html", std::wstring(otherKey.begin(), otherKey.end()), true}},
+        {"branded without key", {true, L"乙", L"https://b.example/c.html", L"", true}},
+        {"another record", {true, L"丙", L"https://b.example/c.html", L"", true}},
+    };
+    for (const Copy& ticked : copies) {
+        SCOPED_TRACE(ticked.name);
+        OpenCopy("1", ticked.branding);
+        SendMessageW(Form().Get(kRunAfterDownloadCheckBox), BM_CLICK, 0, 0);
+        ASSERT_TRUE(Form().IsChecked(kRunAfterDownloadCheckBox));
+        Close();
+        for (const Copy& other : copies) {
+            OpenCopy("1", other.branding);
+            EXPECT_EQ(Form().IsChecked(kRunAfterDownloadCheckBox), &other == &ticked) << other.name;
+            Close();
+        }
+        test::ForgetUserChoices();
+    }
 }
 
 TEST_F(MainWindowTest, BrandedMenuHidesTheAboutEntry) {

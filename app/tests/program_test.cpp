@@ -100,11 +100,12 @@ TEST(Program, WrongStartupPasswordEndsTheProgramAfterSayingSo) {
     CloseHandle(pi.hThread);
 }
 
-// GDI+ and WinINet are no known DLLs, nor are aria2c's IPHLPAPI, CRYPT32 and Secur32:
-// a DLL of their name beside the program or beside aria2c in the work folder, which
-// Wine then prefers as Windows does, must never be loaded, and the program still
-// loads its catalog and downloads, both over HTTPS: the path on which WinINet and
-// aria2c load and call CRYPT32 and Secur32 themselves.
+// GDI+ and WinINet are no known DLLs, nor are CRYPT32 and Secur32, which WinINet and
+// aria2c load late by name: a DLL of their name beside the program, in the folder it
+// starts in, or beside aria2c in the work folder, which Wine then prefers as Windows
+// does, must never be loaded, and the program still loads its catalog and downloads,
+// both over HTTPS: the path on which WinINet and aria2c load and call CRYPT32 and
+// Secur32.
 TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     test::ScratchDir dir;
     // Wine takes its preference from the environment the test run started with (the
@@ -125,8 +126,13 @@ TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     GetTempPathW(MAX_PATH, temp);
     std::wstring work = std::wstring(temp) + L"KorvelQuillbox";
     CreateDirectoryW(work.c_str(), nullptr);  // the user's own from before: the program takes it
-    std::vector<std::wstring> planted = {dir / L"gdiplus.dll", dir / L"wininet.dll", work + L"\\IPHLPAPI.dll",
-                                         work + L"\\CRYPT32.dll", work + L"\\Secur32.dll"};
+    std::wstring current = dir / L"current";
+    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr));
+    std::vector<std::wstring> planted = {dir / L"gdiplus.dll",       dir / L"wininet.dll",
+                                         dir / L"crypt32.dll",       dir / L"secur32.dll",
+                                         current + L"\\crypt32.dll", current + L"\\secur32.dll",
+                                         current + L"\\wininet.dll", work + L"\\IPHLPAPI.dll",
+                                         work + L"\\CRYPT32.dll",    work + L"\\Secur32.dll"};
     for (const std::wstring& path : planted)
         ASSERT_TRUE(CopyFileW(test::Env(L"KQ_PLANTED").c_str(), path.c_str(), FALSE)) << path;
     std::wstring target = L"D:\\ZEZurarozu\\planted-check.bin";
@@ -136,7 +142,11 @@ TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     program.OverHttps();
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES",
                             L"mscoree,mshtml=;gdiplus,wininet,iphlpapi,crypt32,secur32=n,b");
+    wchar_t ours[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, ours);
+    SetCurrentDirectoryW(current.c_str());  // the program starts there
     program.Start(app, "/gen/5000/a", "planted-check.bin");
+    SetCurrentDirectoryW(ours);
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"mscoree,mshtml=");
     ASSERT_TRUE(program.window());
     program.ClickDownload();
@@ -155,6 +165,53 @@ TEST(Program, LoadsNoDllPlantedBesideItOrItsDownloader) {
     }
     DeleteFileW(target.c_str());
     RemoveDirectoryW(L"D:\\ZEZurarozu");  // made by the download: the next test program finds none
+}
+
+BOOL CALLBACK FindVisibleEdit(HWND w, LPARAM found) {
+    wchar_t cls[32] = {};
+    GetClassNameW(w, cls, 32);
+    if (_wcsicmp(cls, L"Edit") != 0 || !IsWindowVisible(w)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = w;
+    return FALSE;
+}
+
+// An edit control's text, asked as another program asks it (GetWindowText gives only a
+// caption there).
+std::wstring EditText(HWND edit) {
+    wchar_t text[1024] = {};
+    SendMessageW(edit, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+// Another program may put any text into the search field: beyond the field's limit it is
+// cut, and the program goes on answering. (Wine cannot deliver 2,000,000 characters from
+// another program at all: there the field keeps what it had, and the program goes on.)
+TEST(Program, TextGivenToTheSearchFieldBeyondItsLimitIsCut) {
+    test::ProgramOnCatalog program;
+    program.Start(test::Env(L"KQ_APP"), "/gen/10/a", "a.bin");
+    ASSERT_TRUE(program.window());
+    HWND search = nullptr;
+    EnumChildWindows(program.window(), FindVisibleEdit, reinterpret_cast<LPARAM>(&search));
+    ASSERT_TRUE(search);
+    for (size_t size : {size_t(5000), size_t(2000000), size_t(300)}) {
+        std::wstring text(size, L'x');
+        for (size_t i = 0; i < text.size(); i += 7) text[i] = L'a' + wchar_t((i + size) % 26);
+        std::wstring before = EditText(search);
+        DWORD_PTR result = 0;
+        bool delivered = SendMessageTimeoutW(search, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                             SMTO_NORMAL, 5000, &result) != 0;
+        Sleep(500);  // past the pause after which the field's text is searched for
+        ASSERT_EQ(WaitForSingleObject(program.process(), 0), DWORD(WAIT_TIMEOUT))
+            << size << ": the program ended";
+        EXPECT_TRUE(SendMessageTimeoutW(program.window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) << size;
+        if (delivered || size < 10000) {
+            EXPECT_EQ(EditText(search), text.substr(0, 256)) << size;
+        } else {
+            EXPECT_EQ(EditText(search), before) << size;
+        }
+    }
+    PostMessageW(program.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(program.process(), 20000), WAIT_OBJECT_0);
 }
 
 // Writes a branded copy of the program (its record inside it) and answers the exit

@@ -21,8 +21,7 @@ TEST(CatalogKey, OnlyOddExponentsFromThreeAreTaken) {
     struct Case {
         const char* exponent;  // three bytes in place of 65537's
         uint32_t taken;        // 0: refused
-    } cases[] = {{"\x01\x00\x01", 65537}, {"\x00\x00\x03", 3}, {"\x00\x00\x01", 0},
-                 {"\x01\x00\x00", 0},     {"\x00\x00\x02", 0}, {"\x00\x00\x05", 5}};
+    } cases[] = {{"\x01\x00\x01", 65537}, {"\x01\x00\x03", 65539}, {"\x01\x00\x00", 0}, {"\x01\x00\x02", 0}};
     for (const Case& c : cases) {
         RsaPublicKey key;
         std::wstring said =
@@ -40,6 +39,59 @@ TEST(CatalogKey, OnlyOddExponentsFromThreeAreTaken) {
     EXPECT_EQ(CatalogKeyFingerprint("  " + line + "\n"), CatalogKeyFingerprint(line));
     EXPECT_NE(CatalogKeyFingerprint(one), CatalogKeyFingerprint(line));
     EXPECT_EQ(CatalogKeyFingerprint("not base64!"), "");
+}
+
+// A DER element with its length in the fewest bytes (long form with `longForm` bytes).
+std::string Element(unsigned char tag, const std::string& body, size_t longForm = 0) {
+    std::string out(1, char(tag));
+    size_t n = body.size();
+    if (n < 0x80 && !longForm) return out + char(n) + body;
+    size_t bytes = longForm ? longForm : (n > 0xff ? 2 : 1);
+    out += char(0x80 | bytes);
+    for (size_t i = bytes; i-- > 0;) out += char(n >> (8 * i));
+    return out + body;
+}
+
+// One key has one encoding, and so one fingerprint to name its serial record by: the
+// same numbers written with a needless zero byte, a long length or without the
+// algorithm's NULL would be another name for it. An even modulus is no RSA key.
+TEST(CatalogKey, OnlyTheOneEncodingOfAnRsaKeyIsTaken) {
+    std::string line = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    RsaPublicKey fixture;
+    ASSERT_EQ(ParseCatalogKey(line, fixture), L"");
+    const std::string oid("\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x01\x01", 11), null("\x05\x00", 2);
+    auto key = [&](const std::string& modulus, const std::string& exponent, const std::string& parameters,
+                   size_t exponentLengthBytes = 0) {
+        std::string rsa =
+            Element(0x30, Element(0x02, modulus) + Element(0x02, exponent, exponentLengthBytes));
+        return EncodeBase64(
+            Element(0x30, Element(0x30, oid + parameters) + Element(0x03, std::string(1, '\0') + rsa)));
+    };
+    std::string modulus = std::string(1, '\0') + fixture.modulus;  // its top bit is set
+    ASSERT_TRUE((unsigned char)fixture.modulus[0] & 0x80);
+    std::string even = modulus;
+    even.back() = char(even.back() & ~1);
+    const std::string e65537("\x01\x00\x01", 3);
+    const std::wstring padded = L"目录公钥的编码不规范(整数前有多余的零字节)",
+                       notRsa = L"目录公钥不是 RSA 公钥";
+    struct Case {
+        std::string key;
+        std::wstring said;
+    } cases[] = {
+        {key(modulus, e65537, null), L""},
+        {key(std::string(1, '\0') + modulus, e65537, null), padded},
+        {key(modulus, std::string("\x00\x01\x00\x01", 4), null), padded},
+        {key(modulus, std::string("\x00\x03", 2), null), padded},
+        {key(modulus, e65537, null, 1), notRsa},  // a length of 3 in the long form
+        {key(modulus, e65537, ""), notRsa},       // the parameters left out
+        {key(even, e65537, null), L"目录公钥的模数无效(须为奇数)"},
+    };
+    for (const Case& c : cases) {
+        RsaPublicKey parsed;
+        EXPECT_EQ(ParseCatalogKey(c.key, parsed), c.said) << c.key;
+    }
+    // The encoder above writes the fixture's own bytes: the refusals are of the forms alone.
+    EXPECT_EQ(CatalogKeyFingerprint(cases[0].key), CatalogKeyFingerprint(line));
 }
 
 TEST(CatalogRules, StartupPasswordMatchesAnyListedOneIgnoringCase) {

@@ -75,6 +75,26 @@ TEST(HttpGet, FailedFetchesGiveNothing) {
     EXPECT_EQ(HttpGet(L"C:\\not\\a\\url"), "");
 }
 
+// What starts at https:// is never taken from, nor asked of, a plain address: a redirect
+// there is refused before any request goes out in the clear. Redirects that stay on
+// https://, and any from http://, are followed.
+TEST(HttpGet, AnHttpsFetchNeverGoesOnOverPlainHttp) {
+    ASSERT_FALSE(test::TlsServerUrl().empty());
+    const std::wstring tls = test::TlsServerUrl(), plain = test::ServerUrl();
+    FetchResult down = HttpFetch(tls + L"/gen/3000/c.ini?redirect=http&tag=downgraded-get");
+    EXPECT_EQ(down.failure, FetchFailure::Downgrade);
+    EXPECT_EQ(down.body, "");
+    HttpHeadAnswer head = HttpHead(tls + L"/gen/3000/c.ini?redirect=http&tag=downgraded-head");
+    EXPECT_EQ(head.status, 0u) << "nothing said of the file";
+    for (const wchar_t* tag : {L"downgraded-get", L"downgraded-head", L"downgraded-head:head"})
+        EXPECT_EQ(HttpGet(plain + L"/count/" + tag).substr(0, 2), "0 ") << tag;
+
+    EXPECT_EQ(HttpGet(tls + L"/gen/3000?redirect=https"), test::GeneratedBytes(3000));
+    EXPECT_EQ(HttpHead(tls + L"/gen/3000?redirect=https").length, 3000u);
+    EXPECT_EQ(HttpGet(plain + L"/gen/3000?redirect=https"), test::GeneratedBytes(3000));
+    EXPECT_EQ(HttpGet(plain + L"/gen/3000?redirect=http"), test::GeneratedBytes(3000));
+}
+
 TEST(HttpGet, AbortEndsAFetchInProgress) {
     HttpAbort abort;
     std::string body = "untouched";

@@ -120,6 +120,11 @@ TEST_F(LoaderViewTest, AFailedLoadSaysWhy) {
         {server + L"/gen/100", L"服务器返回的内容不是系统列表"},
         {server + L"/gen/5000?length=9000", L"连接中断"},
         {server + L"/gen/10?length=70000000", L"列表文件过大"},
+        // A catalog that lists from its own address, sent on from https:// to http://.
+        {test::TlsServerUrl() + L"/fixtures/catalog/signed/unsigned.ini?redirect=http",
+         L"服务器要求改用不加密的 http 地址,已拒绝"},
+        {test::Env(L"KQ_SERVER_TLS_SELF_SIGNED") + L"/fixtures/catalog/signed/unsigned.ini",
+         L"服务器证书无效"},
     };
     for (const Case& c : cases) {
         view_.calls.clear();
@@ -182,16 +187,17 @@ TEST_F(LoaderViewTest, WithAKeyOnlyTheSignedCatalogLoads) {
     }
 }
 
-// The tests' signing key: the test server signs what it serves under /signed/ with it.
-std::wstring SigningKey() {
-    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+// The key of the serial tests, of theirs alone: the record they leave under it meets no
+// other test's catalogs (the server signs under /signed-by/serial-key/ with it).
+std::wstring SerialKey() {
+    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\serial-key.pub"));
     return std::wstring(text.begin(), text.end());
 }
 
-// Where the highest serial taken under the signing key is kept.
+// Where the highest serial taken under that key is kept.
 const wchar_t kSerialRecords[] = L"Software\\ZovVuo\\CatalogSerial";
 std::wstring SerialRecordName() {
-    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    std::string text = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\serial-key.pub"));
     std::string fingerprint = CatalogKeyFingerprint(text);
     return std::wstring(fingerprint.begin(), fingerprint.end());
 }
@@ -209,7 +215,7 @@ void ForgetSerials() {
 
 // A signed catalog is never older than one this user has taken under its key: a lower
 // Serial is refused (an old catalog served again), an equal one loads, and one without
-// a Serial loads but leaves the record as it was.
+// a Serial loads only while the key has no serial on record, leaving none.
 TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
     ForgetSerials();
     CreateDirectoryW(L"D:\\serials", nullptr);
@@ -218,7 +224,8 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
         std::string text = "[Config]\r\nstate=1\r\n" + (serial.empty() ? "" : "Serial=" + serial + "\r\n") +
                            "[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
         test::WriteFileBytes(L"D:\\serials\\" + std::wstring(path.begin(), path.end()), text);
-        return test::ServerUrl() + L"/signed/run/drive_d/serials/" + std::wstring(path.begin(), path.end());
+        return test::ServerUrl() + L"/signed-by/serial-key/run/drive_d/serials/" +
+               std::wstring(path.begin(), path.end());
     };
     const std::wstring listed = L"end list";
     const std::wstring refused = L"panel 目录未通过验证 retry (目录版本比已用过的旧)";
@@ -226,10 +233,12 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
         std::string serial;
         std::wstring last, record;
     } steps[] = {
+        {"", listed, L"none"},  // a distributor who has not adopted serials yet
         {"2", listed, L"2"},
         {"1", refused, L"2"},
         {"2", listed, L"2"},
-        {"", listed, L"2"},  // today's signed catalogs keep working, and lower nothing
+        // Any catalog signed before serials were adopted, served again.
+        {"", L"panel 目录未通过验证 retry (目录缺少版本号 Serial(此公钥已有版本记录))", L"2"},
         {" 0010 ", listed, L"10"},
         {"9", refused, L"10"},
         {"1a", L"panel 目录未通过验证 retry (目录版本号 Serial 不是整数)", L"10"},
@@ -237,7 +246,7 @@ TEST_F(LoaderViewTest, ASignedCatalogOlderThanOneTakenIsRefused) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.serial);
         view_.calls.clear();
-        LoadFrom(catalogWith(step.serial), SigningKey());
+        LoadFrom(catalogWith(step.serial), SerialKey());
         ASSERT_FALSE(view_.calls.empty());
         EXPECT_EQ(view_.calls.back(), step.last);
         EXPECT_EQ(SerialRecord(), step.record);
@@ -285,9 +294,7 @@ TEST_F(LoaderViewTest, AnFtpCatalogLists) {
     EXPECT_EQ(view_.rows.size(), 3u);
     view_.calls.clear();
     LoadFrom(ftp + L"changed.ini", FixtureKey(L"catalog.pub"));
-    EXPECT_EQ(
-        view_.calls.back(),
-        L"panel 目录未通过验证 retry (目录签名不符,目录可能被改动过)");
+    EXPECT_EQ(view_.calls.back(), L"panel 目录未通过验证 retry (目录签名不符,目录可能被改动过)");
     view_.calls.clear();
     LoadFrom(ftp + L"no-such.ini");
     EXPECT_EQ(view_.calls.back().rfind(L"panel 获取系统列表失败", 0), 0u) << view_.calls.back();

@@ -242,6 +242,18 @@ TEST(RunVerdict, TheCauseFromTheExitStatusAndTheLastErrorLine) {
         {17, "errorCode=17 Failed to write into the file D:/x.part, cause: Disk full.\n", Cause::DiskFull, 0},
         {17, "errorCode=17 Failed to open the file D:/x.part, cause: Access is denied.\n", Cause::Other, 0},
         {32, "[ERROR] Checksum error detected. file=C:/exp/o.part\n", Cause::Checksum, 0},
+        // The downloader's refusals of a server it may not trust, whatever the status says.
+        {1,
+         "Exception: [AbstractCommand.cc:351] errorCode=1 URI=https://127.0.0.1:8443/x\n"
+         "  -> [SocketCore.cc:1018] errorCode=1 SSL/TLS handshake failure: server certificate not trusted "
+         "(800b0109)\n",
+         Cause::CertificateUntrusted, 0},
+        {1, "errorCode=1 SSL/TLS handshake failure: server certificate names another host than 127.0.0.1\n",
+         Cause::CertificateNameMismatch, 0},
+        {1,
+         "[HttpResponse.cc:170] errorCode=1 CUID#7 - Redirect from https to http://127.0.0.1:80/x "
+         "refused (downgrade) status=302\n",
+         Cause::Downgrade, 0},
         {1, "something else entirely\n", Cause::Other, 0},
         {7, "", Cause::Other, 0},
     };

@@ -51,6 +51,11 @@ TEST(Messages, ACauseTheDownloaderNamedIsSaidWhateverTheSpace) {
         {{Cause::DownloaderDied, 0, 255},
          L"Win10 下载失败：下载程序意外退出（255）",
          L"下载程序意外退出（255）"},
+        {{Cause::CertificateUntrusted}, L"Win10 下载失败：证书不受信任", L"证书不受信任"},
+        {{Cause::CertificateNameMismatch}, L"Win10 下载失败：证书与服务器名称不符", L"证书与服务器名称不符"},
+        {{Cause::Downgrade},
+         L"Win10 下载失败：服务器要求改用不加密的 http 下载,已拒绝",
+         L"服务器要求改用不加密的 http 下载,已拒绝"},
         // The design's own texts where they say what happened.
         {{Cause::DiskFull}, kSpace, L"磁盘空间不足"},
         {{Cause::Checksum}, kDamaged, L"文件损坏,校验失败"},

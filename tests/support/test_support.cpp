@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <atomic>
+#include <vector>
 
 namespace test {
 
@@ -80,10 +81,18 @@ ScratchDir::ScratchDir() {
 
 void ForgetUserChoices() {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZovVuo", 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZovVuo", 0, KEY_SET_VALUE | KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
         return;
     RegDeleteValueW(key, L"UIType");
-    RegDeleteValueW(key, L"RunAfterDownload");
+    // The tick of every copy: "RunAfterDownload", and "RunAfterDownload-<copy>".
+    std::vector<std::wstring> ticks;
+    wchar_t name[256];
+    for (DWORD i = 0, size = 256;
+         RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+         ++i, size = 256)
+        if (wcsncmp(name, L"RunAfterDownload", 16) == 0) ticks.push_back(name);
+    for (const std::wstring& tick : ticks) RegDeleteValueW(key, tick.c_str());
     RegCloseKey(key);
 }
 

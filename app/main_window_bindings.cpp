@@ -26,6 +26,7 @@ void BindMainWindow() {
     f.On(kCategoryTree, OnCategorySelected);
     f.On(kSearchBox, [](const form::TextChange&) { OnSearchTextChanged(); });
     f.On(kItemListBox, OnRowDownloadButton);
+    f.List(kItemListView).ServeRows(State().mainView.MultiTaskRows());
     f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
     f.On(kSelectAllCheckBox, [](const Click&) { OnSelectAll(); });
     f.On(kDownloadTickedButton, [](const Click&) { OnDownloadTickedButton(); });

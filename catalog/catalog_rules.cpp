@@ -42,48 +42,6 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
     return read(L"describe") + L"\r\n" + read(L"describe1");
 }
 
-namespace {
-
-wchar_t FoldLetter(wchar_t c) {
-    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? wchar_t(c + 0x20) : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) ||     // Latin-1, not the multiplication sign
-        (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||  // Greek
-        (c >= 0x410 && c <= 0x42F))                  // Cyrillic
-        return wchar_t(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);                  // Cyrillic Ѐ to Џ
-    if (c >= 0xFF01 && c <= 0xFF5E) return FoldLetter(wchar_t(c - 0xFEE0));  // full-width: as ASCII
-    return c;
-}
-
-// Folded as it is compared: a search runs over every item as the user types, and
-// makes no copy of any.
-bool Holds(std::wstring_view text, const std::wstring& key) {
-    if (key.size() > text.size()) return false;
-    for (size_t at = 0; at + key.size() <= text.size(); ++at) {
-        size_t i = 0;
-        while (i < key.size() && FoldLetter(text[at + i]) == key[i]) ++i;
-        if (i == key.size()) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-std::wstring FoldForSearch(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) c = FoldLetter(c);
-    return out;
-}
-
-std::wstring SearchKey(const std::wstring& typed) {
-    return FoldForSearch(sys::Trim(typed));
-}
-
-bool MatchesSearch(const std::wstring& key, std::wstring_view title, std::wstring_view describe,
-                   std::wstring_view describe1) {
-    return Holds(title, key) || Holds(describe, key) || Holds(describe1, key);
-}
-
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title) {
     if (title.empty() || title == L"." || title == L"..") return {};
     for (wchar_t c : title)

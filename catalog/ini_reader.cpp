@@ -410,6 +410,11 @@ IniSnapshot::IniSnapshot(const std::wstring& file) : doc_(LoadIni(IniFullPath(Sk
 IniSnapshot::IniSnapshot(std::shared_ptr<const IniDoc> doc)
     : doc_(doc ? std::move(doc) : std::make_shared<const IniDoc>()) {}
 
+std::wstring SectionNameIn(const IniDoc& doc, size_t index) {
+    if (index >= doc.sections.size()) return {};
+    return DecodeIni(doc.Text(doc.sections[index].name), doc.encoding);
+}
+
 std::vector<std::wstring> IniSnapshot::SectionNames() const {
     std::vector<std::wstring> names;
     names.reserve(doc_->sections.size());

@@ -235,8 +235,13 @@ TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     ListView list = form.List(L"表");
     list.AddColumns({{L"", 60}, {L"名称", 200}});
     list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 1));
-    for (const wchar_t* title : {L"甲", L"乙", L"丙"}) list.AddRow(-1, {title, title});
+    const wchar_t* titles[] = {L"甲", L"乙", L"丙"};
+    std::vector<bool> ticks(3, false);
+    list.ServeRows({[&](int row, int) { return std::wstring(titles[row]); },
+                    [&](int row) { return ticks[row]; }, [&](int row, bool ticked) { ticks[row] = ticked; }});
+    list.SetRowCount(3);
     list.SetChecked(1, true);
+    EXPECT_TRUE(ticks[1]) << "the source keeps the tick";
     list.CentreCheckBoxes(32);
     EXPECT_FALSE(list.IsChecked(0));
     EXPECT_TRUE(list.IsChecked(1));

@@ -120,7 +120,7 @@ const wchar_t* ModeList() {
     return State().uiMode == kUiModeMulti ? kItemListView : kItemListBox;
 }
 
-void MainWindowView::BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog) {
+void MainWindowView::BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog, size_t rows) {
     AppState& s = State();
     s.mainForm.SetRedraw(ModeList(), false);
     listImages_.clear();
@@ -128,12 +128,14 @@ void MainWindowView::BeginItemList(std::shared_ptr<const catalog::IniDoc> catalo
     if (s.uiMode == kUiModeMulti) {
         s.mainForm.List(kItemListView).Clear();
         listed_ = std::move(catalog);
-        rowSections_.clear();
+        rowSections_ = {};
+        rowSections_.reserve(rows);
         s.mainForm.List(kItemListView)
             .SetSmallImages(ImageList_Create(pictureSize_, pictureSize_, ILC_COLOR32, 0, 16));
         s.mainForm.SetChecked(kSelectAllCheckBox, false);  // none of the new rows is ticked
     } else {
         s.itemListBox.Clear();
+        s.itemListBox.Reserve(int(rows));
     }
     PlaceLoadingPanel(kPanelOverList);
 }

@@ -32,7 +32,7 @@ public:
     bool AskStartupPassword(std::wstring& entered) override;
     void RefuseStartupPassword() override;
     catalog::UiMode ListMode() override;
-    void BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog) override;
+    void BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog, size_t rows) override;
     void AddItemRow(const catalog::ItemListRow& row) override;
     void EndItemList() override;
 

@@ -41,7 +41,7 @@ public:
     bool AskStartupPassword(std::wstring&) override { return false; }
     void RefuseStartupPassword() override {}
     catalog::UiMode ListMode() override { return mode_; }
-    void BeginItemList(std::shared_ptr<const catalog::IniDoc>) override { rows = 0; }
+    void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override { rows = 0; }
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }
     void EndItemList() override {}
 

@@ -447,6 +447,11 @@ std::wstring_view IniSnapshot::Value(const std::wstring& section, std::wstring_v
     return std::wstring_view(text, std::min(length, kValueLimit));
 }
 
+void IniSnapshot::ForgetValues() {
+    if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+    blockUsed_ = 0;
+}
+
 // Room for that many characters at the end of the last block, in a new block when it
 // has too little; the caller adds what it wrote to blockUsed_.
 wchar_t* IniSnapshot::Room(size_t characters) const {

@@ -88,6 +88,9 @@ public:
     // The text stays valid while the snapshot lives: a read copies nothing but the
     // value's characters, which the caller copies only if it keeps them.
     std::wstring_view Value(const std::wstring& section, std::wstring_view key) const;
+    // The values read so far are no longer needed: their room serves the next reads (a
+    // long list reads each row's values once, and keeps copies of what it shows).
+    void ForgetValues();
 
 private:
     wchar_t* Room(size_t characters) const;

@@ -67,6 +67,7 @@ const SearchIndex& SearchIndexOf(const std::shared_ptr<const IniDoc>& catalog) {
     for (const std::wstring& category : snapshot.SectionValues(L"Type"))
         categories.insert(sys::AsciiUpper(category));
     for (size_t i = 0; i < catalog->sections.size(); ++i) {
+        snapshot.ForgetValues();  // the index holds its own copy
         std::wstring title = SectionNameIn(*catalog, i);
         if (title.empty() || !IsItemSection(title) ||
             !categories.count(sys::AsciiUpper(snapshot.Value(title, L"Type"))))
@@ -84,6 +85,7 @@ Listing CategoryListing(const std::wstring& category) {
     IniSnapshot snapshot(listing.catalog);
     std::wstring wanted = sys::AsciiUpper(category);
     for (size_t i = 0; i < listing.catalog->sections.size(); ++i) {
+        snapshot.ForgetValues();
         std::wstring title = SectionNameIn(*listing.catalog, i);
         if (!title.empty() && IsItemSection(title) &&
             sys::AsciiUpper(snapshot.Value(title, L"Type")) == wanted)
@@ -137,6 +139,7 @@ Pictures FetchMissingPictures(const Listing& listing, const volatile LONG& stop,
     std::wstring work = sys::WorkDirectory();
     for (uint32_t section : listing.sections) {
         if (stop) break;
+        catalog.ForgetValues();
         std::wstring title = SectionNameIn(*listing.catalog, section);
         if (!sys::IsBlank(catalog.Value(title, L"Icon")) || sys::IsBlank(catalog.Value(title, L"ICONUrl")))
             continue;
@@ -188,7 +191,7 @@ void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetc
     BuiltInPictures builtIn;
 
     bool multi = view.ListMode() == kUiModeMulti;
-    view.BeginItemList(listing.catalog);
+    view.BeginItemList(listing.catalog, listing.sections.size());
     struct Ending {
         LoaderView& view;
         ~Ending() { view.EndItemList(); }
@@ -197,6 +200,7 @@ void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetc
     bool matched = false;
     for (uint32_t section : listing.sections) {
         if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
+        catalog.ForgetValues();                    // the rows before hold copies of what they show
         ItemListRow row;
         row.title = SectionNameIn(*listing.catalog, section);
         row.section = section;

@@ -64,8 +64,8 @@ public:
 
     virtual UiMode ListMode() = 0;
     // Empties the list of the current mode, which is not redrawn until EndItemList;
-    // the panel moves over the list area. The rows to come are items of catalog.
-    virtual void BeginItemList(std::shared_ptr<const IniDoc> catalog) = 0;
+    // the panel moves over the list area. The rows to come, rows at most, are items of catalog.
+    virtual void BeginItemList(std::shared_ptr<const IniDoc> catalog, size_t rows) = 0;
     virtual void AddItemRow(const ItemListRow& row) = 0;
     virtual void EndItemList() = 0;
 };

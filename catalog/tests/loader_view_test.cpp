@@ -48,7 +48,7 @@ public:
     }
     void RefuseStartupPassword() override { calls.push_back(L"refused"); }
     UiMode ListMode() override { return mode; }
-    void BeginItemList(std::shared_ptr<const IniDoc> catalog) override {
+    void BeginItemList(std::shared_ptr<const IniDoc> catalog, size_t) override {
         calls.push_back(L"begin list");
         listed = catalog;
     }

@@ -269,6 +269,23 @@ TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     }
     EXPECT_GT(ink[1], ink[0]) << "the tick";
     EXPECT_EQ(ink[0], ink[2]);
+
+    // A press on a row's box ticks it, and a second one clears it, in the source.
+    RECT item = {}, picture = {};
+    ListView_GetItemRect(list.Handle(), 2, &item, LVIR_BOUNDS);
+    ListView_GetItemRect(list.Handle(), 2, &picture, LVIR_ICON);
+    LVHITTESTINFO hit = {};
+    hit.pt.y = (item.top + item.bottom) / 2;
+    for (hit.pt.x = item.left; hit.pt.x < picture.left; ++hit.pt.x)
+        if (ListView_HitTest(list.Handle(), &hit) == 2 && (hit.flags & LVHT_ONITEMSTATEICON)) break;
+    ASSERT_LT(hit.pt.x, picture.left) << "no box to press";
+    for (bool ticked : {true, false}) {
+        SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+        SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+        EXPECT_EQ(ticks[2], ticked);
+        EXPECT_EQ(list.IsChecked(2), ticked);
+    }
+    EXPECT_TRUE(ticks[1] && !ticks[0]) << "the other rows keep theirs";
 }
 
 TEST(Picture, DecodesAnimatedAndStillPictures) {

@@ -128,13 +128,14 @@ LRESULT Paint(WNDPROC previous, HWND list, UINT message, WPARAM wParam, LPARAM l
     return result;
 }
 
-// The tick of a row as a list with rows of its own tells it: the row drawn afresh,
-// the owner told (LVN_ITEMCHANGED) and assistive technology too.
+// Sets a row's tick in its source and tells of it as a list that keeps its rows
+// would: the row drawn afresh, the owner told (LVN_ITEMCHANGED), assistive
+// technology too.
 void SetTick(HWND list, const RowSource& rows, int row, bool ticked) {
     bool was = rows.ticked(row);
+    if (was == ticked) return;
     rows.tick(row, ticked);
     ListView_RedrawItems(list, row, row);
-    if (was == ticked) return;
     NMLISTVIEW change = {};
     change.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_ITEMCHANGED)};
     change.iItem = row;
@@ -172,9 +173,8 @@ LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)
         if (focused >= 0) Toggle(list, focused);
         return 0;
     }
-    int rows = ListView_GetItemCount(list);
-    if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && rows > 0 &&
-        !StandardGivesChildren(list, rows, ROLE_SYSTEM_LISTITEM)) {
+    if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && ListView_GetItemCount(list) > 0 &&
+        !StandardGivesChildren(list, ListView_GetItemCount(list), ROLE_SYSTEM_LISTITEM)) {
         if (LRESULT answer = AnswerGetObject(list, wParam, lParam, std::make_unique<ListNode>(list)))
             return answer;
     }
@@ -207,7 +207,8 @@ void AnswerRowRequest(NMLVDISPINFOW* info) {
                                                        : exposed->rows.text(item.iItem, 0);
         lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
     }
-    if ((item.mask & LVIF_IMAGE) && item.iSubItem != 0) item.iImage = -1;  // pictures stand in the first column
+    if ((item.mask & LVIF_IMAGE) && item.iSubItem != 0)
+        item.iImage = -1;  // pictures stand in the first column
     if ((item.mask & LVIF_STATE) && item.iSubItem == 0 && exposed->rows.ticked) {
         item.state = (item.state & ~LVIS_STATEIMAGEMASK) |
                      INDEXTOSTATEIMAGEMASK(exposed->rows.ticked(item.iItem) ? 2 : 1);

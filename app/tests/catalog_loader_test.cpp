@@ -202,7 +202,7 @@ TEST_F(LoaderTest, FiftyThousandItemsAreListedInMultiTaskMode) {
     HWND handle = list.Handle();
     SendMessageW(handle, LVM_ENSUREVISIBLE, kLast, FALSE);
     RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW);
-    EXPECT_GT(ListView_GetTopIndex(handle), kItems - 30);
+    EXPECT_GT(SendMessageW(handle, LVM_GETTOPINDEX, 0, 0), kItems - 30);
     LVITEMW item = {LVIF_IMAGE | LVIF_STATE};
     item.iItem = kLast;
     item.stateMask = LVIS_STATEIMAGEMASK;

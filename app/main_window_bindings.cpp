@@ -26,10 +26,10 @@ void BindMainWindow() {
     f.On(kCategoryTree, OnCategorySelected);
     f.On(kSearchBox, [](const form::TextChange&) { OnSearchTextChanged(); });
     f.On(kItemListBox, OnRowDownloadButton);
+    f.List(kItemListView).ServeRows(State().mainView.MultiTaskRows());
     f.OnRowPicture(kItemListView, [](int row) { return State().mainView.RowPicture(row); });
     f.On(kSelectAllCheckBox, [](const Click&) { OnSelectAll(); });
     f.On(kSelectUpdatableCheckBox, [](const Click&) { OnSelectUpdatable(); });
-    f.On(kItemListView, [](const form::RowTick& t) { State().mainView.RowTicked(t.row, t.ticked); });
     f.On(kDownloadTickedButton, [](const Click&) { OnDownloadTickedButton(); });
     f.On(kRunAfterDownloadCheckBox, [](const Click&) { OnRunAfterDownloadClicked(); });
 

@@ -24,6 +24,7 @@ constexpr wchar_t kItemListView[] = L"超级列表框1";
 // "软件名称". The first column shows only the tick and the picture, and answers with
 // the title to screen readers, which take it as the row's name.
 constexpr int kItemListViewTitleColumn = 1;
+constexpr int kItemListViewStateColumn = 5;  // "状态"
 constexpr wchar_t kDownloadTickedButton[] = L"图形按钮1";
 constexpr wchar_t kSelectAllCheckBox[] = L"选择框1";
 constexpr wchar_t kSelectUpdatableCheckBox[] = L"选择框3";  // "全选可更新": every item with an update

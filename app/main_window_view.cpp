@@ -12,6 +12,7 @@
 #include "app/taskbar_progress.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/ini_reader.h"
+#include "catalog/installed_look.h"
 #include "catalog/item_list.h"
 #include "download/messages.h"
 #include "download/progress_monitor.h"
@@ -120,31 +121,22 @@ const wchar_t* ModeList() {
     return State().uiMode == kUiModeMulti ? kItemListView : kItemListBox;
 }
 
-void MainWindowView::KeepTicks() {
-    form::ListView list = Window().List(kItemListView);
-    if (list.RowCount() != (int)rowTitles_.size()) return;
-    for (int i = 0; i < (int)rowTitles_.size(); ++i) {
-        if (list.IsChecked(i))
-            ticked_.insert(rowTitles_[i]);
-        else
-            ticked_.erase(rowTitles_[i]);
-    }
-}
-
-void MainWindowView::BeginItemList() {
+void MainWindowView::BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog, size_t rows) {
     AppState& s = State();
     s.mainForm.SetRedraw(ModeList(), false);
     listImages_.clear();
     rowImages_.clear();
-    KeepTicks();
     if (s.uiMode == kUiModeMulti) {
-        form::ListView list = s.mainForm.List(kItemListView);
-        list.Clear();
-        rowTitles_.clear();
-        list.SetSmallImages(ImageList_Create(pictureSize_, pictureSize_, ILC_COLOR32, 0, 16));
+        s.mainForm.List(kItemListView).Clear();
+        listed_ = std::move(catalog);
+        rowSections_ = {};
+        rowSections_.reserve(rows);
+        s.mainForm.List(kItemListView)
+            .SetSmallImages(ImageList_Create(pictureSize_, pictureSize_, ILC_COLOR32, 0, 16));
         s.mainForm.SetChecked(kSelectAllCheckBox, false);  // none of the new rows is ticked
     } else {
         s.itemListBox.Clear();
+        s.itemListBox.Reserve(int(rows));
     }
     PlaceLoadingPanel(kPanelOverList);
 }
@@ -159,36 +151,57 @@ void MainWindowView::AddItemRow(const catalog::ItemListRow& row) {
         if (!row.state.empty()) s.itemListBox.SetItemState(added, row.state, row.updatable);
         return;
     }
-    // Its picture file is read only if the row is ever shown: a long list fills at once.
-    form::ListView list = s.mainForm.List(kItemListView);
-    int added = list.AddRow(form::ListView::kPictureWhenShown,
-                            {L"", row.title, row.time, row.size, row.describe, row.state});
-    if (added < 0) return;
-    rowTitles_.resize(added, L"");
-    rowTitles_.push_back(row.title);
-    if (ticked_.count(row.title)) list.SetChecked(added, true);
+    // The row is drawn from the catalog when it is shown: a long list fills at once.
+    rowSections_.push_back(row.section);
+}
+
+std::wstring MainWindowView::RowTitle(int row) const {
+    if (!listed_ || row < 0 || row >= (int)rowSections_.size()) return {};
+    return catalog::SectionNameIn(*listed_, rowSections_[row]);
+}
+
+std::wstring MainWindowView::RowText(int row, int column) const {
+    std::wstring title = RowTitle(row);
+    if (column == kItemListViewTitleColumn || title.empty()) return title;
+    if (column == kItemListViewStateColumn)
+        return catalog::StateText(catalog::ItemInstalledState(
+            [&](const wchar_t* key) { return catalog::ReadValueIn(*listed_, title, key); }));
+    const wchar_t* keys[] = {nullptr, nullptr, L"Time", L"Bit", L"describe"};  // by column
+    if (column < 0 || column >= int(sizeof keys / sizeof *keys) || !keys[column]) return {};
+    return catalog::ReadValueIn(*listed_, title, keys[column]);
+}
+
+form::RowSource MainWindowView::MultiTaskRows() {
+    return {[this](int row, int column) { return RowText(row, column); },
+            [this](int row) { return ticked_.count(RowTitle(row)) > 0; },
+            [this](int row, bool ticked) {
+                std::wstring title = RowTitle(row);
+                if (title.empty()) return;
+                if (ticked)
+                    ticked_.insert(title);
+                else
+                    ticked_.erase(title);
+                ShowTickedCount();
+            }};
 }
 
 void MainWindowView::SetTicks(const std::vector<std::wstring>& titles, bool tick) {
-    KeepTicks();
     for (const std::wstring& title : titles) {
         if (tick)
             ticked_.insert(title);
         else
             ticked_.erase(title);
     }
-    form::ListView list = Window().List(kItemListView);
-    if (list.RowCount() == (int)rowTitles_.size())
-        for (int i = 0; i < (int)rowTitles_.size(); ++i) list.SetChecked(i, ticked_.count(rowTitles_[i]) > 0);
-    ShowTickedCount();  // ticks of items not shown count too
+    Window().List(kItemListView).RedrawRows();  // the rows read their ticks as they are drawn
+    ShowTickedCount();                          // ticks of items not shown count too
 }
 
 // One picture in the image list for all the rows that show the same one.
 int MainWindowView::RowPicture(int row) {
-    if (row < 0) return -1;
+    if (row < 0 || row >= (int)rowSections_.size()) return -1;
     if (row < (int)rowImages_.size() && rowImages_[row] >= 0) return rowImages_[row];
     form::ListView list = State().mainForm.List(kItemListView);
-    sys::SharedBytes bytes = catalog::MultiTaskRowPicture(list.Text(row, kItemListViewTitleColumn));
+    sys::SharedBytes bytes = catalog::MultiTaskRowPicture(RowTitle(row));
     sys::Sha256 digest;
     digest.Add(bytes->data(), bytes->size());
     std::string key = digest.Finish();
@@ -215,7 +228,9 @@ void MainWindowView::ScaleRowPictures(int size) {
 }
 
 void MainWindowView::EndItemList() {
-    State().mainForm.SetRedraw(ModeList(), true);
+    AppState& s = State();
+    if (s.uiMode == kUiModeMulti) s.mainForm.List(kItemListView).SetRowCount(int(rowSections_.size()));
+    s.mainForm.SetRedraw(ModeList(), true);
 }
 
 void MainWindowView::ShowDownloadPage(const std::wstring& downloadDirectory) {
@@ -338,25 +353,10 @@ HWND MainWindowView::OwnerWindow() {
     return Window().Handle();
 }
 
-void MainWindowView::RowTicked(int row, bool ticked) {
-    // A row being added has no title yet: its tick, if any, follows once it has.
-    if (row < 0 || row >= (int)rowTitles_.size() || rowTitles_[row].empty()) return;
-    if (ticked)
-        ticked_.insert(rowTitles_[row]);
-    else
-        ticked_.erase(rowTitles_[row]);
-    ShowTickedCount();
-}
-
 void MainWindowView::Untick(const std::vector<std::wstring>& titles) {
-    KeepTicks();
-    std::set<std::wstring> gone(titles.begin(), titles.end());
-    form::ListView list = Window().List(kItemListView);
-    for (int i = 0; i < (int)rowTitles_.size() && i < list.RowCount(); ++i)
-        if (gone.count(rowTitles_[i])) list.SetChecked(i, false);
-    for (const std::wstring& title : titles) ticked_.erase(title);
-    if (!titles.empty()) Window().SetChecked(kSelectAllCheckBox, false);  // not all are ticked any more
-    ShowTickedCount();
+    if (titles.empty()) return;
+    SetTicks(titles, false);
+    Window().SetChecked(kSelectAllCheckBox, false);  // not all are ticked any more
 }
 
 void MainWindowView::ShowTickedCount() {
@@ -366,7 +366,6 @@ void MainWindowView::ShowTickedCount() {
 // Every ticked item, also of the categories not shown, in catalog order; items the
 // catalog no longer has are left out.
 std::vector<std::wstring> MainWindowView::TickedTitles() {
-    KeepTicks();
     std::vector<std::wstring> titles;
     if (ticked_.empty()) return titles;
     for (const std::wstring& title : catalog::IniSnapshot(catalog::CurrentCatalog().doc).SectionNames())

@@ -3,13 +3,16 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "catalog/loader_view.h"
 #include "download/download_view.h"
+#include "form/list_view.h"
 
 namespace app {
 
@@ -29,7 +32,7 @@ public:
     bool AskStartupPassword(std::wstring& entered) override;
     void RefuseStartupPassword() override;
     catalog::UiMode ListMode() override;
-    void BeginItemList() override;
+    void BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog, size_t rows) override;
     void AddItemRow(const catalog::ItemListRow& row) override;
     void EndItemList() override;
 
@@ -53,29 +56,30 @@ public:
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
     void Untick(const std::vector<std::wstring>& titles) override;
-    // A row of the multi-task list ticked or unticked, by the user or by the program.
-    void RowTicked(int row, bool ticked);
 
     // Ticks or clears the items of these titles, shown or not (the multi-task list).
     void SetTicks(const std::vector<std::wstring>& titles, bool tick);
 
-    // The multi-task list's image for a row being drawn the first time.
+    // The multi-task list's rows as it draws them: their texts and ticks.
+    form::RowSource MultiTaskRows();
+    // The multi-task list's image for a row being drawn.
     int RowPicture(int row);
     // The multi-task list's pictures at size pixels square (at the window's DPI),
     // its check boxes in the middle of rows that high.
     void ScaleRowPictures(int size);
 
 private:
-    // Takes the ticks of the multi-task list's rows into ticked_.
-    void KeepTicks();
+    std::wstring RowTitle(int row) const;
+    std::wstring RowText(int row, int column) const;
     // "已选 n 个": the ticks of every category.
     void ShowTickedCount();
 
     // The ticked items of the multi-task list by title: a tick belongs to the item, and
     // stays while other categories or a search are listed.
     std::set<std::wstring> ticked_;
-    // The titles of the multi-task list's rows, in row order.
-    std::vector<std::wstring> rowTitles_;
+    // The catalog listed, and the place in it (IniDoc::sections) of each multi-task row.
+    std::shared_ptr<const catalog::IniDoc> listed_;
+    std::vector<uint32_t> rowSections_;
     // The multi-task list's image of each distinct picture (by its digest) of the list shown.
     std::map<std::string, int> listImages_;
     // Each row's image once known: the list asks again when it asks a row's name too.

@@ -1,5 +1,5 @@
 // How long listing a long category takes and what the listed rows cost in memory:
-// catalogs of 500 and 5000 items in one category, in both modes. Each case runs in a
+// catalogs of 500, 5000 and 50,000 items in one category, in both modes. Each case runs in a
 // process of its own, which opens the main window as the program does, picks another
 // category and then the long one as a user would, and times that pick until the
 // last row is listed and until the first screen of rows is drawn (the goals hold for
@@ -27,9 +27,11 @@
 
 namespace {
 
+const double kMaxSeconds50000 = 1.0;
 const double kMaxSeconds5000 = 1.0;
 const double kMaxSeconds500 = 0.150;
-const double kMaxMegabytesAboveFloor = 12.0;
+const double kMaxMegabytesAboveFloor = 12.0;  // 5000 rows
+const double kMaxMegabytes50000 = 80.0;       // the whole process with 50,000 rows
 
 std::wstring Folder() {
     wchar_t temp[MAX_PATH];
@@ -129,20 +131,24 @@ Result RunChild(const wchar_t* args) {
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && std::wstring(argv[1]) == L"--case") return RunCase(_wtoi(argv[2]), _wtoi(argv[3]));
     CreateDirectoryW(Folder().c_str(), nullptr);
-    for (int items : {500, 5000}) WriteCatalog(items);
+    for (int items : {500, 5000, 50000}) WriteCatalog(items);
     Result floor = RunChild(L"--case 1 0");
     printf("floor (the main window, no rows): %.1f MB peak working set\n", floor.megabytes);
     bool ok = floor.megabytes > 0;
     for (int mode : {1, 2}) {
-        for (int items : {500, 5000}) {
+        for (int items : {500, 5000, 50000}) {
             std::wstring args = L"--case " + std::to_wstring(mode) + L" " + std::to_wstring(items);
             Result r = RunChild(args.c_str());
-            double limit = items == 5000 ? kMaxSeconds5000 : kMaxSeconds500;
+            double limit = items == 50000  ? kMaxSeconds50000
+                           : items == 5000 ? kMaxSeconds5000
+                                           : kMaxSeconds500;
             bool timeOk = r.seconds >= 0 && r.seconds < limit;
-            bool memoryOk = items != 5000 || r.megabytes - floor.megabytes <= kMaxMegabytesAboveFloor;
+            bool memoryOk = items == 500 ||
+                            (items == 5000 && r.megabytes - floor.megabytes <= kMaxMegabytesAboveFloor) ||
+                            (items == 50000 && r.megabytes <= kMaxMegabytes50000);
             bool rowsOk = r.rows == items;
             printf(
-                "%s mode, %4d items: %7.3f s to the last row, %7.3f s drawn (goal < %.3f), %d rows, %.1f MB "
+                "%s mode, %5d items: %7.3f s to the last row, %7.3f s drawn (goal < %.3f), %d rows, %.1f MB "
                 "peak (floor + %.1f)%s\n",
                 mode == 1 ? "single-download" : "multi-task     ", items, r.listed, r.seconds, limit, r.rows,
                 r.megabytes, r.megabytes - floor.megabytes,

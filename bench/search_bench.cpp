@@ -4,7 +4,10 @@
 // figure is the best of several runs, for a word found in one item of ten, a Latin
 // word in another letter case and a word found nowhere.
 //
-//   search_bench.exe        exits with 1 when 5000 items take 50 ms or more
+// The first search of a catalog also makes its index (the folded texts of its items),
+// once: that run is shown beside the best.
+//
+//   search_bench.exe        exits with 1 when 5000 or 50,000 items take 50 ms or more
 #include <windows.h>
 
 #include <cstdio>
@@ -19,7 +22,7 @@
 
 namespace {
 
-const double kMaxSeconds5000 = 0.050;
+const double kMaxSeconds = 0.050;
 const int kRuns = 5;
 
 // A view that only counts the rows it is given.
@@ -38,7 +41,7 @@ public:
     bool AskStartupPassword(std::wstring&) override { return false; }
     void RefuseStartupPassword() override {}
     catalog::UiMode ListMode() override { return mode_; }
-    void BeginItemList() override { rows = 0; }
+    void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override { rows = 0; }
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }
     void EndItemList() override {}
 
@@ -77,13 +80,14 @@ void WriteCatalog(int items) {
     catalog::LoadCatalog();
 }
 
-double BestSeconds(catalog::UiMode mode, const std::wstring& typed, int& rows) {
+double BestSeconds(catalog::UiMode mode, const std::wstring& typed, int& rows, double& first) {
     double best = 1e9;
     for (int run = 0; run < kRuns; ++run) {
         CountingView view(mode);
         double start = Seconds();
         catalog::PopulateSearchResults(view, typed);
         double took = Seconds() - start;
+        if (run == 0) first = took;
         if (took < best) best = took;
         rows = view.rows;
     }
@@ -99,15 +103,16 @@ int wmain() {
         for (catalog::UiMode mode : {catalog::kUiModeSingle, catalog::kUiModeMulti}) {
             for (const wchar_t* typed : {L"工具", L"WINDOWS 条目 4999", L"没有这个词"}) {
                 int rows = 0;
-                double seconds = BestSeconds(mode, typed, rows);
-                std::printf("%6d items, %s mode, %-20s %5d rows  %7.1f ms\n", items,
-                            mode == catalog::kUiModeMulti ? "multi " : "single", sys::ToGbk(typed).c_str(),
-                            rows, seconds * 1000);
-                if (items == 5000 && seconds >= kMaxSeconds5000) within = false;
+                double first = 0;
+                double seconds = BestSeconds(mode, typed, rows, first);
+                std::printf("%6d items, %s mode, %-20s %5d rows  %7.1f ms (first of the run %7.1f ms)\n",
+                            items, mode == catalog::kUiModeMulti ? "multi " : "single",
+                            sys::ToGbk(typed).c_str(), rows, seconds * 1000, first * 1000);
+                if (seconds >= kMaxSeconds) within = false;
             }
         }
     }
     DeleteFileW(CatalogFile().c_str());
-    std::printf(within ? "within the goal (5000 items under 50 ms)\n" : "ABOVE THE GOAL\n");
+    std::printf(within ? "within the goal (5000 and 50,000 items under 50 ms)\n" : "ABOVE THE GOAL\n");
     return within ? 0 : 1;
 }

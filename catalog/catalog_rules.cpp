@@ -60,44 +60,12 @@ wchar_t FoldCase(wchar_t c) {
     return c;
 }
 
-wchar_t FoldLetter(wchar_t c) {
-    if (c >= 0xFF01 && c <= 0xFF5E) return FoldCase(wchar_t(c - 0xFEE0));  // full-width: as ASCII
-    return FoldCase(c);
-}
-
-// Folded as it is compared: a search runs over every item as the user types, and
-// makes no copy of any.
-bool Holds(std::wstring_view text, const std::wstring& key) {
-    if (key.size() > text.size()) return false;
-    for (size_t at = 0; at + key.size() <= text.size(); ++at) {
-        size_t i = 0;
-        while (i < key.size() && FoldLetter(text[at + i]) == key[i]) ++i;
-        if (i == key.size()) return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-std::wstring FoldForSearch(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) c = FoldLetter(c);
-    return out;
-}
 
 std::wstring FoldLetterCase(std::wstring_view text) {
     std::wstring out(text);
     for (wchar_t& c : out) c = FoldCase(c);
     return out;
-}
-
-std::wstring SearchKey(const std::wstring& typed) {
-    return FoldForSearch(sys::Trim(typed));
-}
-
-bool MatchesSearch(const std::wstring& key, std::wstring_view title, std::wstring_view describe,
-                   std::wstring_view describe1) {
-    return Holds(title, key) || Holds(describe, key) || Holds(describe1, key);
 }
 
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title) {

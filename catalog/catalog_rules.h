@@ -3,7 +3,6 @@
 #pragma once
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "catalog/http_body.h"
 
@@ -31,21 +30,9 @@ bool ListedInMultiTaskMode(const KeyReader& read);
 // The two-line description of a row in the single-download list.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
-// Search: letters folded to one case, so "WIN" finds "Win" and "ｗｉｎ" (Latin, Greek and
-// Cyrillic letters; full-width letters, digits and signs as their ASCII forms; other
-// characters stay as they are).
-std::wstring FoldForSearch(std::wstring_view text);
-
-// The same letters folded to one case, nothing else: for names that must match exactly.
+// Latin, Greek and Cyrillic letters folded to one case, nothing else: for names that
+// must match exactly whatever their letter case (installed programs).
 std::wstring FoldLetterCase(std::wstring_view text);
-
-// The search text as it is matched: blanks at both ends removed, folded. Empty: no search.
-std::wstring SearchKey(const std::wstring& typed);
-
-// A search (its SearchKey, not empty) finds the item when its title, describe or describe1
-// holds it.
-bool MatchesSearch(const std::wstring& key, std::wstring_view title, std::wstring_view describe,
-                   std::wstring_view describe1);
 
 // The item's picture file in the work directory: title + ".ico". Empty when the title
 // would name a file elsewhere (a path, a drive, ".."), a device ("NUL", "LPT1") or no

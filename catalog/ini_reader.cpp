@@ -410,6 +410,11 @@ IniSnapshot::IniSnapshot(const std::wstring& file) : doc_(LoadIni(IniFullPath(Sk
 IniSnapshot::IniSnapshot(std::shared_ptr<const IniDoc> doc)
     : doc_(doc ? std::move(doc) : std::make_shared<const IniDoc>()) {}
 
+std::wstring SectionNameIn(const IniDoc& doc, size_t index) {
+    if (index >= doc.sections.size()) return {};
+    return DecodeIni(doc.Text(doc.sections[index].name), doc.encoding);
+}
+
 std::vector<std::wstring> IniSnapshot::SectionNames() const {
     std::vector<std::wstring> names;
     names.reserve(doc_->sections.size());
@@ -440,6 +445,11 @@ std::wstring_view IniSnapshot::Value(const std::wstring& section, std::wstring_v
     size_t length = DecodeIni(bytes, doc_->encoding, text);
     blockUsed_ += length;
     return std::wstring_view(text, std::min(length, kValueLimit));
+}
+
+void IniSnapshot::ForgetValues() {
+    if (blocks_.size() > 1) blocks_.erase(blocks_.begin(), blocks_.end() - 1);
+    blockUsed_ = 0;
 }
 
 // Room for that many characters at the end of the last block, in a new block when it

@@ -69,6 +69,10 @@ std::wstring ReadValue(const std::wstring& file, const std::wstring& section, co
 // ReadValue's rules over text already parsed (a record the program carries, say).
 std::wstring ReadValueIn(const IniDoc& doc, const std::wstring& section, const std::wstring& key);
 
+// The name of the section at that place of the document (IniDoc::sections), as
+// SectionNames gives it; empty for a header without a name.
+std::wstring SectionNameIn(const IniDoc& doc, size_t index);
+
 // Many values of one file with one look at it: the file as it is now, read with the
 // rules of ReadValue (a population reads thousands of values; a file changed later is
 // seen by the next snapshot). One thread's: it remembers the section it read last.
@@ -84,6 +88,9 @@ public:
     // The text stays valid while the snapshot lives: a read copies nothing but the
     // value's characters, which the caller copies only if it keeps them.
     std::wstring_view Value(const std::wstring& section, std::wstring_view key) const;
+    // The values read so far are no longer needed: their room serves the next reads (a
+    // long list reads each row's values once, and keeps copies of what it shows).
+    void ForgetValues();
 
 private:
     wchar_t* Room(size_t characters) const;

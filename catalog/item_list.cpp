@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "catalog/catalog_loader.h"
@@ -10,10 +12,12 @@
 #include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
 #include "catalog/installed_look.h"
+#include "catalog/search_index.h"
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
+#include "sys/letter_case.h"
 #include "sys/program_files.h"
 #include "sys/text.h"
 
@@ -42,19 +46,60 @@ KeyReader ItemReader(const IniSnapshot& catalog, const std::wstring& title) {
     return [&catalog, title](const wchar_t* key) { return std::wstring(catalog.Value(title, key)); };
 }
 
-// Which items a list shows: those of one category, or, for a search, those of any
-// category that the search finds.
-struct ItemFilter {
-    std::wstring category;
-    std::wstring searchKey;  // SearchKey of the typed text; empty: list the category
-
-    bool Shows(const std::wstring& title, const IniSnapshot& catalog) const {
-        if (!searchKey.empty())
-            return MatchesSearch(searchKey, title, catalog.Value(title, L"describe"),
-                                 catalog.Value(title, L"describe1"));
-        return sys::AsciiUpper(catalog.Value(title, L"Type")) == sys::AsciiUpper(category);
-    }
+// The items a list shows, in catalog order, by their place in the catalog
+// (IniDoc::sections): those of one category, or those a search finds in all of them.
+struct Listing {
+    std::shared_ptr<const IniDoc> catalog;
+    std::vector<uint32_t> sections;
+    bool search = false;
 };
+
+// The search over one catalog: made at its first search, and kept while it is the
+// window's catalog. Only items of a category that [Type] lists are found, as only
+// those are listed. The window's thread alone searches.
+const SearchIndex& SearchIndexOf(const std::shared_ptr<const IniDoc>& catalog) {
+    static std::weak_ptr<const IniDoc> indexed;
+    static SearchIndex index;
+    bool same = !indexed.owner_before(catalog) && !catalog.owner_before(indexed) && !indexed.expired();
+    if (same) return index;
+    index = SearchIndex();
+    IniSnapshot snapshot(catalog);
+    std::set<std::wstring> categories;  // as the lists compare them
+    for (const std::wstring& category : snapshot.SectionValues(L"Type"))
+        categories.insert(sys::AsciiUpper(category));
+    for (size_t i = 0; i < catalog->sections.size(); ++i) {
+        snapshot.ForgetValues();  // the index holds its own copy
+        std::wstring title = SectionNameIn(*catalog, i);
+        if (title.empty() || !IsItemSection(title) ||
+            !categories.count(sys::AsciiUpper(snapshot.Value(title, L"Type"))))
+            continue;
+        index.Add(uint32_t(i),
+                  {title, snapshot.Value(title, L"describe"), snapshot.Value(title, L"describe1")});
+    }
+    index.Fold(sys::LowerLetters);
+    indexed = catalog;
+    return index;
+}
+
+Listing CategoryListing(const std::wstring& category) {
+    Listing listing{CurrentCatalog().doc};
+    IniSnapshot snapshot(listing.catalog);
+    std::wstring wanted = sys::AsciiUpper(category);
+    for (size_t i = 0; i < listing.catalog->sections.size(); ++i) {
+        snapshot.ForgetValues();
+        std::wstring title = SectionNameIn(*listing.catalog, i);
+        if (!title.empty() && IsItemSection(title) &&
+            sys::AsciiUpper(snapshot.Value(title, L"Type")) == wanted)
+            listing.sections.push_back(uint32_t(i));
+    }
+    return listing;
+}
+
+Listing SearchListing(const std::wstring& typed) {
+    Listing listing{CurrentCatalog().doc, {}, true};
+    listing.sections = SearchIndexOf(listing.catalog).Find(SearchKey(typed, sys::LowerLetters));
+    return listing;
+}
 
 int PictureResource(BuiltInPicture p) {
     switch (p) {
@@ -89,16 +134,16 @@ private:
 // Fetches the pictures of the listed items that have an ICONUrl and no picture
 // file yet, and keeps each in its file (network and disk only: any thread). Stops
 // when stop is set or abort is used.
-Pictures FetchMissingPictures(const ItemFilter& filter, const volatile LONG& stop, HttpAbort* abort) {
+Pictures FetchMissingPictures(const Listing& listing, const volatile LONG& stop, HttpAbort* abort) {
     Pictures fetched;
-    IniSnapshot catalog(CurrentCatalog().doc);
+    IniSnapshot catalog(listing.catalog);
     std::wstring work = sys::WorkDirectory();
-    for (const std::wstring& title : catalog.SectionNames()) {
+    for (uint32_t section : listing.sections) {
         if (stop) break;
-        // Most items have no picture to fetch: that is known before they are matched.
+        catalog.ForgetValues();
+        std::wstring title = SectionNameIn(*listing.catalog, section);
         if (!sys::IsBlank(catalog.Value(title, L"Icon")) || sys::IsBlank(catalog.Value(title, L"ICONUrl")))
             continue;
-        if (!IsItemSection(title) || !filter.Shows(title, catalog)) continue;
         std::wstring url(catalog.Value(title, L"ICONUrl"));
         std::wstring file = IconFilePath(work, title);
         if (!file.empty() && sys::FileExists(file)) continue;
@@ -140,35 +185,33 @@ private:
 };
 
 // Fills the list of the current mode (the window's thread).
-void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fetched, LONG mine) {
+void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetched, LONG mine) {
     if (mine != generation) return;
-    IniSnapshot catalog(CurrentCatalog().doc);
+    IniSnapshot catalog(listing.catalog);
     std::wstring work = sys::WorkDirectory();
     BuiltInPictures builtIn;
 
     bool multi = view.ListMode() == kUiModeMulti;
-    view.BeginItemList();
+    view.BeginItemList(listing.catalog, listing.sections.size());
     struct Ending {
         LoaderView& view;
         ~Ending() { view.EndItemList(); }
     } ending{view};
     FillPacer pacer;
     bool matched = false;
-    for (const std::wstring& title : catalog.SectionNames()) {
+    for (uint32_t section : listing.sections) {
         if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
-        if (!IsItemSection(title) || !filter.Shows(title, catalog)) continue;
-        KeyReader read = ItemReader(catalog, title);
-        matched = true;
+        catalog.ForgetValues();                    // the rows before hold copies of what they show
         ItemListRow row;
-        row.title = title;
+        row.title = SectionNameIn(*listing.catalog, section);
+        row.section = section;
+        KeyReader read = ItemReader(catalog, row.title);
+        matched = true;
         if (multi) {
             if (!ListedInMultiTaskMode(read)) continue;
-            row.time = read(L"Time");
-            row.size = read(L"Bit");
-            row.describe = read(L"describe");
         } else {
             bool hasAddress = HasDownloadAddress(read);
-            row.picture = RowPicture(read, IconFilePath(work, title), fetched, title, builtIn);
+            row.picture = RowPicture(read, IconFilePath(work, row.title), fetched, row.title, builtIn);
             row.description = RowDescription(read, hasAddress);
             row.downloadable = hasAddress;
         }
@@ -180,17 +223,17 @@ void FillItemList(LoaderView& view, const ItemFilter& filter, const Pictures& fe
     if (matched)
         view.HidePanel();
     else
-        view.ShowPanel(filter.searchKey.empty() ? EmptyListNotice() : NothingFoundNotice());
+        view.ShowPanel(listing.search ? NothingFoundNotice() : EmptyListNotice());
 }
 
-void Populate(LoaderView& view, const ItemFilter& filter, HttpAbort* abort) {
+void Populate(LoaderView& view, const Listing& listing, HttpAbort* abort) {
     LONG mine = InterlockedIncrement(&generation);
     Pictures fetched;
     if (view.OnUiThread()) {
         // Closing the window abandons the fetch at once, wherever it waits.
         HttpAbort own;
         form::RunKeepingWindowsAlive(
-            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(filter, stop, &own); },
+            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(listing, stop, &own); },
             [&] {
                 if (view.WindowOpen()) return true;
                 own.Abort();
@@ -198,9 +241,9 @@ void Populate(LoaderView& view, const ItemFilter& filter, HttpAbort* abort) {
             });
     } else {
         volatile LONG never = 0;
-        fetched = FetchMissingPictures(filter, never, abort);
+        fetched = FetchMissingPictures(listing, never, abort);
     }
-    view.RunOnUiThread([&] { FillItemList(view, filter, fetched, mine); });
+    view.RunOnUiThread([&] { FillItemList(view, listing, fetched, mine); });
 }
 
 }  // namespace
@@ -220,11 +263,11 @@ sys::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
 }
 
 void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {
-    Populate(view, {category, L""}, abort);
+    Populate(view, CategoryListing(category), abort);
 }
 
 void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {
-    Populate(view, {L"", SearchKey(typed)}, nullptr);
+    Populate(view, SearchListing(typed), nullptr);
 }
 
 }  // namespace catalog

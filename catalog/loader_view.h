@@ -2,13 +2,17 @@
 // window implements it (app/main_window_view.cpp); tests may record the calls.
 // Every operation but RunOnUiThread runs on the window's own thread.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sys/file_bytes.h"
 
 namespace catalog {
+
+struct IniDoc;
 
 enum UiMode { kUiModeNone = 0, kUiModeSingle = 1, kUiModeMulti = 2 };
 
@@ -23,17 +27,19 @@ struct PanelNotice {
 };
 
 // One item as a list shows it. The single-download list shows picture, title,
-// description and, for an item that can be downloaded, its button; the multi-task list
-// picture, title, time, size and describe. Both show the item's installed state.
+// description and, for an item that can be downloaded, its button. The multi-task
+// list keeps only the item's section and reads its title, Time, Bit and describe from
+// the catalog listed when the row is drawn, and asks MultiTaskRowPicture for its picture.
+// Both show the item's installed state.
 struct ItemListRow {
-    // Image file bytes, shared by the rows that show the same picture. Multi-task rows
-    // carry none: the list asks MultiTaskRowPicture when a row is first shown.
+    // Image file bytes, shared by the rows that show the same picture (single-download rows).
     sys::SharedBytes picture;
     std::wstring title;
     std::wstring description;
     bool downloadable = false;  // the item has a download address
-    std::wstring time, size, describe;
-    // Whether the item is installed ("已安装 …", "可更新 … → …", or empty), in both lists.
+    uint32_t section = 0;       // the item's place in the catalog listed (IniDoc::sections)
+    // Whether the item is installed ("已安装 …", "可更新 … → …", or empty): the
+    // single-download row shows it; the multi-task list reads it when drawn.
     std::wstring state;
     bool updatable = false;
 };
@@ -63,8 +69,8 @@ public:
 
     virtual UiMode ListMode() = 0;
     // Empties the list of the current mode, which is not redrawn until EndItemList;
-    // the panel moves over the list area.
-    virtual void BeginItemList() = 0;
+    // the panel moves over the list area. The rows to come, rows at most, are items of catalog.
+    virtual void BeginItemList(std::shared_ptr<const IniDoc> catalog, size_t rows) = 0;
     virtual void AddItemRow(const ItemListRow& row) = 0;
     virtual void EndItemList() = 0;
 };

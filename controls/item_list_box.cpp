@@ -494,6 +494,10 @@ void ItemListBox::SetDpi(int dpi) {
     InvalidateRect(listWindow_, nullptr, TRUE);
 }
 
+void ItemListBox::Reserve(int rows) {
+    SendMessageW(listWindow_, LB_INITSTORAGE, rows, 0);
+}
+
 // The rows that come next are new to the pointer: none is left looking hovered.
 void ItemListBox::Clear() {
     rows_.clear();

@@ -9,6 +9,7 @@
 #pragma once
 #include <windows.h>
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     // an empty row when there is none.
     ItemRow GetItem(int index) const;
     void Clear();
+    // Room in the list box for that many rows more, so that a long list fills at once.
+    void Reserve(int rows);
     HWND GetListWindow() const { return listWindow_; }
     // Changes the first row titled title and redraws it.
     void UpdateItem(const std::wstring& title, int number, const std::wstring& description,
@@ -106,7 +109,9 @@ private:
     int pressedIndex_ = -1;
     WindowSubclass ownerSubclass_;
     WindowSubclass listSubclass_;
-    std::vector<ItemRow> rows_;
+    // Rows never move once added: a long list grows without copying those it holds,
+    // and gives its memory back when cleared.
+    std::deque<ItemRow> rows_;
     HWND ownerWindow_ = nullptr;
     HWND listWindow_ = nullptr;
     sys::CallbackAdapter ownerEntry_;

@@ -327,13 +327,20 @@ LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, std::unique_p
     return answer > 0 ? answer : 0;
 }
 
-int StandardChildCount(HWND window) {
+bool StandardGivesChildren(HWND window, int count, long role) {
     IAccessible* standard = StandardObject(window);
-    if (!standard) return -1;
-    LONG count = 0;
-    HRESULT hr = standard->get_accChildCount(&count);
+    if (!standard) return false;
+    LONG children = 0;
+    VARIANT first, given;
+    VariantInit(&first);
+    VariantInit(&given);
+    first.vt = VT_I4;
+    first.lVal = 1;
+    bool gives = SUCCEEDED(standard->get_accChildCount(&children)) && children >= count &&
+                 SUCCEEDED(standard->get_accRole(first, &given)) && given.vt == VT_I4 && given.lVal == role;
+    VariantClear(&given);
     standard->Release();
-    return SUCCEEDED(hr) ? (int)count : -1;
+    return gives;
 }
 
 void RaiseAccessibleEvent(DWORD event, HWND window, int child) {

@@ -43,9 +43,10 @@ long WindowState(HWND window);
 // area, made from node; 0 for any other object asked for, or when it cannot be made.
 LRESULT AnswerGetObject(HWND window, WPARAM wParam, LPARAM lParam, std::unique_ptr<AccessibleNode> node);
 
-// Windows' own object for the client area, were the window not to answer: its
-// children count, -1 when Windows has none to give.
-int StandardChildCount(HWND window);
+// Whether Windows' own object for the client area, were the window not to answer,
+// gives at least count children in that role (Wine's gives a list view its header
+// alone, whatever its rows).
+bool StandardGivesChildren(HWND window, int count, long role);
 
 // Tells assistive technology that something of the window's client area changed
 // (EVENT_OBJECT_FOCUS, EVENT_OBJECT_SELECTION, EVENT_OBJECT_VALUECHANGE, ...):

@@ -22,11 +22,6 @@ struct TreeSelection {
 struct RowClick {
     int row;
 };
-// A row's tick set or taken off, by the user or by the program.
-struct RowTick {
-    int row;
-    bool ticked;
-};
 // A row's link clicked.
 struct RowLinkClick {
     int row;

@@ -102,7 +102,7 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
             break;
         case Kind::ListView:
             cls = WC_LISTVIEWW;
-            style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
+            style |= LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA;
             break;
         case Kind::CheckBox:
             cls = L"BUTTON";
@@ -512,10 +512,6 @@ void Form::On(const std::wstring& name, Handler<RowClick> handler) {
     HandlersOf(name).rowClick = std::move(handler);
 }
 
-void Form::On(const std::wstring& name, Handler<RowTick> handler) {
-    HandlersOf(name).rowTick = std::move(handler);
-}
-
 void Form::On(const std::wstring& name, Handler<RowLinkClick> handler) {
     HandlersOf(name).rowLinkClick = std::move(handler);
 }
@@ -541,9 +537,6 @@ void Form::AnswerRowPicture(NMLVDISPINFOW* info) {
     // The picture belongs to the row's first column only.
     if (source == rowPictures_.end() || !(info->item.mask & LVIF_IMAGE) || info->item.iSubItem != 0) return;
     info->item.iImage = source->second(info->item.iItem);
-    // Asked once per row, unless the row's name is asked with it: that must be
-    // asked every time, and would be kept too.
-    if (!(info->item.mask & LVIF_TEXT)) info->item.mask |= LVIF_DI_SETITEM;
 }
 
 template <typename Event>
@@ -635,18 +628,11 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
                 Fire(NameOf(nm->hwndFrom), &Handlers::treeSelection,
                      SelectionOf(*reinterpret_cast<NMTREEVIEWW*>(lp)));
             if (nm->code == LVN_GETDISPINFOW) {
-                AnswerRowName(reinterpret_cast<NMLVDISPINFOW*>(lp));
+                AnswerRowRequest(reinterpret_cast<NMLVDISPINFOW*>(lp));
                 AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
             }
-            if (nm->code == LVN_ITEMCHANGED) {
-                const NMLISTVIEW& change = *reinterpret_cast<NMLISTVIEW*>(lp);
-                TellRowChange(change);
-                UINT ticks = (change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK;
-                if ((change.uChanged & LVIF_STATE) && ticks && change.iItem >= 0)
-                    Fire(NameOf(nm->hwndFrom), &Handlers::rowTick,
-                         RowTick{change.iItem,
-                                 (change.uNewState & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2)});
-            }
+            if (nm->code == LVN_ODFINDITEMW) return -1;  // typed titles are found by the list's own helper
+            if (nm->code == LVN_ITEMCHANGED) TellRowChange(*reinterpret_cast<NMLISTVIEW*>(lp));
             if (nm->code == NM_SETFOCUS) MarkFirstRow(nm->hwndFrom);
             return 0;
         }

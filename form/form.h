@@ -119,7 +119,6 @@ public:
     void On(const std::wstring& name, Handler<TreeSelection> handler);
     void On(const std::wstring& name, Handler<RowClick> handler);
     void On(const std::wstring& name, Handler<RowLinkClick> handler);
-    void On(const std::wstring& name, Handler<RowTick> handler);
     void On(const std::wstring& name, Handler<Command> handler);
     void On(const std::wstring& name, Handler<Tick> handler);
     // A key pressed anywhere in the window (with Ctrl held, or not) runs handler
@@ -127,9 +126,8 @@ public:
     void OnKey(UINT virtualKey, bool ctrl, std::function<void()> handler);
     void OnCloseQuery(std::function<bool()> handler) { closeQuery_ = std::move(handler); }
     void OnDestroy(std::function<void()> handler) { destroyed_ = std::move(handler); }
-    // A list view whose rows were added with ListView::kPictureWhenShown: picture
-    // answers a row's index among the list's small pictures when the row is first
-    // drawn, and the list keeps it.
+    // A list view's pictures: picture answers a row's index among the list's small
+    // pictures whenever the row is drawn (the list keeps none).
     void OnRowPicture(const std::wstring& name, std::function<int(int row)> picture);
     // Paints over the form's background, before its controls.
     void OnPaint(std::function<void(HDC)> painter) { painter_ = std::move(painter); }
@@ -177,7 +175,6 @@ private:
         Handler<TreeSelection> treeSelection;
         Handler<RowClick> rowClick;
         Handler<RowLinkClick> rowLinkClick;
-        Handler<RowTick> rowTick;
         Handler<Command> command;
         Handler<Tick> tick;
     };

@@ -1,6 +1,7 @@
 #include "form/list_view.h"
 
 #include <oleacc.h>
+#include <windowsx.h>
 
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@ struct Exposed {
     WNDPROC previous = nullptr;
     int nameColumn = -1;  // the column whose text names a row; -1: the first column's own
     int painting = 0;     // paints under way
+    RowSource rows;
 };
 
 std::map<HWND, Exposed>& ExposedLists() {
@@ -78,7 +80,7 @@ public:
         long state = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE;
         if (item & LVIS_SELECTED) state |= STATE_SYSTEM_SELECTED;
         if ((item & LVIS_FOCUSED) && GetFocus() == list_) state |= STATE_SYSTEM_FOCUSED;
-        if (ListView_GetCheckState(list_, row_) > 0) state |= STATE_SYSTEM_CHECKED;
+        if (ListView(list_).IsChecked(row_)) state |= STATE_SYSTEM_CHECKED;
         return state;
     }
     bool Location(RECT& screen) const override {
@@ -126,14 +128,53 @@ LRESULT Paint(WNDPROC previous, HWND list, UINT message, WPARAM wParam, LPARAM l
     return result;
 }
 
+// Sets a row's tick in its source and tells of it as a list that keeps its rows
+// would: the row drawn afresh, the owner told (LVN_ITEMCHANGED), assistive
+// technology too.
+void SetTick(HWND list, const RowSource& rows, int row, bool ticked) {
+    bool was = rows.ticked(row);
+    if (was == ticked) return;
+    rows.tick(row, ticked);
+    ListView_RedrawItems(list, row, row);
+    NMLISTVIEW change = {};
+    change.hdr = {list, UINT_PTR(GetDlgCtrlID(list)), UINT(LVN_ITEMCHANGED)};
+    change.iItem = row;
+    change.uChanged = LVIF_STATE;
+    change.uOldState = INDEXTOSTATEIMAGEMASK(was ? 2 : 1);
+    change.uNewState = INDEXTOSTATEIMAGEMASK(ticked ? 2 : 1);
+    SendMessageW(GetParent(list), WM_NOTIFY, change.hdr.idFrom, reinterpret_cast<LPARAM>(&change));
+    RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE, list, row);
+}
+
+void Toggle(HWND list, int row) {
+    Exposed* exposed = ExposedList(list);
+    if (exposed && row >= 0 && row < ListView_GetItemCount(list))
+        SetTick(list, exposed->rows, row, !exposed->rows.ticked(row));
+}
+
 LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     Exposed* exposed = ExposedList(list);
     if (!exposed) return DefWindowProcW(list, message, wParam, lParam);
     WNDPROC previous = exposed->previous;
     if (message == WM_PAINT || message == WM_PRINTCLIENT)
         return Paint(previous, list, message, wParam, lParam);
+    // A tick is the source's: the list keeps none to change.
+    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && exposed->rows.tick) {
+        LVHITTESTINFO hit = {};
+        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
+            SetFocus(list);
+            Toggle(list, hit.iItem);
+            return 0;
+        }
+    }
+    if (message == WM_KEYDOWN && wParam == VK_SPACE && exposed->rows.tick) {
+        int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+        if (focused >= 0) Toggle(list, focused);
+        return 0;
+    }
     if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && ListView_GetItemCount(list) > 0 &&
-        StandardChildCount(list) < ListView_GetItemCount(list)) {
+        !StandardGivesChildren(list, ListView_GetItemCount(list), ROLE_SYSTEM_LISTITEM)) {
         if (LRESULT answer = AnswerGetObject(list, wParam, lParam, std::make_unique<ListNode>(list)))
             return answer;
     }
@@ -152,16 +193,27 @@ void ExposeRows(HWND list) {
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
 }
 
-bool AnswerRowName(NMLVDISPINFOW* info) {
+void AnswerRowRequest(NMLVDISPINFOW* info) {
     HWND list = info->hdr.hwndFrom;
     Exposed* exposed = ExposedList(list);
-    if (!exposed || exposed->nameColumn < 0 || !(info->item.mask & LVIF_TEXT) || info->item.iSubItem != 0 ||
-        !info->item.pszText || info->item.cchTextMax <= 0)
-        return false;
-    std::wstring name =
-        exposed->painting ? std::wstring() : CellText(list, info->item.iItem, exposed->nameColumn);
-    lstrcpynW(info->item.pszText, name.c_str(), info->item.cchTextMax);
-    return true;
+    LVITEMW& item = info->item;
+    if (!exposed || !exposed->rows.text || item.iItem < 0 || item.iItem >= ListView_GetItemCount(list))
+        return;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        // The first column shows only the tick and the picture; asked otherwise, it names the row.
+        std::wstring text = item.iSubItem != 0         ? exposed->rows.text(item.iItem, item.iSubItem)
+                            : exposed->painting        ? std::wstring()
+                            : exposed->nameColumn >= 0 ? exposed->rows.text(item.iItem, exposed->nameColumn)
+                                                       : exposed->rows.text(item.iItem, 0);
+        lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+    }
+    if ((item.mask & LVIF_IMAGE) && item.iSubItem != 0)
+        item.iImage = -1;  // pictures stand in the first column
+    if ((item.mask & LVIF_STATE) && item.iSubItem == 0 && exposed->rows.ticked) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) |
+                     INDEXTOSTATEIMAGEMASK(exposed->rows.ticked(item.iItem) ? 2 : 1);
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+    }
 }
 
 void ListView::AddColumns(const std::vector<Column>& columns) {
@@ -179,8 +231,6 @@ void ListView::SetColumnWidths(const std::vector<int>& widths) {
 }
 
 void ListView::CentreCheckBoxes(int height) {
-    std::vector<bool> ticked;
-    for (int i = 0; i < RowCount(); ++i) ticked.push_back(IsChecked(i));
     // Turned off and on, the list makes its check-box pictures afresh at its DPI.
     DWORD style = ListView_GetExtendedListViewStyle(list_);
     ListView_SetExtendedListViewStyle(list_, style & ~LVS_EX_CHECKBOXES);
@@ -210,11 +260,23 @@ void ListView::CentreCheckBoxes(int height) {
         }
         if (ListView_SetImageList(list_, padded, LVSIL_STATE) == own) ImageList_Destroy(own);
     }
-    for (size_t i = 0; i < ticked.size(); ++i) SetChecked(int(i), ticked[i]);
+    // The ticks are the source's; the list asks for them again.
+    ListView_SetCallbackMask(list_, LVIS_STATEIMAGEMASK);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+void ListView::ServeRows(RowSource source) {
+    if (Exposed* exposed = ExposedList(list_)) exposed->rows = std::move(source);
+    ListView_SetCallbackMask(list_, LVIS_STATEIMAGEMASK);
+}
+
+void ListView::SetRowCount(int rows) {
+    ListView_SetItemCountEx(list_, rows, 0);
+    InvalidateRect(list_, nullptr, TRUE);
 }
 
 void ListView::Clear() {
-    ListView_DeleteAllItems(list_);
+    SetRowCount(0);
 }
 
 void ListView::SetSmallImages(HIMAGELIST images) {
@@ -232,26 +294,11 @@ void ListView::NameRowsBy(int column) {
 }
 
 void ListView::ForgetRowPictures() {
-    for (int row = 0; row < RowCount(); ++row) {
-        LVITEMW item = {LVIF_IMAGE};
-        item.iItem = row;
-        item.iImage = kPictureWhenShown;
-        ListView_SetItem(list_, &item);
-    }
+    InvalidateRect(list_, nullptr, TRUE);  // the list keeps none: it asks as it draws
 }
 
-int ListView::AddRow(int image, const std::vector<std::wstring>& texts) {
-    LVITEMW item = {LVIF_TEXT | LVIF_IMAGE};
-    item.iItem = RowCount();
-    item.pszText = const_cast<wchar_t*>(texts.empty() ? L"" : texts[0].c_str());
-    Exposed* exposed = ExposedList(list_);
-    if (exposed && exposed->nameColumn >= 0) item.pszText = LPSTR_TEXTCALLBACKW;
-    item.iImage = image;
-    int row = ListView_InsertItem(list_, &item);
-    if (row < 0) return -1;
-    for (size_t c = 1; c < texts.size(); ++c)
-        ListView_SetItemText(list_, row, int(c), const_cast<wchar_t*>(texts[c].c_str()));
-    return row;
+void ListView::RedrawRows() {
+    InvalidateRect(list_, nullptr, FALSE);
 }
 
 int ListView::RowCount() const {
@@ -263,11 +310,14 @@ std::wstring ListView::Text(int row, int column) const {
 }
 
 bool ListView::IsChecked(int row) const {
-    return ListView_GetCheckState(list_, row) != 0;
+    Exposed* exposed = ExposedList(list_);
+    return exposed && exposed->rows.ticked && row >= 0 && row < RowCount() && exposed->rows.ticked(row);
 }
 
 void ListView::SetChecked(int row, bool checked) {
-    ListView_SetCheckState(list_, row, checked);
+    Exposed* exposed = ExposedList(list_);
+    if (exposed && exposed->rows.tick && row >= 0 && row < RowCount())
+        SetTick(list_, exposed->rows, row, checked);
 }
 
 }  // namespace form

@@ -1,22 +1,33 @@
 // A report-style list view with check boxes as the program uses it: rows of texts
-// with a small picture each.
+// with a small picture each. The list keeps no row of its own (LVS_OWNERDATA): what a
+// row shows, its tick included, is asked of its RowSource when it is drawn, so a list
+// of any length costs the same to fill.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace form {
 
+// What the rows of a list show, asked by row and column whenever they are drawn or read.
+struct RowSource {
+    std::function<std::wstring(int row, int column)> text;
+    std::function<bool(int row)> ticked;
+    std::function<void(int row, bool ticked)> tick;
+};
+
 // Gives the rows to assistive technology where Windows' own object of the list
-// gives fewer children than rows (Wine's gives its header only): each named by its
-// first column, the others its description.
+// gives no rows (Wine's gives its header only): each named by its first column,
+// the others its description.
 void ExposeRows(HWND list);
 
-// Answers the first column's text of a list whose rows are named by another
-// column (ListView::NameRowsBy); false when the question is not that.
-bool AnswerRowName(NMLVDISPINFOW* info);
+// Answers what a list asks of its rows (LVN_GETDISPINFO): texts and ticks from its
+// RowSource, the first column's text from the column that names the rows
+// (ListView::NameRowsBy). The pictures are the form's (Form::OnRowPicture).
+void AnswerRowRequest(NMLVDISPINFOW* info);
 
 class ListView {
 public:
@@ -35,26 +46,27 @@ public:
     // tall, the box in its middle, as Windows draws it at the list's DPI. Ticks stay.
     void CentreCheckBoxes(int height);
 
+    // Where the rows come from; the list starts with none.
+    void ServeRows(RowSource source);
+    // Shows rows 0 to rows - 1 of the source, all drawn afresh.
+    void SetRowCount(int rows);
     void Clear();
     // Gives the list a new set of small pictures; the previous set is destroyed.
     void SetSmallImages(HIMAGELIST images);
     // Adds a copy of the bitmap to the small pictures; answers its index, -1 on failure.
     int AddSmallImage(HBITMAP bitmap);
-    // The image of a row whose picture is looked up when the row is first drawn
-    // (Form::OnRowPicture).
-    static constexpr int kPictureWhenShown = I_IMAGECALLBACK;
     // The first column, which shows only the tick and the picture, answers with
-    // the text of column (a row's name for screen readers) to whoever asks for it,
-    // and the rows added from now on show nothing there.
+    // the text of column (a row's name for screen readers) to whoever asks for it.
     void NameRowsBy(int column);
-    // Every row's picture is looked up again when the row is next drawn.
+    // Every row's picture is looked up again when the row is next drawn (Form::OnRowPicture).
     void ForgetRowPictures();
-    // Appends a row: texts[i] in column i (the first one left out when the rows are
-    // named by another column). Answers its index, -1 when refused.
-    int AddRow(int image, const std::vector<std::wstring>& texts);
+    // Every row is drawn afresh from its source: texts and ticks changed behind the list.
+    void RedrawRows();
     int RowCount() const;
     std::wstring Text(int row, int column) const;
     bool IsChecked(int row) const;
+    // Ticks as the user does: the source is told, the row drawn afresh, and the owner
+    // told as of any list's tick (LVN_ITEMCHANGED with the state picture).
     void SetChecked(int row, bool checked);
 
 private:

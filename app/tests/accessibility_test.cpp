@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
 #include "download/messages.h"
@@ -143,16 +144,17 @@ private:
 
 class AccessibilityTest : public DownloadWindowTest {
 protected:
-    // Two items with an address and one without, in one category.
+    // Two items with an address and one without, in one category; one item in another.
     void OpenCatalog(int uiMode) {
         for (const wchar_t* file : {L"acc-a.bin", L"acc-b.bin"}) Remove(Target(file));
         Open(
-            L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n"
+            L"[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n2=U\r\n"
             L"[甲软件]\r\nType=T\r\nSoftUrl={SERVER}/gen/2000\r\nFile=acc-a.bin\r\ndescribe=第一个\r\n"
             L"Time=2026-01-02\r\nBit=2KB\r\n"
             L"[乙软件]\r\nType=T\r\nSoftUrl={SERVER}/gen/3000\r\nFile=acc-b.bin\r\ndescribe=第二个\r\n"
             L"Time=2026-03-04\r\nBit=3KB\r\n"
-            L"[说明]\r\nType=T\r\ndescribe=没有地址\r\n",
+            L"[说明]\r\nType=T\r\ndescribe=没有地址\r\n"
+            L"[丙软件]\r\nType=U\r\nSoftUrl={SERVER}/gen/10\r\nFile=acc-c.bin\r\nTime=2026-05-06\r\n",
             uiMode);
         SetForegroundWindow(Form().Handle());
         test::Pump(100);
@@ -212,6 +214,48 @@ TEST_F(AccessibilityTest, TheItemListNamesItsRowsAndTheirButtons) {
     EXPECT_EQ(ChildCount(list.get()), 0);
 }
 
+// What a screen reader finds of each row of a list: child n as an object of its own,
+// or, where Windows' own object gives its rows as plain children, through the list.
+struct RowSeen {
+    std::wstring name;
+    long role = -1;
+    bool checked = false;
+    std::wstring description;
+    bool operator==(const RowSeen& o) const {
+        return name == o.name && role == o.role && checked == o.checked;
+    }
+};
+
+std::vector<RowSeen> RowsSeen(HWND window) {
+    std::vector<RowSeen> rows;
+    Held<IAccessible> list = ObjectOf(window);
+    if (!list.get()) return rows;
+    for (long n = 1; n <= ChildCount(list.get()); ++n) {
+        RowSeen seen;
+        if (Held<IAccessible> row = ChildOf(list.get(), n); row.get()) {
+            seen = {Name(row.get()), Role(row.get()), (State(row.get()) & STATE_SYSTEM_CHECKED) != 0,
+                    Description(row.get())};
+        } else {
+            VARIANT id, v;
+            VariantInit(&id);
+            id.vt = VT_I4;
+            id.lVal = n;
+            BSTR name = nullptr;
+            if (list->get_accName(id, &name) == S_OK && name) seen.name = name;
+            SysFreeString(name);
+            VariantInit(&v);
+            if (list->get_accRole(id, &v) == S_OK && v.vt == VT_I4) seen.role = v.lVal;
+            VariantInit(&v);
+            if (list->get_accState(id, &v) == S_OK && v.vt == VT_I4)
+                seen.checked = v.lVal & STATE_SYSTEM_CHECKED;
+        }
+        rows.push_back(seen);
+    }
+    return rows;
+}
+
+// Every row has its title and role, however many rows the list shows: a category of
+// three, a category of one, a search that finds one.
 TEST_F(AccessibilityTest, TheMultiTaskListNamesItsRowsByTheirTitles) {
     OpenCatalog(2);
     form::ListView view = Form().List(app::kItemListView);
@@ -219,32 +263,24 @@ TEST_F(AccessibilityTest, TheMultiTaskListNamesItsRowsByTheirTitles) {
     ASSERT_EQ(view.RowCount(), 3);
     EXPECT_EQ(view.Text(0, 0), L"甲软件");
     view.SetChecked(1, true);
-    Held<IAccessible> list = ObjectOf(view.Handle());
-    ASSERT_TRUE(list.get());
-    ASSERT_EQ(ChildCount(list.get()), 3);
-    const wchar_t* titles[] = {L"甲软件", L"乙软件", L"说明"};
-    for (long n = 1; n <= 3; ++n) {
-        SCOPED_TRACE(n);
-        Held<IAccessible> row = ChildOf(list.get(), n);
-        VARIANT id;
-        VariantInit(&id);
-        id.vt = VT_I4;
-        id.lVal = n;
-        BSTR name = nullptr;
-        if (!row.get()) {  // Windows' own object gives its rows as plain children
-            ASSERT_EQ(list->get_accName(id, &name), S_OK);
-            EXPECT_STREQ(name, titles[n - 1]);
-            SysFreeString(name);
-            continue;
-        }
-        EXPECT_EQ(Name(row.get()), titles[n - 1]);
-        EXPECT_EQ(Role(row.get()), ROLE_SYSTEM_LISTITEM);
-        EXPECT_EQ((State(row.get()) & STATE_SYSTEM_CHECKED) != 0, n == 2);
-        if (n < 3) {
-            EXPECT_NE(Description(row.get()).find(n == 1 ? L"2026-01-02" : L"2026-03-04"),
-                      std::wstring::npos);
-        }
+    HWND list = view.Handle();
+    const long kItem = ROLE_SYSTEM_LISTITEM;
+    std::vector<RowSeen> rows = RowsSeen(list);
+    EXPECT_EQ(rows, (std::vector<RowSeen>{
+                        {L"甲软件", kItem, false}, {L"乙软件", kItem, true}, {L"说明", kItem, false}}));
+    if (rows.size() == 3u && !rows[0].description.empty()) {  // our own rows describe their columns
+        EXPECT_NE(rows[0].description.find(L"2026-01-02"), std::wstring::npos);
+        EXPECT_NE(rows[1].description.find(L"2026-03-04"), std::wstring::npos);
     }
+
+    ASSERT_TRUE(app::PickCategory(1));
+    test::Pump(50);
+    EXPECT_EQ(RowsSeen(list), (std::vector<RowSeen>{{L"丙软件", kItem, false}}));
+
+    Form().SetText(app::kSearchBox, L"乙软");
+    test::Pump(400);
+    ASSERT_EQ(view.RowCount(), 1);
+    EXPECT_EQ(RowsSeen(list), (std::vector<RowSeen>{{L"乙软件", kItem, true}}));
 }
 
 TEST_F(AccessibilityTest, PictureButtonsArePushButtonsNamedByWhatTheyDo) {

@@ -177,6 +177,40 @@ TEST_F(LoaderTest, MultiTaskRowsShowTheirPictureFilesOnceDrawn) {
     EXPECT_EQ(test::ReadFileBytes(work + L"图片条目 79.ico"), standard);
 }
 
+// The list keeps no row of its own: each of 50,000 rows is read from the catalog,
+// with its tick, when it is drawn or asked for, however far down it lies.
+TEST_F(LoaderTest, FiftyThousandItemsAreListedInMultiTaskMode) {
+    const int kItems = 50000, kLast = kItems - 1;
+    std::wstring text = L"[Config]\r\nstate=1\r\n[Type]\r\n1=长\r\n";
+    for (int i = 0; i < kItems; ++i) {
+        std::wstring n = std::to_wstring(i);
+        text += L"[条目 " + n + L"]\r\nType=长\r\nIcon=10\r\nSoftUrl=http://127.0.0.1:1/" + n +
+                L"\r\nTime=2026-12-01\r\nBit=" + n + L"MB\r\ndescribe=说明 " + n + L"\r\n";
+    }
+    Open(text, 2);
+    form::ListView list = Form().List(app::kItemListView);
+    ASSERT_EQ(list.RowCount(), kItems);
+    EXPECT_EQ(list.Text(kLast, 1), L"条目 49999");
+    EXPECT_EQ(list.Text(kLast, 3), L"49999MB");
+    EXPECT_EQ(list.Text(kLast, 4), L"说明 49999");
+    list.SetChecked(kLast, true);
+    EXPECT_TRUE(list.IsChecked(kLast));
+    EXPECT_FALSE(list.IsChecked(kLast - 1));
+    EXPECT_EQ(app::State().mainView.TickedTitles(), std::vector<std::wstring>{L"条目 49999"});
+
+    // Scrolled to the end, the last row is drawn ticked, with its picture.
+    HWND handle = list.Handle();
+    SendMessageW(handle, LVM_ENSUREVISIBLE, kLast, FALSE);
+    RedrawWindow(handle, nullptr, nullptr, RDW_UPDATENOW);
+    EXPECT_GT(SendMessageW(handle, LVM_GETTOPINDEX, 0, 0), kItems - 30);
+    LVITEMW item = {LVIF_IMAGE | LVIF_STATE};
+    item.iItem = kLast;
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    SendMessageW(handle, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_GE(item.iImage, 0);
+    EXPECT_EQ(item.state & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2u)) << "ticked";
+}
+
 // A multi-task row shows the item's own picture: the built-in one its Icon names, or
 // the one fetched from its ICONUrl; the default only when neither gives one.
 TEST_F(LoaderTest, MultiTaskRowsShowTheItemsOwnPictures) {

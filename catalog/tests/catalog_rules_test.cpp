@@ -4,6 +4,8 @@
 
 #include "catalog/catalog_key.h"
 #include "catalog/catalog_rules.h"
+#include "catalog/search_index.h"
+#include "sys/letter_case.h"
 #include "tests/support/test_support.h"
 
 namespace catalog {
@@ -140,23 +142,30 @@ TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
     EXPECT_EQ(RowDescription(read, true), L"说明\r\n更新日期:2026-01-02  大小:4GB");
 }
 
+// Letters fold by the system's case mapping, so every script it knows is found
+// whatever the letter case: Greek with its accents, all of Cyrillic, Latin beyond ASCII.
 TEST(CatalogRules, SearchFindsTitleAndDescriptionsWhateverTheLetterCase) {
+    SearchIndex index;
+    index.Add(7, {L"7-Zip прог", L"常用的压缩工具", L"Ｆｒｅｅ ÉDITION"});
+    index.Add(9, {L"ΆΛΦΑ ҐРА", L"ҚАЗ ΣΊΣΥΦΟΣ", L""});
+    index.Add(3, {L"第三", L"", L"工具"});
+    index.Fold(sys::LowerLetters);
     struct Case {
         const wchar_t* typed;
-        bool found;
+        std::vector<uint32_t> found;
     };
     const Case cases[] = {
-        {L"工具", true},    {L"  压缩 ", true},  // blanks around the typed text do not count
-        {L"7-zIP", true},   {L"free", true},     // full-width letters fold too
-        {L"édition", true}, {L"ПРОГ", true},     // Latin-1 and Cyrillic
-        {L"工 具", false},  {L"zip 工具", false}, {L"EDITION!", false},
+        {L"工具", {7, 3}}, {L"  压缩 ", {7}},  // blanks around the typed text do not count
+        {L"7-zIP", {7}},   {L"free", {7}},     // full-width letters fold too
+        {L"édition", {7}}, {L"ПРОГ", {7}},     // Latin-1 and Cyrillic
+        {L"άλφα", {9}},    {L"ґра", {9}},     {L"қаз", {9}},     {L"σίσυφος", {9}},    {L"ΆΛΦΑ ґРА", {9}},
+        {L"工 具", {}},    {L"EDITION!", {}}, {L"zip 工具", {}}, {L"éditionάλφα", {}},  // never across two
+                                                                                        // texts or two items
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MatchesSearch(SearchKey(c.typed), L"7-Zip прог", L"常用的压缩工具", L"Ｆｒｅｅ ÉDITION"),
-                  c.found)
-            << c.typed;
-    EXPECT_EQ(SearchKey(L" \t "), L"");
-    EXPECT_EQ(FoldForSearch(L"ΑΩ×Ж"), L"αω×ж");  // the multiplication sign is no letter
+        EXPECT_EQ(index.Find(SearchKey(c.typed, sys::LowerLetters)), c.found) << c.typed;
+    EXPECT_EQ(SearchKey(L" \t ", sys::LowerLetters), L"");
+    EXPECT_EQ(FoldForSearch(L"ΑΩ×Ж", sys::LowerLetters), L"αω×ж");  // the multiplication sign is no letter
 }
 
 TEST(CatalogRules, PictureFilesStayInTheWorkDirectory) {

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalog/catalog_key.h"
 #include "catalog/catalog_loader.h"
+#include "catalog/ini_reader.h"
 #include "catalog/installed_look.h"
 #include "catalog/item_list.h"
 #include "sys/registry.h"
@@ -22,6 +24,7 @@ class RecordingView : public LoaderView {
 public:
     std::vector<std::wstring> calls;
     std::vector<ItemListRow> rows;
+    std::shared_ptr<const IniDoc> listed;
     UiMode mode = kUiModeSingle;
 
     void RunOnUiThread(const std::function<void()>& step) override { step(); }
@@ -47,7 +50,10 @@ public:
     }
     void RefuseStartupPassword() override { calls.push_back(L"refused"); }
     UiMode ListMode() override { return mode; }
-    void BeginItemList() override { calls.push_back(L"begin list"); }
+    void BeginItemList(std::shared_ptr<const IniDoc> catalog, size_t) override {
+        calls.push_back(L"begin list");
+        listed = catalog;
+    }
     void AddItemRow(const ItemListRow& row) override {
         calls.push_back(L"row " + row.title);
         rows.push_back(row);
@@ -88,16 +94,19 @@ TEST_F(LoaderViewTest, StepsInOrderThenTheFirstCategorysRows) {
     EXPECT_FALSE(view_.rows[2].downloadable);
 }
 
-TEST_F(LoaderViewTest, MultiTaskRowsCarryTheirColumnsAndLeaveOutInformation) {
+TEST_F(LoaderViewTest, MultiTaskRowsNameTheirItemsInTheCatalogAndLeaveOutInformation) {
     view_.mode = kUiModeMulti;
     Load(L"basic.ini");
     ASSERT_EQ(view_.rows.size(), 2u);
     EXPECT_EQ(view_.rows[0].title, L"Windows 10 演示");
-    EXPECT_EQ(view_.rows[0].time, L"2026-12-01");
-    EXPECT_EQ(view_.rows[1].size, L"600MB");
-    EXPECT_EQ(view_.rows[1].describe, L"类型名大小写不同");
-    // Their pictures are read when the rows are drawn, not while the list fills.
-    EXPECT_FALSE(view_.rows[0].picture);
+    // The row is drawn from the catalog listed: its section there is the item's.
+    ASSERT_TRUE(view_.listed);
+    for (const ItemListRow& row : view_.rows) {
+        EXPECT_EQ(SectionNameIn(*view_.listed, row.section), row.title);
+        // Their pictures are read when the rows are drawn, not while the list fills.
+        EXPECT_FALSE(row.picture);
+    }
+    EXPECT_EQ(ReadValueIn(*view_.listed, view_.rows[1].title, L"describe"), L"类型名大小写不同");
 }
 
 TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
@@ -279,6 +288,29 @@ TEST_F(LoaderViewTest, AUtf8CatalogWithoutMarkListsItsTitles) {
                                L"begin list", L"row 系统镜像", L"row 编辑器", L"hide panel", L"end list"}));
     ASSERT_EQ(view_.rows.size(), 2u);
     EXPECT_EQ(view_.rows[1].description, L"说明\r\n");
+}
+
+// The search lists what the categories list: an item whose Type is no category of
+// [Type] is in no list, and the search does not find it either; an item found by its
+// title and by its description is listed once.
+TEST_F(LoaderViewTest, TheSearchFindsOnlyItemsOfTheListedCategories) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"types.ini";
+    ASSERT_TRUE(test::WriteFileBytes(file,
+                                     u8"[Config]\r\nstate=1\r\n[Type]\r\n1=系统镜像\r\n"
+                                     u8"[工具 甲]\r\nType=系统镜像\r\ndescribe=工具\r\n"
+                                     u8"[工具 乙]\r\nType=没有的分类\r\ndescribe=工具\r\n"
+                                     u8"[工具 丙]\r\ndescribe=工具\r\n"
+                                     u8"[工具 丁]\r\nType=系统镜像\r\n"));
+    LoadFrom(file);
+    for (UiMode mode : {kUiModeSingle, kUiModeMulti}) {
+        view_.mode = mode;
+        view_.rows.clear();
+        PopulateSearchResults(view_, L"工具");
+        std::vector<std::wstring> found;
+        for (const ItemListRow& row : view_.rows) found.push_back(row.title);
+        EXPECT_EQ(found, (std::vector<std::wstring>{L"工具 甲", L"工具 丁"})) << mode;
+    }
 }
 
 // A catalog, and its signature, at an ftp:// address are fetched as http ones are.

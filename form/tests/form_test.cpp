@@ -235,8 +235,13 @@ TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     ListView list = form.List(L"表");
     list.AddColumns({{L"", 60}, {L"名称", 200}});
     list.SetSmallImages(ImageList_Create(32, 32, ILC_COLOR32, 0, 1));
-    for (const wchar_t* title : {L"甲", L"乙", L"丙"}) list.AddRow(-1, {title, title});
+    const wchar_t* titles[] = {L"甲", L"乙", L"丙"};
+    std::vector<bool> ticks(3, false);
+    list.ServeRows({[&](int row, int) { return std::wstring(titles[row]); },
+                    [&](int row) { return ticks[row]; }, [&](int row, bool ticked) { ticks[row] = ticked; }});
+    list.SetRowCount(3);
     list.SetChecked(1, true);
+    EXPECT_TRUE(ticks[1]) << "the source keeps the tick";
     list.CentreCheckBoxes(32);
     EXPECT_FALSE(list.IsChecked(0));
     EXPECT_TRUE(list.IsChecked(1));
@@ -264,6 +269,23 @@ TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     }
     EXPECT_GT(ink[1], ink[0]) << "the tick";
     EXPECT_EQ(ink[0], ink[2]);
+
+    // A press on a row's box ticks it, and a second one clears it, in the source.
+    RECT item = {}, picture = {};
+    ListView_GetItemRect(list.Handle(), 2, &item, LVIR_BOUNDS);
+    ListView_GetItemRect(list.Handle(), 2, &picture, LVIR_ICON);
+    LVHITTESTINFO hit = {};
+    hit.pt.y = (item.top + item.bottom) / 2;
+    for (hit.pt.x = item.left; hit.pt.x < picture.left; ++hit.pt.x)
+        if (ListView_HitTest(list.Handle(), &hit) == 2 && (hit.flags & LVHT_ONITEMSTATEICON)) break;
+    ASSERT_LT(hit.pt.x, picture.left) << "no box to press";
+    for (bool ticked : {true, false}) {
+        SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
+        SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(hit.pt.x, hit.pt.y));
+        EXPECT_EQ(ticks[2], ticked);
+        EXPECT_EQ(list.IsChecked(2), ticked);
+    }
+    EXPECT_TRUE(ticks[1] && !ticks[0]) << "the other rows keep theirs";
 }
 
 TEST(Picture, DecodesAnimatedAndStillPictures) {

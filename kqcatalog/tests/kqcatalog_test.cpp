@@ -260,7 +260,7 @@ public:
     bool AskStartupPassword(std::wstring&) override { return false; }
     void RefuseStartupPassword() override {}
     catalog::UiMode ListMode() override { return catalog::kUiModeSingle; }
-    void BeginItemList() override {}
+    void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override {}
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }
     void EndItemList() override { last = L"listed"; }
 };

@@ -25,7 +25,8 @@ using KeyReader = std::function<std::wstring(const wchar_t* key)>;
 // Whether the item has any download address (SoftUrl, x64SoftUrl, x86SoftUrl, NT5SoftUrl).
 bool HasDownloadAddress(const KeyReader& read);
 
-// The two-line description of a row in the single-download list.
+// The two-line description of a row in the single-download list: describe, then the
+// update date and size the item gives, or, without a download address, describe1.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
 // Search: letters folded to one case, so "WIN" finds "Win" and "ｗｉｎ" (Latin, Greek and

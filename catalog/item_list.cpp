@@ -221,8 +221,8 @@ void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort*
     Populate(view, {category, L""}, abort);
 }
 
-void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {
-    Populate(view, {L"", SearchKey(typed)}, nullptr);
+void PopulateSearchResults(LoaderView& view, const std::wstring& typed, HttpAbort* abort) {
+    Populate(view, {L"", SearchKey(typed)}, abort);
 }
 
 }  // namespace catalog

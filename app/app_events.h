@@ -33,7 +33,7 @@ void SetUpLoader();
 // while one runs.
 void StartLoader();
 // Loads the catalog again (after a mode switch), on the loader's thread; while a
-// load runs, once more after it.
+// load runs, once more after it. A search stays on, over the new catalog.
 void ReloadCatalog();
 
 // Attaches the styled category tree, the item list box and the multi-task list's
@@ -50,11 +50,14 @@ void OnCategorySelected(const form::TreeSelection& picked);
 void OnSearchTextChanged();
 // Ctrl+F: the keyboard goes to the search field, its text selected.
 void FocusSearch();
+// The keyboard left the category tree (Tab, a click elsewhere): a category picked with
+// the arrow keys and still waiting for their pause is listed before anything else.
+void OnCategoryTreeLeft();
 // Ends the search, its text gone; false when none was on. Esc and an emptied field
-// list the category chosen before again (ListCategory); a catalog loaded again finds it
-// chosen in the tree and lists it itself (ChooseCategory); a category the user picks
-// lists itself (LeaveTree).
-enum class SearchEnd { ListCategory, ChooseCategory, LeaveTree };
+// list the category chosen before again (ListCategory); a category the user picks
+// lists itself (LeaveTree). While a search is on, Tab goes from the field to the list,
+// past the tree, which holds no category then.
+enum class SearchEnd { ListCategory, LeaveTree };
 bool EndSearch(SearchEnd how);
 
 // The item list box's button-click handler (also Enter and Space on a row):

@@ -7,6 +7,7 @@
 #include "catalog/ini_reader.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
+#include "sys/file_names.h"
 #include "sys/text.h"
 
 namespace app {
@@ -53,7 +54,7 @@ BrandingRecord ReadBrandingRecord(const std::wstring& programDirectory, const st
         record.embedded = true;
         return record;
     }
-    std::wstring file = programDirectory + L"\\branding.ini";
+    std::wstring file = sys::JoinPath(programDirectory, L"branding.ini");
     if (GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES) return {};
     return RecordFrom(catalog::ParseIni(sys::ReadFileBytes(file, kMaxRecordBytes)));
 }

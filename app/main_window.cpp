@@ -14,6 +14,7 @@
 #include "res/resource_ids.h"
 #include "sys/ensure_directory.h"
 #include "sys/file_bytes.h"
+#include "sys/file_names.h"
 #include "sys/gdi.h"
 #include "sys/program_files.h"
 #include "sys/registry.h"
@@ -384,7 +385,8 @@ bool CreateMainWindow(HWND owner) {
     AttachCustomControls();
     std::wstring mode = RememberedChoice(kModeChoice);
     if (sys::IsBlank(mode))
-        mode = catalog::ReadValue(sys::ProgramDirectory() + L"\\config.ini", L"Config", L"UIType");
+        mode =
+            catalog::ReadValue(sys::JoinPath(sys::ProgramDirectory(), L"config.ini"), L"Config", L"UIType");
     s.uiMode = UiModeFromSetting(mode);
     ApplyUiMode(s.uiMode);
     std::wstring runAfter = RememberedChoice(RunAfterChoice().c_str());

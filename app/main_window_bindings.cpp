@@ -24,6 +24,7 @@ void BindMainWindow() {
 
     // The categories, the search and the lists.
     f.On(kCategoryTree, OnCategorySelected);
+    f.On(kCategoryTree, [](const form::FocusLeft&) { OnCategoryTreeLeft(); });
     f.On(kSearchBox, [](const form::TextChange&) { OnSearchTextChanged(); });
     f.On(kItemListBox, OnRowDownloadButton);
     f.List(kItemListView).ServeRows(State().mainView.MultiTaskRows());

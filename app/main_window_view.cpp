@@ -92,16 +92,22 @@ void MainWindowView::ClearCategoryTree() {
 }
 
 // A catalog loaded again (a mode switch, a retry) keeps the category chosen before,
-// while it is still there; the first one otherwise.
+// while it is still there; the first one otherwise. During a search none is chosen:
+// the search's end chooses the one chosen before it.
 std::wstring MainWindowView::FillCategoryTree(const std::vector<std::wstring>& categories) {
     form::TreeView tree = Window().Tree(kCategoryTree);
     for (const std::wstring& name : categories) tree.AddItem(name);
+    if (State().searching) return {};
     std::vector<std::wstring> shown = tree.Texts();
     auto kept = keptCategoryTree_ == tree.Handle() ? std::find(shown.begin(), shown.end(), keptCategory_)
                                                    : shown.end();
     // A selection by the program: the loader lists the category itself, once.
     if (!tree.SelectAt(kept == shown.end() ? 0 : int(kept - shown.begin()))) return {};
     return tree.SelectedText();
+}
+
+std::wstring MainWindowView::ListedSearch() {
+    return State().searching ? Window().GetText(kSearchBox) : std::wstring();
 }
 
 bool MainWindowView::AskStartupPassword(std::wstring& entered) {
@@ -231,6 +237,7 @@ void MainWindowView::EndItemList() {
     AppState& s = State();
     if (s.uiMode == kUiModeMulti) s.mainForm.List(kItemListView).SetRowCount(int(rowSections_.size()));
     s.mainForm.SetRedraw(ModeList(), true);
+    if (s.uiMode == kUiModeMulti) s.mainForm.MarkFirstRowIfFocused(kItemListView);
 }
 
 void MainWindowView::ShowDownloadPage(const std::wstring& downloadDirectory) {

@@ -29,6 +29,7 @@ public:
     void HidePanel() override;
     void ClearCategoryTree() override;
     std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override;
+    std::wstring ListedSearch() override;
     bool AskStartupPassword(std::wstring& entered) override;
     void RefuseStartupPassword() override;
     catalog::UiMode ListMode() override;

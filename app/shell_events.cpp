@@ -16,6 +16,7 @@
 #include "download/flows.h"
 #include "download/shell_open.h"
 #include "form/message_box.h"
+#include "form/message_loop.h"
 #include "res/catalog_key.h"
 #include "sys/ensure_directory.h"
 #include "sys/text.h"
@@ -42,9 +43,8 @@ void StartLoader() {
 }
 
 // Runs on the loader's thread too, so the window stays responsive while the
-// catalog is fetched again.
+// catalog is fetched again. A search goes on in the new catalog.
 void ReloadCatalog() {
-    EndSearch(SearchEnd::ChooseCategory);
     catalog::StartLoader(catalog::LoadRequest::Reload);
 }
 
@@ -55,13 +55,26 @@ constexpr int kKeyboardPickPause = 400;
 // Typing lists what it finds once the keys pause for this long.
 constexpr int kSearchPause = 150;
 
+// The list page's controls answer no key or click while their list is filled again:
+// what waits for them acts on the new rows, never on the rows they replace.
+form::InputHold HoldListInput() {
+    form::Form& f = State().mainForm;
+    std::vector<HWND> controls;
+    for (const wchar_t* name : {kItemListBox, kItemListView, kSelectAllCheckBox, kDownloadTickedButton})
+        controls.push_back(f.Get(name));
+    return form::InputHold(controls);
+}
+
 void ListCategory(const std::wstring& category) {
+    form::InputHold hold = HoldListInput();
     catalog::PopulateItemList(State().mainView, category);
 }
 
 void ListSearchResults() {
     AppState& s = State();
-    if (s.searching) catalog::PopulateSearchResults(s.mainView, s.mainForm.GetText(kSearchBox));
+    if (!s.searching) return;
+    form::InputHold hold = HoldListInput();
+    catalog::PopulateSearchResults(s.mainView, s.mainForm.GetText(kSearchBox));
 }
 
 // The field emptied by the program, which is no typing.
@@ -100,7 +113,8 @@ void OnSearchTextChanged() {
         s.searching = true;
         form::TreeView tree = f.Tree(kCategoryTree);
         s.categoryBeforeSearch = tree.SelectedText();
-        tree.ClearSelection();  // the list holds no one category now
+        tree.ClearSelection();               // the list holds no one category now
+        f.SetTabStop(kCategoryTree, false);  // Tab goes from the field to what it found
     }
     f.After(kSearchPause, ListSearchResults);
 }
@@ -119,11 +133,13 @@ bool EndSearch(SearchEnd how) {
     form::Form& f = s.mainForm;
     f.After(0, nullptr);  // a search still waiting for the keys to pause
     ClearSearchBox();
+    f.SetTabStop(kCategoryTree, true);
     if (how == SearchEnd::LeaveTree) return true;
-    // Chosen by the program: the tree lists nothing itself.
+    // Chosen by the program: the tree lists nothing itself. A catalog that did not
+    // load has no category to list.
     form::TreeView tree = f.Tree(kCategoryTree);
     if (!tree.Select(s.categoryBeforeSearch)) tree.SelectFirst();
-    if (how == SearchEnd::ListCategory) ListCategory(tree.SelectedText());
+    if (!tree.SelectedText().empty()) ListCategory(tree.SelectedText());
     return true;
 }
 
@@ -138,6 +154,12 @@ void OnCategorySelected(const form::TreeSelection& picked) {
     } else {
         f.After(kKeyboardPickPause, [category] { ListCategory(category); });
     }
+}
+
+// The list follows the tree before any key or click reaches it: a category picked
+// with the keys and still waiting for them to pause is listed now.
+void OnCategoryTreeLeft() {
+    State().mainForm.Hasten();
 }
 
 void OnRowDownloadButton(const form::RowClick& click) {

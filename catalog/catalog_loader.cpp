@@ -15,6 +15,7 @@
 #include "catalog/item_list.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
+#include "sys/file_names.h"
 #include "sys/lock.h"
 #include "sys/program_files.h"
 #include "sys/registry.h"
@@ -81,7 +82,7 @@ void AskStartupPassword(LoaderView& view, const std::wstring& stored) {
 std::wstring ChooseCatalogAddress(const LoaderSetup& setup) {
     std::wstring address = setup.catalogAddress;
     if (setup.branded && sys::Trim(address).empty()) {
-        std::wstring local = sys::ProgramDirectory() + L"\\Soft.html";
+        std::wstring local = sys::JoinPath(sys::ProgramDirectory(), L"Soft.html");
         if (sys::FileExists(local)) address = local;
     }
     if (sys::Trim(address).empty()) address = kDefaultCatalogAddress;
@@ -222,9 +223,16 @@ void LoadCatalog() {
 
     LookAgainAtInstalled();  // the rows of this catalog show what is installed now
     std::vector<std::wstring> categories = IniSnapshot(doc).SectionValues(L"Type");
-    std::wstring first;
-    Ui(view, [&] { first = view.FillCategoryTree(categories); });
-    if (!stopping) PopulateItemList(view, first, &Abort());
+    std::wstring first, search;
+    Ui(view, [&] {
+        first = view.FillCategoryTree(categories);
+        search = view.ListedSearch();
+    });
+    if (stopping) return;
+    if (!search.empty())
+        PopulateSearchResults(view, search, &Abort());
+    else
+        PopulateItemList(view, first, &Abort());
 }
 
 void SetUpLoader(const LoaderSetup& setup) {

@@ -43,9 +43,14 @@ bool ListedInMultiTaskMode(const KeyReader& read) {
     return !sys::EqualsNoCase(shown, L"Info");
 }
 
+// An item that gives no date or size shows no empty caption for it.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
-    if (hasAddress) return read(L"describe") + L"\r\n更新日期:" + read(L"Time") + L"  大小:" + read(L"Bit");
-    return read(L"describe") + L"\r\n" + read(L"describe1");
+    if (!hasAddress) return read(L"describe") + L"\r\n" + read(L"describe1");
+    std::wstring facts;
+    std::wstring time = sys::Trim(read(L"Time")), size = sys::Trim(read(L"Bit"));
+    if (!time.empty()) facts = L"更新日期:" + time;
+    if (!size.empty()) facts += (facts.empty() ? L"" : L"  ") + std::wstring(L"大小:") + size;
+    return read(L"describe") + L"\r\n" + facts;
 }
 
 namespace {
@@ -74,7 +79,7 @@ std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring&
         if (c < 32 || wcschr(L"\\/:*?\"<>|", c)) return {};
     std::wstring name = title + L".ico";
     if (sys::IsDeviceFileName(name)) return {};  // "LPT1" would write the picture to a port
-    return workDirectory + L"\\" + name;
+    return sys::JoinPath(workDirectory, name);
 }
 
 std::wstring FetchFailureText(FetchFailure failure, unsigned status, unsigned long error) {

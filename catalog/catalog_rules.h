@@ -27,7 +27,8 @@ bool HasDownloadAddress(const KeyReader& read);
 // The multi-task list leaves out information rows: Icon (or, without one, ICONUrl) "Info".
 bool ListedInMultiTaskMode(const KeyReader& read);
 
-// The two-line description of a row in the single-download list.
+// The two-line description of a row in the single-download list: describe, then the
+// update date and size the item gives, or, without a download address, describe1.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
 // Latin, Greek and Cyrillic letters folded to one case, nothing else: for names that

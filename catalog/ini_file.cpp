@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/ini_freshness.h"
+#include "sys/file_names.h"
 #include "sys/gbk.h"
 #include "sys/lock.h"
 #include "sys/text.h"
@@ -142,7 +143,7 @@ std::wstring IniFullPath(const std::wstring& file) {
     if (file.find_first_of(L"\\/:") == std::wstring::npos) {
         wchar_t dir[MAX_PATH];
         UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
-        return std::wstring(dir, n < MAX_PATH ? n : 0) + L"\\" + file;
+        return sys::JoinPath(std::wstring(dir, n < MAX_PATH ? n : 0), file);
     }
     DWORD n = GetFullPathNameW(file.c_str(), 0, nullptr, nullptr);
     if (n == 0) return file;

@@ -266,8 +266,8 @@ void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort*
     Populate(view, CategoryListing(category), abort);
 }
 
-void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {
-    Populate(view, SearchListing(typed), nullptr);
+void PopulateSearchResults(LoaderView& view, const std::wstring& typed, HttpAbort* abort) {
+    Populate(view, SearchListing(typed), abort);
 }
 
 }  // namespace catalog

@@ -18,7 +18,7 @@ void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort*
 // Lists the items of every category whose title or description holds the typed text,
 // in catalog order, whatever the letter case; nothing found shows NothingFoundNotice.
 // A blank text finds nothing: the caller lists a category instead.
-void PopulateSearchResults(LoaderView& view, const std::wstring& typed);
+void PopulateSearchResults(LoaderView& view, const std::wstring& typed, HttpAbort* abort = nullptr);
 
 // The picture of a multi-task row, read when the row is first shown: the built-in
 // picture its Icon names, else the item's picture file (fetched from its ICONUrl),

@@ -61,6 +61,9 @@ public:
     virtual void ClearCategoryTree() = 0;
     // Lists the categories and selects the first; answers its name as the tree holds it.
     virtual std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) = 0;
+    // The text of a search the window lists instead of a category: a catalog loaded
+    // anew lists what that search finds in it. Empty when the window lists a category.
+    virtual std::wstring ListedSearch() { return {}; }
 
     // False when the user cancels.
     virtual bool AskStartupPassword(std::wstring& entered) = 0;

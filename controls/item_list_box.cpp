@@ -498,10 +498,11 @@ void ItemListBox::Reserve(int rows) {
     SendMessageW(listWindow_, LB_INITSTORAGE, rows, 0);
 }
 
-// The rows that come next are new to the pointer: none is left looking hovered.
+// The rows that come next are new to the pointer: none is left looking hovered, and a
+// press on a row that has gone clicks nothing when the button comes up over a new one.
 void ItemListBox::Clear() {
     rows_.clear();
-    hoverIndex_ = -1;
+    hoverIndex_ = pressedIndex_ = -1;
     ShowToolTipFor(-1);
     SendMessageW(listWindow_, LB_RESETCONTENT, 0, 0);
 }

@@ -1,6 +1,7 @@
 #include "download/downloader_command.h"
 
 #include "sys/arguments.h"
+#include "sys/file_names.h"
 #include "sys/text.h"
 
 namespace download {
@@ -49,7 +50,7 @@ bool Withheld(const std::wstring& entry) {
 }  // namespace
 
 std::wstring DownloaderPath(const std::wstring& workDirectory) {
-    return workDirectory + L"\\" + kDownloaderFileName;
+    return sys::JoinPath(workDirectory, kDownloaderFileName);
 }
 
 const wchar_t* AllocationMethod(std::wstring_view fileSystemName) {

@@ -180,7 +180,7 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
     // Tried where the file goes, so a folder closed to the user is said as such, not as
     // a lack of space or a broken connection once the downloader fails in it.
     std::wstring folder = DirectoryOfPath(target);
-    if (folder.size() > 1 && folder.back() == L'\\') folder.pop_back();
+    if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();  // a drive's root keeps its backslash
     if (unsigned long error = sys::FolderWriteError(folder))
         return Failed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
     TransferResult transfer =

@@ -178,6 +178,23 @@ std::wstring QualifyPath(const std::wstring& path) {
     return PathSearchAndQualifyW(path.c_str(), qualified, MAX_PATH) ? std::wstring(qualified) : path;
 }
 
+namespace {
+
+// The shell's own name of a place, as Explorer shows it ("回收站", "控制面板"): the
+// browser does not always give it for a place that is no folder on a disk.
+std::wstring ShellNameOf(LPCITEMIDLIST item) {
+    SHFILEINFOW file = {};
+    if (!SHGetFileInfoW(reinterpret_cast<const wchar_t*>(item), 0, &file, sizeof file,
+                        SHGFI_PIDL | SHGFI_DISPLAYNAME))
+        return {};
+    return file.szDisplayName;
+}
+
+// A place the shell gives no name.
+const wchar_t kUnnamedPlace[] = L"所选位置";
+
+}  // namespace
+
 FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::wstring& initial) {
     wchar_t displayName[MAX_PATH] = {};
     std::wstring start = PathIsDirectoryW(initial.c_str()) ? initial : std::wstring();
@@ -191,9 +208,10 @@ FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::
     if (!item) return {};
     wchar_t path[MAX_PATH] = {};
     BOOL isFolder = SHGetPathFromIDListW(item, path);
+    std::wstring name = displayName[0] ? std::wstring(displayName) : ShellNameOf(item);
     CoTaskMemFree(item);
-    if (isFolder && path[0]) return {path, displayName};
-    return {L"", displayName[0] ? displayName : L"?"};
+    if (isFolder && path[0]) return {path, name};
+    return {L"", name.empty() ? kUnnamedPlace : name};
 }
 
 std::wstring VirtualFolderMessage(const std::wstring& name) {

@@ -63,10 +63,10 @@ bool IsConfinedFileValue(std::wstring_view file) {
 }
 
 std::wstring TargetPath(std::wstring_view directory, std::wstring_view file) {
-    std::wstring target(directory);
-    target += L'\\';
-    for (wchar_t c : file) target += (c == L'/') ? L'\\' : c;
-    return target;
+    std::wstring name(file);
+    for (wchar_t& c : name)
+        if (c == L'/') c = L'\\';
+    return sys::JoinPath(directory, name);
 }
 
 std::wstring PartialPath(std::wstring_view target) {

@@ -30,7 +30,7 @@ std::wstring ControlFilePath(std::wstring_view partial);
 // Where the program records what the partial file came from (download/transfer_record.h).
 std::wstring RecordPath(std::wstring_view partial);
 
-// directory + "\" + file, with "/" in file written as "\".
+// file in directory (sys::JoinPath), with "/" in file written as "\".
 std::wstring TargetPath(std::wstring_view directory, std::wstring_view file);
 
 }  // namespace download

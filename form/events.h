@@ -10,6 +10,8 @@ namespace form {
 struct Click {};
 // The left button pressed on a label, a picture box or a tab control.
 struct MouseDown {};
+// The keyboard left a tree or list view (Tab, a click elsewhere, another window).
+struct FocusLeft {};
 // The text of an edit field changed, by the user or by the program.
 struct TextChange {};
 // Another item of a tree selected; neither by mouse nor by keyboard: by the program.

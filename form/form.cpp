@@ -500,6 +500,10 @@ void Form::On(const std::wstring& name, Handler<MouseDown> handler) {
     HandlersOf(name).mouseDown = std::move(handler);
 }
 
+void Form::On(const std::wstring& name, Handler<FocusLeft> handler) {
+    HandlersOf(name).focusLeft = std::move(handler);
+}
+
 void Form::On(const std::wstring& name, Handler<TextChange> handler) {
     HandlersOf(name).textChange = std::move(handler);
 }
@@ -576,11 +580,37 @@ void Form::Close() {
 
 void Form::After(int milliseconds, std::function<void()> fn) {
     later_ = std::move(fn);
+    ++laterCount_;
     if (!hwnd_) return;
     if (later_)
         SetTimer(hwnd_, kLaterTimer, milliseconds, nullptr);
     else
         KillTimer(hwnd_, kLaterTimer);
+}
+
+// A posted message comes before the input in the queue; the timer's after it.
+void Form::Hasten() {
+    if (!later_ || !hwnd_) return;
+    KillTimer(hwnd_, kLaterTimer);
+    PostMessageW(hwnd_, kMsgRunLater, laterCount_, 0);
+}
+
+void Form::RunLater() {
+    KillTimer(hwnd_, kLaterTimer);
+    std::function<void()> fn = std::move(later_);
+    later_ = nullptr;
+    if (fn) fn();
+}
+
+void Form::MarkFirstRowIfFocused(const std::wstring& name) {
+    HWND w = Get(name);
+    if (GetFocus() == w) MarkFirstRow(w);
+}
+
+void Form::SetTabStop(const std::wstring& name, bool stop) {
+    HWND w = Get(name);
+    LONG style = GetWindowLongW(w, GWL_STYLE);
+    SetWindowLongW(w, GWL_STYLE, stop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
 }
 
 void Form::Focus(const std::wstring& name) {
@@ -634,6 +664,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             if (nm->code == LVN_ODFINDITEMW) return -1;  // typed titles are found by the list's own helper
             if (nm->code == LVN_ITEMCHANGED) TellRowChange(*reinterpret_cast<NMLISTVIEW*>(lp));
             if (nm->code == NM_SETFOCUS) MarkFirstRow(nm->hwndFrom);
+            if (nm->code == NM_KILLFOCUS) Fire(NameOf(nm->hwndFrom), &Handlers::focusLeft, FocusLeft{});
             return 0;
         }
         case kMsgChildMouseDown:
@@ -665,12 +696,10 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_TIMER:
             if (wp == kFormTimer) Fire(kWindowItself, &Handlers::tick, Tick{});
-            if (wp == kLaterTimer) {
-                KillTimer(hwnd_, kLaterTimer);
-                std::function<void()> fn = std::move(later_);
-                later_ = nullptr;
-                if (fn) fn();
-            }
+            if (wp == kLaterTimer) RunLater();
+            return 0;
+        case kMsgRunLater:
+            if (wp == laterCount_) RunLater();
             return 0;
         // As a dialog box does: the control that had the keyboard gets it back when
         // the window is active again, the first stop of the Tab key otherwise. A window

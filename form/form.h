@@ -115,6 +115,7 @@ public:
     // event of the control (or of kWindowItself) so named, replacing an earlier one.
     void On(const std::wstring& name, Handler<Click> handler);
     void On(const std::wstring& name, Handler<MouseDown> handler);
+    void On(const std::wstring& name, Handler<FocusLeft> handler);
     void On(const std::wstring& name, Handler<TextChange> handler);
     void On(const std::wstring& name, Handler<TreeSelection> handler);
     void On(const std::wstring& name, Handler<RowClick> handler);
@@ -154,6 +155,14 @@ public:
     // Runs fn once, milliseconds from now, unless After is called again first: the
     // newer call replaces it (an empty fn only cancels).
     void After(int milliseconds, std::function<void()> fn);
+    // What After holds runs next instead: once the message being handled now is over,
+    // before any input queued meanwhile.
+    void Hasten();
+    // A list view filled anew while it has the keyboard shows the keyboard's mark on its
+    // first row in view, as when the keyboard arrives, so Space and the arrows act from there.
+    void MarkFirstRowIfFocused(const std::wstring& name);
+    // The control is a stop of the Tab key, or is passed over by it.
+    void SetTabStop(const std::wstring& name, bool stop);
     // Gives the control the keyboard now, or when the window is next activated.
     void Focus(const std::wstring& name);
 
@@ -171,6 +180,7 @@ private:
     struct Handlers {
         Handler<Click> click;
         Handler<MouseDown> mouseDown;
+        Handler<FocusLeft> focusLeft;
         Handler<TextChange> textChange;
         Handler<TreeSelection> treeSelection;
         Handler<RowClick> rowClick;
@@ -197,6 +207,7 @@ private:
     void ApplyVisibility(const Control& c);
     void ShowPage(const std::wstring& tab, int page);
     void RunFlow(const std::function<void()>& flow);
+    void RunLater();
 
     HWND hwnd_ = nullptr;
     std::vector<Control> controls_;
@@ -212,6 +223,7 @@ private:
     bool flowRunning_ = false;
     bool closeAfterFlow_ = false;
     std::function<void()> later_;
+    unsigned laterCount_ = 0;  // After's calls, so a hastened run is the one asked for
     HWND focusToRestore_ = nullptr;
     std::map<HWND, HWND> pageFocus_;  // page -> the control that had the keyboard on it
     int timerPeriod_ = 0;
@@ -229,6 +241,7 @@ enum : UINT {
     // whose button or link was clicked; answers 1 when a handler took it.
     kMsgRowClick = WM_APP + 5,
     kMsgRowLinkClick = WM_APP + 6,
+    kMsgRunLater = WM_APP + 7,  // wParam: the call of After whose function runs now
 };
 
 }  // namespace form

@@ -46,7 +46,44 @@ void Dispatch(MSG& msg) {
     DispatchMessageW(&msg);
 }
 
+// The windows of the holds alive on this thread, the latest last.
+thread_local std::vector<std::vector<HWND>> holds;
+
+// A key or a press for a held window. The pointer's moves pass: they set nothing going,
+// and would keep a click on another control (the tree) waiting behind them.
+bool Held(const MSG& msg) {
+    if (msg.message == WM_MOUSEMOVE) return false;
+    for (const std::vector<HWND>& hold : holds)
+        for (HWND w : hold)
+            if (msg.hwnd == w || IsChild(w, msg.hwnd)) return true;
+    return false;
+}
+
+// The first key or mouse message waiting, queued or posted, is held.
+bool HeldInputWaits() {
+    if (holds.empty()) return false;
+    MSG next;
+    return (PeekMessageW(&next, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) && Held(next)) ||
+           (PeekMessageW(&next, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_NOREMOVE) && Held(next));
+}
+
+// The next message, leaving every key and mouse message in the queue while held input waits.
+bool TakeMessage(MSG& msg) {
+    if (!HeldInputWaits()) return PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+    return PeekMessageW(&msg, nullptr, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_KEYLAST + 1, WM_MOUSEFIRST - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_MOUSELAST + 1, UINT(-1), PM_REMOVE);
+}
+
 }  // namespace
+
+InputHold::InputHold(std::vector<HWND> windows) {
+    holds.push_back(std::move(windows));
+}
+
+InputHold::~InputHold() {
+    holds.pop_back();
+}
 
 void DropInputOfHiddenControlsOnThisThread() {
     thread_local bool filtered = false;
@@ -56,7 +93,7 @@ void DropInputOfHiddenControlsOnThisThread() {
 
 void ProcessPendingEvents(QuitRequest* keep) {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (TakeMessage(msg)) {
         if (msg.message == WM_QUIT) {
             if (keep) {
                 keep->seen = true;
@@ -105,7 +142,12 @@ void RunKeepingWindowsAlive(const std::function<void(const volatile LONG& stop)>
         work(w.stop);
         return;
     }
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    // Held input that waits would wake every wait for messages at once: the messages
+    // behind it are then taken now and then.
+    const DWORD kHeldInputRoundMs = 15;
+    while ((HeldInputWaits()
+                ? WaitForSingleObject(thread, kHeldInputRoundMs)
+                : MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT)) != WAIT_OBJECT_0) {
         ProcessPendingEvents();
         if (stillWanted && !stillWanted()) InterlockedExchange(&w.stop, 1);
     }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 namespace form {
 
@@ -13,6 +14,19 @@ namespace form {
 // before, or sent to it since. Releases and moves still pass, so no capture is left
 // held. Windows call it as they are made.
 void DropInputOfHiddenControlsOnThisThread();
+
+// While one lives, input for its windows (keys for the one with the keyboard, presses of
+// the mouse over one) stays in the queue, with the input behind it, for when the last
+// hold is gone: a list being filled again answers no key or click until it is full. The
+// pointer's moves and every other message are handled as before. Holds nest; on the
+// window's thread only.
+class InputHold {
+public:
+    explicit InputHold(std::vector<HWND> windows);
+    ~InputHold();
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+};
 
 // A quit request taken out of the queue while waiting, for the caller to put back.
 struct QuitRequest {

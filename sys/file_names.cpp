@@ -23,4 +23,11 @@ bool IsDeviceFileName(std::wstring_view name) {
            IsPortDigit(stem[3]);
 }
 
+std::wstring JoinPath(std::wstring_view folder, std::wstring_view name) {
+    std::wstring path(folder);
+    if (path.empty() || (path.back() != L'\\' && path.back() != L'/')) path += L'\\';
+    path += name;
+    return path;
+}
+
 }  // namespace sys

@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include "sys/file_names.h"
 #include "sys/win_handle.h"
 
 namespace sys {
@@ -123,8 +124,8 @@ unsigned long FolderWriteError(const std::wstring& folder) {
     DWORD error = ERROR_FILE_EXISTS;
     // A name nobody else uses; the file goes again as its handle closes.
     for (DWORD tries = 0; tries < 8 && error == ERROR_FILE_EXISTS; ++tries) {
-        std::wstring probe = folder + L"\\kq-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                             std::to_wstring(GetTickCount() + tries) + L".tmp";
+        std::wstring probe = JoinPath(folder, L"kq-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                                  std::to_wstring(GetTickCount() + tries) + L".tmp");
         FileHandle file(CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         error = file ? ERROR_SUCCESS : GetLastError();

@@ -253,5 +253,48 @@ TEST_F(CategoryJourneyTest, InputWhileADownloadWaitsStartsNothingMore) {
     }
 }
 
+// On the tree: Down, a pause (its category listed), then Up, Tab and Enter (or Space
+// in multi-task mode) typed with no pause at all. The keys act on the category the tree
+// shows: Enter downloads its item, Space ticks its row, never one of the category before,
+// also while the list waits for a picture.
+TEST_F(CategoryJourneyTest, KeysTypedWithoutAPauseActOnTheCategoryTheTreeShows) {
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode == 1 ? "single-download mode" : "multi-task mode");
+        std::wstring shown = L"shown" + std::to_wstring(mode), before = L"before" + std::to_wstring(mode);
+        for (const wchar_t* file : {L"a.bin", L"b.bin"}) Remove(Target(file));
+        DeleteFileW((sys::WorkDirectory() + L"\\甲.ico").c_str());  // a picture the list has yet to fetch
+        // 甲's picture takes the server 0.7 s to refuse: its category is listed after that.
+        OpenInFront(
+            L"[Config]\r\nstate=1\r\n[Type]\r\n1=系统\r\n2=软件\r\n[甲]\r\nType=系统\r\n"
+            L"ICONUrl={SERVER}/gen/10/picture?status=404&delay=700\r\nSoftUrl={SERVER}/gen/10/a?tag=" +
+                shown + L"\r\nFile=a.bin\r\n[乙]\r\nType=软件\r\nSoftUrl={SERVER}/gen/10/b?tag=" + before +
+                L"\r\nFile=b.bin\r\n",
+            mode);
+        SetFocus(Form().Get(app::kCategoryTree));
+        test::RealKeys({VK_DOWN});
+        ASSERT_TRUE(RunUntil([&] { return Listed(mode) == std::vector<std::wstring>{L"乙"}; }, 5000));
+        RunUntil([] { return false; }, 1000);  // the pause
+
+        test::MessageBoxAnswerer ok(IDOK);
+        // Other messages keep coming while the list waits (here a timer's, as the pointer's
+        // moves would), so the window takes from its queue what waits there.
+        UINT_PTR ticker = SetTimer(nullptr, 0, 50, nullptr);
+        test::RealKeys({VK_UP, VK_TAB, WORD(mode == 1 ? VK_RETURN : VK_SPACE)});
+        if (mode == 1) {
+            ASSERT_TRUE(RunUntil([&] { return !ok.Texts().empty() && !Form().FlowRunning(); }, 30000));
+            EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"甲")});
+            EXPECT_TRUE(Exists(Target(L"a.bin")));
+        } else {
+            RunUntil([] { return false; }, 1000);
+            EXPECT_EQ(app::State().mainView.TickedTitles(), std::vector<std::wstring>{L"甲"});
+        }
+        KillTimer(nullptr, ticker);
+        EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"系统");
+        EXPECT_EQ(Listed(mode), std::vector<std::wstring>{L"甲"});
+        EXPECT_EQ(CountedUnder(before).requests, 0) << "nothing of the category before";
+        DestroyWindow(Form().Handle());
+    }
+}
+
 }  // namespace
 }  // namespace download

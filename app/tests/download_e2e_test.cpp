@@ -497,6 +497,22 @@ TEST_F(SingleItemTest, AFileThatCannotBeStartedIsSaidSo) {
     Remove(Target(L"not-a-program.exe"));
 }
 
+// A drive's root as the download folder: its files are named with one backslash after
+// the drive, as Explorer names them.
+TEST_F(SingleItemTest, ADriveRootAsDownloadFolderNamesItsFilesWithOneBackslash) {
+    Open(Catalog(Item(L"根目录", L"{SERVER}/gen/5000/root", L"root-file.exe")));
+    app::State().downloadDirectory = L"D:\\";
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, true);
+    test::MessageBoxAnswerer ok(IDOK);
+    ClickRowButton(0);
+    Form().SetChecked(app::kRunAfterDownloadCheckBox, false);
+    ASSERT_EQ(ok.Texts().size(), 2u);
+    EXPECT_EQ(ok.Texts()[0].rfind(StartFailureMessage(L"D:\\root-file.exe", L""), 0), 0u) << ok.Texts()[0];
+    EXPECT_EQ(ok.Texts()[0].find(L"\\\\"), std::wstring::npos) << ok.Texts()[0];
+    EXPECT_EQ(Form().GetText(app::kPathLabel), L"D:\\");
+    Remove(L"D:\\root-file.exe");
+}
+
 int cancelAfterMs = 0;
 void CALLBACK CancelWhenDue(HWND, UINT, UINT_PTR timer, DWORD) {
     static DWORD started = 0;

@@ -243,6 +243,57 @@ TEST_F(EverydayTest, F5FetchesTheCatalogOnceMoreAndKeepsTheCategory) {
     DeleteFileW(L"D:\\every-f5.ini");
 }
 
+// During a search, Tab goes from the field to what it found (the tree, which holds no
+// category then, is passed over), and F5 fetches the catalog again and searches that.
+TEST_F(EverydayTest, DuringASearchTabGoesToTheResultsAndF5SearchesTheNewCatalog) {
+    std::wstring text = kCatalog;
+    for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, Server());
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(test::WriteFileBytes(L"D:\\every-search.ini", sys::ToGbk(text)));
+        OpenAddress(Server() + L"/run/drive_d/every-search.ini", mode);
+        SetForegroundWindow(Form().Handle());
+        test::Pump(100);
+        PickCategory(1);
+        Form().Focus(kSearchBox);
+        Type(L"工具");
+        const std::vector<std::wstring> found = {L"压缩工具", L"OFFICE 2024", L"浏览器"};
+        ASSERT_EQ(Rows(), found);
+        const wchar_t* list = mode == 1 ? kItemListBox : kItemListView;
+        Press(VK_TAB);
+        EXPECT_EQ(Focused(), list);
+        EXPECT_EQ(Form().Tree(kCategoryTree).SelectedText(), L"");
+        test::HoldShift(true);
+        Press(VK_TAB);
+        test::HoldShift(false);
+        EXPECT_EQ(Focused(), kSearchBox);
+
+        // The catalog has changed meanwhile: one more item holds the text.
+        ASSERT_TRUE(test::WriteFileBytes(L"D:\\every-search.ini",
+                                         sys::ToGbk(text + L"[新工具]\r\nType=甲\r\nSoftUrl=" + Server() +
+                                                    L"/gen/10/n\r\nFile=n.bin\r\n")));
+        Press(VK_F5);
+        WaitForLoader();
+        EXPECT_EQ(Form().GetText(kSearchBox), L"工具");
+        EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"压缩工具", L"OFFICE 2024", L"浏览器", L"新工具"}));
+        EXPECT_EQ(Form().Tree(kCategoryTree).SelectedText(), L"");
+        Press(VK_TAB);
+        EXPECT_EQ(Focused(), list);
+
+        // Its end brings back the category chosen before it, and the tree's place in the Tab order.
+        Press(VK_ESCAPE);
+        EXPECT_EQ(Form().GetText(kSearchBox), L"");
+        EXPECT_EQ(Form().Tree(kCategoryTree).SelectedText(), L"乙");
+        EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"OFFICE 2024", L"丁"}));
+        test::HoldShift(true);
+        Press(VK_TAB);
+        test::HoldShift(false);
+        EXPECT_EQ(Focused(), kCategoryTree);
+        TearDown();
+    }
+    DeleteFileW(L"D:\\every-search.ini");
+}
+
 // Answers the program's boxes: the first that offers button (重试, 是) once the server's
 // faults under heal have ended, with that button; any other with its first button.
 struct Answers {

@@ -140,6 +140,18 @@ TEST(CatalogRules, RowTextsDependOnTheDownloadAddress) {
     item[L"x86SoftUrl"] = L"http://h/x.iso";
     EXPECT_TRUE(HasDownloadAddress(read));
     EXPECT_EQ(RowDescription(read, true), L"说明\r\n更新日期:2026-01-02  大小:4GB");
+
+    // What the item does not give has no caption of its own.
+    struct Case {
+        const wchar_t *time, *size, *shown;
+    } cases[] = {{L"", L"4GB", L"说明\r\n大小:4GB"},
+                 {L"2026-01-02", L" ", L"说明\r\n更新日期:2026-01-02"},
+                 {L"", L"", L"说明\r\n"}};
+    for (const Case& c : cases) {
+        item[L"Time"] = c.time;
+        item[L"Bit"] = c.size;
+        EXPECT_EQ(RowDescription(read, true), c.shown) << c.time << "|" << c.size;
+    }
 }
 
 // Letters fold by the system's case mapping, so every script it knows is found

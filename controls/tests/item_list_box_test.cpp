@@ -150,6 +150,15 @@ TEST_F(ItemListBoxTest, ReleaseReportsTheRowUnderThePointer) {
     Up(OnText(1));
     EXPECT_EQ(buttonClicks.size(), 1u);
     EXPECT_EQ(ButtonState(1), HotState::Normal);
+
+    // The rows replaced between press and release: the pressed row has gone, and the
+    // new row under the pointer was never pressed.
+    Down(OnButton(1));
+    box->Clear();
+    AddRows({ButtonKind::Download, ButtonKind::Download});
+    Up(OnButton(1));
+    EXPECT_EQ(buttonClicks.size(), 1u);
+    EXPECT_EQ(ButtonState(1), HotState::Normal);
 }
 
 TEST_F(ItemListBoxTest, KindsDecideWhatTakesAPress) {

@@ -321,14 +321,18 @@ TEST(BrowseForFolder, OpensAtTheCurrentFolderAndNamesAVirtualChoice) {
     ASSERT_TRUE(seen);
     EXPECT_TRUE(sys::EqualsNoCase(chosen.path, current)) << chosen.path;
 
-    for (int csidl : {CSIDL_BITBUCKET, CSIDL_DRIVES}) {
+    struct Place {
+        int csidl;
+        const wchar_t* name;  // as Explorer names it in Chinese
+    } places[] = {{CSIDL_BITBUCKET, L"回收站"}, {CSIDL_DRIVES, L"我的电脑"}};
+    for (const Place& place : places) {
         seen = false;
-        std::thread picker(ConfirmBrowserShowing, L"请选择保存目录:", csidl, &seen);
+        std::thread picker(ConfirmBrowserShowing, L"请选择保存目录:", place.csidl, &seen);
         chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);
         picker.join();
         ASSERT_TRUE(seen);
-        EXPECT_EQ(chosen.path, L"") << csidl;
-        EXPECT_NE(chosen.name, L"") << csidl;
+        EXPECT_EQ(chosen.path, L"") << place.csidl;
+        EXPECT_EQ(chosen.name, place.name) << place.csidl;
     }
     EXPECT_EQ(download::VirtualFolderMessage(L"回收站"),
               L"“回收站”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。");

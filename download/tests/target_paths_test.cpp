@@ -79,6 +79,8 @@ TEST(DownloadPaths, FileValuesMustStayInsideTheDownloadDirectory) {
 TEST(DownloadPaths, TargetJoinsDirectoryAndFile) {
     EXPECT_EQ(TargetPath(L"D:\\ZEZurarozu", L"Images/Win10.iso"), L"D:\\ZEZurarozu\\Images\\Win10.iso");
     EXPECT_EQ(TargetPath(L"", L"x.bin"), L"\\x.bin");  // no directory: the current drive's root
+    EXPECT_EQ(TargetPath(L"Z:\\", L"editor_setup.exe"), L"Z:\\editor_setup.exe");  // a drive's root
+    EXPECT_EQ(TargetPath(L"Z:\\", L"Images/Win10.iso"), L"Z:\\Images\\Win10.iso");
 }
 
 }  // namespace

@@ -63,6 +63,21 @@ void PostKey(WPARAM key) {
     PostMessageW(focus, WM_KEYUP, key, MAKELPARAM(1, scan | 0xC000));
 }
 
+void RealKeys(const std::vector<WORD>& keys) {
+    std::vector<INPUT> input;
+    for (WORD key : keys) {
+        for (DWORD up : {DWORD(0), DWORD(KEYEVENTF_KEYUP)}) {
+            INPUT press = {};
+            press.type = INPUT_KEYBOARD;
+            press.ki.wVk = key;
+            press.ki.wScan = WORD(MapVirtualKeyW(key, 0));
+            press.ki.dwFlags = up;
+            input.push_back(press);
+        }
+    }
+    SendInput(UINT(input.size()), input.data(), sizeof(INPUT));
+}
+
 void PostChars(const std::wstring& text) {
     for (wchar_t c : text) PostMessageW(GetFocus(), WM_CHAR, c, 1);
 }

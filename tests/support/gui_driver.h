@@ -36,6 +36,9 @@ void RealClick(HWND window, int x, int y);
 void PostKey(WPARAM key);
 void PostChars(const std::wstring& text);
 void HoldShift(bool shift);
+// Presses and releases of real keys, queued at once as the system queues what is typed:
+// each goes to the window that has the keyboard when the program takes it from the queue.
+void RealKeys(const std::vector<WORD>& keys);
 
 // Client-area pixels as they are on screen (COLORREF, red in the lowest byte).
 struct Capture {

@@ -83,6 +83,13 @@ void MainWindowView::HidePanel() {
     Window().SetVisible(kPanel, false);
 }
 
+void MainWindowView::ShowRefreshNotice(const std::wstring& text) {
+    form::Form& f = Window();
+    f.SetText(kRefreshNotice, text);
+    f.SetVisible(kRefreshNotice, !text.empty());
+    f.SetHeight(kCategoryTree, text.empty() ? kTreeHeight : kTreeHeightWithNotice);
+}
+
 void MainWindowView::ClearCategoryTree() {
     form::TreeView tree = Window().Tree(kCategoryTree);
     std::wstring chosen = tree.SelectedText();
@@ -187,6 +194,20 @@ int MainWindowView::RowPicture(int row) {
     if (row >= (int)rowImages_.size()) rowImages_.resize(row + 1, -1);
     rowImages_[row] = image;
     return image;
+}
+
+void MainWindowView::ShowItemPicture(const std::wstring& title, const sys::SharedBytes& picture) {
+    AppState& s = State();
+    if (s.uiMode != kUiModeMulti) {
+        s.itemListBox.SetPicture(title, picture);
+        return;
+    }
+    // The multi-task row reads its picture file again when next drawn.
+    auto shown = std::find(rowTitles_.begin(), rowTitles_.end(), title);
+    if (shown == rowTitles_.end()) return;
+    int row = int(shown - rowTitles_.begin());
+    if (row < (int)rowImages_.size()) rowImages_[row] = -1;
+    s.mainForm.List(kItemListView).ForgetRowPicture(row);
 }
 
 void MainWindowView::ScaleRowPictures(int size) {

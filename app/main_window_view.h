@@ -24,6 +24,7 @@ public:
     void ShowLoadingPanel() override;
     void ShowPanel(const catalog::PanelNotice& notice) override;
     void HidePanel() override;
+    void ShowRefreshNotice(const std::wstring& text) override;
     void ClearCategoryTree() override;
     std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override;
     bool AskStartupPassword(std::wstring& entered) override;
@@ -32,6 +33,7 @@ public:
     void BeginItemList() override;
     void AddItemRow(const catalog::ItemListRow& row) override;
     void EndItemList() override;
+    void ShowItemPicture(const std::wstring& title, const sys::SharedBytes& picture) override;
 
     // The download flows and the progress monitor.
     void ShowDownloadPage(const std::wstring& downloadDirectory) override;

@@ -33,6 +33,7 @@ public:
     void ShowLoadingPanel() override {}
     void ShowPanel(const catalog::PanelNotice&) override {}
     void HidePanel() override {}
+    void ShowRefreshNotice(const std::wstring&) override {}
     void ClearCategoryTree() override {}
     std::wstring FillCategoryTree(const std::vector<std::wstring>&) override { return {}; }
     bool AskStartupPassword(std::wstring&) override { return false; }
@@ -41,6 +42,7 @@ public:
     void BeginItemList() override { rows = 0; }
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }
     void EndItemList() override {}
+    void ShowItemPicture(const std::wstring&, const sys::SharedBytes&) override {}
 
 private:
     catalog::UiMode mode_;

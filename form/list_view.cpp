@@ -240,6 +240,14 @@ void ListView::ForgetRowPictures() {
     }
 }
 
+void ListView::ForgetRowPicture(int row) {
+    LVITEMW item = {LVIF_IMAGE};
+    item.iItem = row;
+    item.iImage = kPictureWhenShown;
+    ListView_SetItem(list_, &item);
+    ListView_RedrawItems(list_, row, row);
+}
+
 int ListView::AddRow(int image, const std::vector<std::wstring>& texts) {
     LVITEMW item = {LVIF_TEXT | LVIF_IMAGE};
     item.iItem = RowCount();

@@ -49,6 +49,8 @@ public:
     void NameRowsBy(int column);
     // Every row's picture is looked up again when the row is next drawn.
     void ForgetRowPictures();
+    // The row's picture is looked up again, and the row drawn again.
+    void ForgetRowPicture(int row);
     // Appends a row: texts[i] in column i (the first one left out when the rows are
     // named by another column). Answers its index, -1 when refused.
     int AddRow(int image, const std::vector<std::wstring>& texts);

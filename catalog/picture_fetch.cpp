@@ -70,11 +70,12 @@ HttpValidators ReadValidators(const std::wstring& file) {
 // Keeps the picture and what the server said of it; without validators the next
 // visit asks for the whole picture again.
 void KeepPicture(const std::wstring& file, const std::string& bytes, const HttpValidators& said) {
+    if (!sys::WriteFileBytes(file, bytes)) return;  // the old picture stays, with its own validators
     std::wstring validators = PictureValidatorsPath(file);
-    DeleteFileW(validators.c_str());  // they would vouch for the old picture if the write failed
-    if (!sys::WriteFileBytes(file, bytes)) return;
     std::string etag = Ascii(said.etag), modified = Ascii(said.lastModified);
-    if (!etag.empty() || !modified.empty()) sys::WriteFileBytes(validators, etag + "\n" + modified + "\n");
+    // Validators that are not the new picture's would vouch for the old one.
+    if ((etag.empty() && modified.empty()) || !sys::WriteFileBytes(validators, etag + "\n" + modified + "\n"))
+        DeleteFileW(validators.c_str());
 }
 
 struct Fetched {

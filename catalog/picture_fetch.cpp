@@ -11,7 +11,6 @@
 #include "catalog/http_get.h"
 #include "sys/file_bytes.h"
 #include "sys/lock.h"
-#include "sys/win_handle.h"
 
 namespace catalog {
 

@@ -96,11 +96,24 @@ Fetched FetchPicture(const WantedPicture& wanted, HttpAbort& abort, const HttpSe
     return {true, std::make_shared<const std::string>(std::move(fetched.body))};
 }
 
+DWORD WINAPI FetchingThread(void*);
+
+// Starts one more fetching thread while there are pictures waiting for one (under the
+// lock). Each thread starts the next, so a long list costs its window one start.
+void StartAnotherThread(Pool& pool) {
+    if (pool.threads >= kConnectionsPerServer || pool.threads >= (int)pool.waiting.size()) return;
+    HANDLE thread = CreateThread(nullptr, 0, FetchingThread, nullptr, 0, nullptr);
+    if (!thread) return;
+    CloseHandle(thread);
+    ++pool.threads;
+}
+
 DWORD WINAPI FetchingThread(void*) {
     Pool& pool = Shared();
     HttpSession* session = nullptr;
     {
         sys::Lock hold(pool.lock);
+        StartAnotherThread(pool);
         if (!pool.idleSessions.empty()) {
             session = pool.idleSessions.back();
             pool.idleSessions.pop_back();
@@ -149,12 +162,7 @@ void FetchItemPictures(LoaderView& view, const std::vector<WantedPicture>& wante
         if (!pool.checked.insert({picture.title, picture.url}).second) continue;
         pool.waiting.push_back({picture, batch});
     }
-    while (pool.threads < kConnectionsPerServer && pool.threads < (int)pool.waiting.size()) {
-        HANDLE thread = CreateThread(nullptr, 0, FetchingThread, nullptr, 0, nullptr);
-        if (!thread) break;
-        CloseHandle(thread);
-        ++pool.threads;
-    }
+    StartAnotherThread(pool);
 }
 
 void AbandonItemPictures() {

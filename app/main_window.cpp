@@ -69,6 +69,12 @@ Look PanelTextLook() {
     return l;
 }
 
+Look NoticeLook() {
+    Look l;
+    l.text = RGB(200, 60, 30);
+    return l;
+}
+
 Look CancelButtonLook() {
     Look l;
     l.text = RGB(255, 255, 255);
@@ -244,7 +250,9 @@ std::vector<ControlSpec> MainWindowControls() {
         // The search field takes the top of the tree's place; the tree ends where
         // "下载后运行软件" begins, so neither covers the other.
         {kSearchBox, Kind::SearchBox, nullptr, -1, 6, 64, 190, 22, L"搜索软件", true, {}},
-        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 90, 200, 414, L"", true, {}},
+        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 90, 200, kTreeHeight, L"", true, {}},
+        {kRefreshNotice, Kind::TransparentLabel, nullptr, -1, 6, 90 + kTreeHeightWithNotice, 190,
+         kTreeHeight - kTreeHeightWithNotice, L"", false, NoticeLook()},
         {kTabs, Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
         {kItemListBox, Kind::ListBox, kTabs, kListPage, 0, 0, 608, 320, L"", true, {}},
         {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},

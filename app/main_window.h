@@ -51,6 +51,10 @@ void PlaceLoadingPanel(const PanelPlace& place);
 const int kPanelTextHeight = 32;
 const int kPanelTextHeightWithReason = 48;
 
+// The category tree's height, and its height while the refresh notice shows below it.
+const int kTreeHeight = 414;
+const int kTreeHeightWithNotice = 350;
+
 // Texts of the menu items in order ("-" for separators).
 std::vector<std::wstring> MenuCaptions();
 

@@ -14,6 +14,8 @@ constexpr wchar_t kCloseButton[] = L"图形按钮14";
 // two pages.
 constexpr wchar_t kSearchBox[] = L"编辑框2";
 constexpr wchar_t kCategoryTree[] = L"树型框1";
+// Below the tree while a catalog is fetched again, or says why the one on view stayed.
+constexpr wchar_t kRefreshNotice[] = L"透明标签7";
 constexpr wchar_t kTabs[] = L"选择夹1";
 constexpr int kListPage = 0;      // "系统选择"
 constexpr int kDownloadPage = 1;  // "正在下载"

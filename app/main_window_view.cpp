@@ -84,6 +84,13 @@ void MainWindowView::HidePanel() {
     Window().SetVisible(kPanel, false);
 }
 
+void MainWindowView::ShowRefreshNotice(const std::wstring& text) {
+    form::Form& f = Window();
+    f.SetText(kRefreshNotice, text);
+    f.SetVisible(kRefreshNotice, !text.empty());
+    f.SetHeight(kCategoryTree, text.empty() ? kTreeHeight : kTreeHeightWithNotice);
+}
+
 void MainWindowView::ClearCategoryTree() {
     form::TreeView tree = Window().Tree(kCategoryTree);
     std::wstring chosen = tree.SelectedText();
@@ -136,6 +143,7 @@ void MainWindowView::BeginItemList(std::shared_ptr<const catalog::IniDoc> catalo
         s.mainForm.List(kItemListView).Clear();
         listed_ = std::move(catalog);
         rowSections_ = {};
+        rowOfTitle_.clear();
         rowSections_.reserve(rows);
         s.mainForm.List(kItemListView)
             .SetSmallImages(ImageList_Create(pictureSize_, pictureSize_, ILC_COLOR32, 0, 16));
@@ -221,6 +229,22 @@ int MainWindowView::RowPicture(int row) {
     if (row >= (int)rowImages_.size()) rowImages_.resize(row + 1, -1);
     rowImages_[row] = image;
     return image;
+}
+
+void MainWindowView::ShowItemPicture(const std::wstring& title, const sys::SharedBytes& picture) {
+    AppState& s = State();
+    if (s.uiMode != kUiModeMulti) {
+        s.itemListBox.SetPicture(title, picture);
+        return;
+    }
+    // The multi-task row reads its picture file again when next drawn.
+    if (rowOfTitle_.empty())  // once per list, and only for lists whose pictures come later
+        for (int i = 0; i < (int)rowSections_.size(); ++i) rowOfTitle_.emplace(RowTitle(i), i);
+    auto shown = rowOfTitle_.find(title);
+    if (shown == rowOfTitle_.end()) return;
+    int row = shown->second;
+    if (row < (int)rowImages_.size()) rowImages_[row] = -1;
+    s.mainForm.List(kItemListView).ForgetRowPicture(row);
 }
 
 void MainWindowView::ScaleRowPictures(int size) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/loader_view.h"
@@ -27,6 +28,7 @@ public:
     void ShowLoadingPanel() override;
     void ShowPanel(const catalog::PanelNotice& notice) override;
     void HidePanel() override;
+    void ShowRefreshNotice(const std::wstring& text) override;
     void ClearCategoryTree() override;
     std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override;
     std::wstring ListedSearch() override;
@@ -36,6 +38,7 @@ public:
     void BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog, size_t rows) override;
     void AddItemRow(const catalog::ItemListRow& row) override;
     void EndItemList() override;
+    void ShowItemPicture(const std::wstring& title, const sys::SharedBytes& picture) override;
 
     // The download flows and the progress monitor.
     void ShowDownloadPage(const std::wstring& downloadDirectory) override;
@@ -81,6 +84,7 @@ private:
     // The catalog listed, and the place in it (IniDoc::sections) of each multi-task row.
     std::shared_ptr<const catalog::IniDoc> listed_;
     std::vector<uint32_t> rowSections_;
+    std::unordered_map<std::wstring, int> rowOfTitle_;  // made when a row's picture arrives
     // The multi-task list's image of each distinct picture (by its digest) of the list shown.
     std::map<std::string, int> listImages_;
     // Each row's image once known: the list asks again when it asks a row's name too.

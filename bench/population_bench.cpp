@@ -18,6 +18,7 @@
 
 #include "app/main_window.h"
 #include "tests/support/program_start.h"
+#include "bench/own_case.h"
 #include "bench/wall_clock.h"
 #include "catalog/catalog_loader.h"
 #include "form/message_loop.h"
@@ -99,28 +100,8 @@ struct Result {
 };
 
 Result RunChild(const wchar_t* args) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(self) + L"\" " + args;
-    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-    HANDLE read = nullptr, write = nullptr;
-    CreatePipe(&read, &write, &inheritable, 0);
-    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW si = {sizeof si};
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = si.hStdError = write;
-    PROCESS_INFORMATION pi = {};
     Result r;
-    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return r;
-    CloseHandle(write);
-    std::string out;
-    char buf[256];
-    DWORD got = 0;
-    while (ReadFile(read, buf, sizeof buf, &got, nullptr) && got) out.append(buf, got);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    CloseHandle(read);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+    std::string out = RunOwnCase(args);
     if (sscanf(out.c_str(), "%lf %lf %d %lf", &r.listed, &r.seconds, &r.rows, &r.megabytes) != 4)
         fprintf(stderr, "the case %ls answered: %s\n", args, out.c_str());
     return r;

@@ -36,6 +36,7 @@ public:
     void ShowLoadingPanel() override {}
     void ShowPanel(const catalog::PanelNotice&) override {}
     void HidePanel() override {}
+    void ShowRefreshNotice(const std::wstring&) override {}
     void ClearCategoryTree() override {}
     std::wstring FillCategoryTree(const std::vector<std::wstring>&) override { return {}; }
     bool AskStartupPassword(std::wstring&) override { return false; }
@@ -44,6 +45,7 @@ public:
     void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override { rows = 0; }
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }
     void EndItemList() override {}
+    void ShowItemPicture(const std::wstring&, const sys::SharedBytes&) override {}
 
 private:
     catalog::UiMode mode_;

@@ -13,6 +13,7 @@
 #include "catalog/ini_reader.h"
 #include "catalog/installed_look.h"
 #include "catalog/item_list.h"
+#include "catalog/picture_fetch.h"
 #include "res/resource_ids.h"
 #include "sys/file_bytes.h"
 #include "sys/file_names.h"
@@ -182,10 +183,44 @@ PanelNotice NothingFoundNotice() {
     return {IDR_NOTICE, L"没有找到相关软件", false};
 }
 
+std::wstring RefreshingText() {
+    return L"正在刷新列表...";
+}
+
+std::wstring RefreshRefusedText(const std::wstring& reason) {
+    return L"列表未能刷新，仍显示之前的列表\r\n" + reason;
+}
+
+// Fills the emptied tree with the catalog's categories, keeping the one chosen before,
+// and lists the chosen one.
+void ListCatalog(LoaderView& view, const std::shared_ptr<const IniDoc>& doc) {
+    LookAgainAtInstalled();  // the rows show what is installed now
+    std::vector<std::wstring> categories = IniSnapshot(doc).SectionValues(L"Type");
+    std::wstring first, search;
+    Ui(view, [&] {
+        first = view.FillCategoryTree(categories);
+        search = view.ListedSearch();
+    });
+    if (stopping) return;
+    if (!search.empty())
+        PopulateSearchResults(view, search);
+    else
+        PopulateItemList(view, first);
+}
+
 void LoadCatalog() {
     LoaderSetup setup = CurrentSetup();
     LoaderView& view = *setup.view;
-    Ui(view, [&] { view.ShowLoadingPanel(); });
+    // A catalog in service stays on view while another is fetched, and stays when that
+    // one fails or is refused; only a window without one shows the panel.
+    LoadedCatalog before = CurrentCatalog();
+    bool refreshing = ReadValueIn(*before.doc, L"Config", L"state") == L"1";
+    Ui(view, [&] {
+        if (refreshing)
+            view.ShowRefreshNotice(RefreshingText());
+        else
+            view.ShowLoadingPanel();
+    });
 
     if (setup.settleDownloadDirectory) setup.settleDownloadDirectory();
 
@@ -194,7 +229,7 @@ void LoadCatalog() {
         sys::Lock lock(SetupLock());
         Setup().catalogAddress = address;  // the next load reads the same catalog
     }
-    Ui(view, [&] { view.ClearCategoryTree(); });
+    if (!refreshing) Ui(view, [&] { view.ClearCategoryTree(); });
 
     bool local = sys::FileExists(address);
     FetchResult fetched = FetchCatalogBytes(address, local, kMaxBodyBytes);
@@ -209,30 +244,37 @@ void LoadCatalog() {
     if (keyed && refusal.empty() && !doc->bytes.empty()) refusal = FreshnessProblem(setup.catalogKey, *doc);
     if (!refusal.empty()) doc = std::make_shared<const IniDoc>();  // an unverified catalog is no catalog
     if (stopping) return;
-    Keep({doc, keyed});
     std::wstring state = ReadValueIn(*doc, L"Config", L"state");
+    PanelNotice notice = !refusal.empty() ? UnverifiedNotice(refusal) : ServiceStateNotice(state);
+    if (notice.retry && refusal.empty())
+        notice.reason = FetchFailureText(fetched.failure, fetched.status, fetched.error);
+    if (state != L"1" && notice.retry && refreshing) {
+        bool relist = false;
+        Ui(view, [&] {
+            view.ShowRefreshNotice(
+                RefreshRefusedText(refusal.empty() ? notice.reason : notice.text + L"，" + refusal));
+            relist = ListedMode() != view.ListMode();  // the mode switched: its list is still to fill
+            if (relist) view.ClearCategoryTree();
+        });
+        if (relist) ListCatalog(view, before.doc);
+        return;
+    }
+    Keep({doc, keyed});
+    ForgetCheckedPictures();  // a new catalog: pictures are asked after again
+    if (refreshing) {
+        Ui(view, [&] {
+            view.ShowRefreshNotice(L"");
+            view.ClearCategoryTree();
+            if (state != L"1") view.ShowLoadingPanel();  // where the state's own panel shows
+        });
+    }
     if (state != L"1") {
-        PanelNotice notice = !refusal.empty() ? UnverifiedNotice(refusal) : ServiceStateNotice(state);
-        if (notice.retry && refusal.empty())
-            notice.reason = FetchFailureText(fetched.failure, fetched.status, fetched.error);
         Ui(view, [&] { view.ShowPanel(notice); });
         return;
     }
     std::wstring password = ReadValueIn(*doc, L"Config", L"PASS");
     if (!sys::Trim(password).empty()) Ui(view, [&] { AskStartupPassword(view, password); });
-
-    LookAgainAtInstalled();  // the rows of this catalog show what is installed now
-    std::vector<std::wstring> categories = IniSnapshot(doc).SectionValues(L"Type");
-    std::wstring first, search;
-    Ui(view, [&] {
-        first = view.FillCategoryTree(categories);
-        search = view.ListedSearch();
-    });
-    if (stopping) return;
-    if (!search.empty())
-        PopulateSearchResults(view, search, &Abort());
-    else
-        PopulateItemList(view, first, &Abort());
+    ListCatalog(view, doc);
 }
 
 void SetUpLoader(const LoaderSetup& setup) {
@@ -241,6 +283,7 @@ void SetUpLoader(const LoaderSetup& setup) {
         Setup() = setup;
     }
     if (running) return;
+    Keep({std::make_shared<const IniDoc>(), false});  // a new window has no catalog yet
     currentAbort = new HttpAbort();
     InterlockedExchange(&stopping, 0);
 }
@@ -260,6 +303,7 @@ void StartLoader(LoadRequest request) {
 void StopLoader() {
     InterlockedExchange(&stopping, 1);
     Abort().Abort();
+    AbandonItemPictures();
 }
 
 bool LoaderRunning() {

@@ -25,7 +25,8 @@ struct LoaderSetup {
     std::function<void()> settleDownloadDirectory;  // runs on the loader's thread
 };
 
-// Makes the loader ready to run for a newly created main window (on its thread).
+// Makes the loader ready to run for a newly created main window (on its thread),
+// which holds no catalog yet.
 void SetUpLoader(const LoaderSetup& setup);
 
 // Starts the loader on its worker thread. With a loader running already, a retry
@@ -33,7 +34,8 @@ void SetUpLoader(const LoaderSetup& setup);
 enum class LoadRequest { Retry, Reload };
 void StartLoader(LoadRequest request);
 
-// Tells a running loader to stop and abandons its fetch; does not wait for it.
+// Tells a running loader to stop and abandons its fetch and the pictures still
+// wanted; does not wait for them.
 void StopLoader();
 
 // Waits (up to timeoutMs) until no loader runs; true when none does. Handles the
@@ -62,5 +64,9 @@ PanelNotice EmptyListNotice();
 // A catalog refused for its signature, its key or its serial: not a network matter.
 PanelNotice UnverifiedNotice(const std::wstring& reason);
 PanelNotice NothingFoundNotice();  // a search found no item
+// The line beside the lists while a catalog is fetched again, and when the one on view
+// stays because the new one failed or was refused (reason: why).
+std::wstring RefreshingText();
+std::wstring RefreshRefusedText(const std::wstring& reason);
 
 }  // namespace catalog

@@ -30,11 +30,19 @@ const DWORD kReceiveTimeoutMs = 15 * 1000;
 // handle is closed exactly once, under the lock: by the thread when done with it, or
 // by the caller, never both (a closed handle's value can be given to a new one at once).
 struct Fetch {
-    Fetch(const std::wstring& url, size_t bound, void (*work)(Fetch&))
-        : url(url), bound(bound), work(work), heardAt(LONG(GetTickCount())) {}
+    Fetch(const std::wstring& url, size_t bound, void (*work)(Fetch&), const std::wstring& headers = L"",
+          HINTERNET session = nullptr)
+        : url(url),
+          bound(bound),
+          headers(headers),
+          session(session),
+          work(work),
+          heardAt(LONG(GetTickCount())) {}
 
     const std::wstring url;
     const size_t bound;
+    const std::wstring headers;  // sent with the request besides WinINet's own
+    const HINTERNET session;     // borrowed, never closed here; null: the fetch opens its own
     void (*const work)(Fetch&);  // the WinINet calls, on the fetch's own thread
     sys::Handle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     FetchResult result;     // the thread's, read once done is set
@@ -195,9 +203,23 @@ void ReadBody(Fetch& fetch, HINTERNET request, HttpBody& body) {
     }
 }
 
+std::wstring HeaderText(HINTERNET request, DWORD what) {
+    wchar_t text[512] = {};
+    DWORD size = sizeof text - sizeof(wchar_t);
+    return HttpQueryInfoW(request, what, text, &size, nullptr) ? std::wstring(text) : std::wstring();
+}
+
 // The body is handed over before the handles close: Wine's WinINet reads the rest of
 // an announced body when its request closes, however large, and nobody waits for that.
 HINTERNET OpenInternet() {
+    static bool widened = [] {
+        DWORD connections = kConnectionsPerServer;
+        InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_SERVER, &connections, sizeof connections);
+        InternetSetOptionW(nullptr, INTERNET_OPTION_MAX_CONNS_PER_1_0_SERVER, &connections,
+                           sizeof connections);
+        return true;
+    }();
+    (void)widened;
     HINTERNET internet = InternetOpenW(L"HTTPREAD", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (internet) SetTimeouts(internet);
     return internet;
@@ -244,20 +266,24 @@ bool SecureRedirect(HINTERNET request, const std::wstring& from, DWORD status, s
 
 void FetchBody(Fetch& fetch) {
     FetchResult result;
-    FetchHandle internet(OpenInternet(), fetch);
-    if (!internet.Open()) {
+    FetchHandle own(fetch.session ? nullptr : OpenInternet(), fetch);
+    if (!fetch.session && !own.Open()) {
         result.failure = FetchFailure::Other;
         result.error = GetLastError();
         fetch.Finish(result);
         return;
     }
+    HINTERNET internet = fetch.session ? fetch.session : own.get();
     bool ftp = IsFtpUrl(fetch.url), secure = IsHttpsUrl(fetch.url);
     // Passive FTP: the server need not connect back through the user's firewall.
     DWORD flags =
         kRequestFlags | (ftp ? INTERNET_FLAG_PASSIVE : 0) | (secure ? INTERNET_FLAG_NO_AUTO_REDIRECT : 0);
     std::wstring url = fetch.url;
     for (int redirects = 0;; ++redirects) {
-        FetchHandle request(InternetOpenUrlW(internet.get(), url.c_str(), nullptr, 0, flags, 0), fetch);
+        FetchHandle request(
+            InternetOpenUrlW(internet, url.c_str(), fetch.headers.empty() ? nullptr : fetch.headers.c_str(),
+                             DWORD(fetch.headers.size()), flags, 0),
+            fetch);
         if (!request.get()) {
             result.error = GetLastError();
             result.failure = FailureOfError(result.error, url);
@@ -279,6 +305,9 @@ void FetchBody(Fetch& fetch) {
             url = next;
             continue;
         }
+        if (!ftp)
+            result.validators = {HeaderText(request.get(), HTTP_QUERY_ETAG),
+                                 HeaderText(request.get(), HTTP_QUERY_LAST_MODIFIED)};
         HttpBody body(result.status, announced == MAXDWORD ? HttpBody::kNoLength : announced, fetch.bound);
         ReadBody(fetch, request.get(), body);
         result.failure = body.Failure();
@@ -286,12 +315,6 @@ void FetchBody(Fetch& fetch) {
         fetch.Finish(std::move(result));
         return;
     }
-}
-
-std::wstring HeaderText(HINTERNET request, DWORD what) {
-    wchar_t text[512] = {};
-    DWORD size = sizeof text - sizeof(wchar_t);
-    return HttpQueryInfoW(request, what, text, &size, nullptr) ? std::wstring(text) : std::wstring();
 }
 
 int64_t HeaderTime(HINTERNET request, DWORD what) {
@@ -417,6 +440,34 @@ FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort, size_t bodyBoun
                       DWORD silenceMs) {
     auto fetch = std::make_shared<Fetch>(url, bodyBound, FetchBody);
     FetchFailure failure = RunFetch(fetch, abort, timeMs, silenceMs);
+    return failure == FetchFailure::None ? std::move(fetch->result) : Failed(failure);
+}
+
+namespace {
+
+// A header value fit to send back: a kept value with a line break (a damaged file) is
+// not sent at all.
+bool SendableValue(const std::wstring& value) {
+    return !value.empty() && value.size() < 512 &&
+           std::all_of(value.begin(), value.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7f; });
+}
+
+}  // namespace
+
+HttpSession::HttpSession() : handle_(OpenInternet()) {}
+
+HttpSession::~HttpSession() {
+    if (handle_) InternetCloseHandle(handle_);
+}
+
+FetchResult HttpFetchIfChanged(const std::wstring& url, const HttpValidators& kept, HttpAbort* abort,
+                               size_t bodyBound, const HttpSession* session) {
+    std::wstring headers;
+    if (SendableValue(kept.etag)) headers += L"If-None-Match: " + kept.etag + L"\r\n";
+    if (SendableValue(kept.lastModified)) headers += L"If-Modified-Since: " + kept.lastModified + L"\r\n";
+    auto fetch = std::make_shared<Fetch>(url, bodyBound, FetchBody, headers,
+                                         session && session->Handle() ? session->Handle() : nullptr);
+    FetchFailure failure = RunFetch(fetch, abort, kFetchTimeMs, kSilenceMs);
     return failure == FetchFailure::None ? std::move(fetch->result) : Failed(failure);
 }
 

@@ -18,6 +18,10 @@ const DWORD kFetchTimeMs = 60 * 1000;
 // says nothing is given up long before the whole time is out.
 const DWORD kSilenceMs = 20 * 1000;
 
+// Connections the program keeps to one server at once: pictures are fetched on as
+// many (older WinINets allow 2 unless told).
+const int kConnectionsPerServer = 8;
+
 // Lets another thread abandon fetches in progress (closing the window does): they
 // return at once, with nothing.
 class HttpAbort {
@@ -34,11 +38,19 @@ private:
     sys::Handle event_;  // manual reset: set once, for good
 };
 
+// What a server said of the version it sent (ETag and Last-Modified, as sent; empty
+// when not said): asked with them, it answers 304 while it still has that version.
+struct HttpValidators {
+    std::wstring etag;
+    std::wstring lastModified;
+};
+
 struct FetchResult {
     std::string body;
     FetchFailure failure = FetchFailure::None;
-    unsigned status = 0;      // the answer's status, when one came
-    unsigned long error = 0;  // the system's error code, for FetchFailure::Other
+    unsigned status = 0;        // the answer's status, when one came
+    unsigned long error = 0;    // the system's error code, for FetchFailure::Other
+    HttpValidators validators;  // of an http or https answer
 };
 
 // A GET through the proxy of the user's Internet Options (http, https or ftp). The
@@ -47,6 +59,26 @@ struct FetchResult {
 // bodyBound, nothing comes for silenceMs, the fetch takes longer than timeMs, or it was abandoned.
 FetchResult HttpFetch(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,
                       DWORD timeMs = kFetchTimeMs, DWORD silenceMs = kSilenceMs);
+
+// A WinINet session (the user's Internet Options) for fetches made one after another:
+// they share its settings and the connections it keeps alive instead of opening their own.
+class HttpSession {
+public:
+    HttpSession();
+    ~HttpSession();
+    HttpSession(const HttpSession&) = delete;
+    HttpSession& operator=(const HttpSession&) = delete;
+    void* Handle() const { return handle_; }  // null when WinINet could not open one
+
+private:
+    void* handle_;
+};
+
+// HttpFetch through session (none: a session of its own), asking only for a version
+// other than the one kept: an answer of status 304 (a Status failure) says the kept
+// one is current.
+FetchResult HttpFetchIfChanged(const std::wstring& url, const HttpValidators& kept, HttpAbort* abort,
+                               size_t bodyBound, const HttpSession* session = nullptr);
 
 // HttpFetch's body alone.
 std::string HttpGet(const std::wstring& url, HttpAbort* abort = nullptr, size_t bodyBound = kMaxBodyBytes,

@@ -9,10 +9,10 @@
 
 #include "catalog/catalog_loader.h"
 #include "catalog/catalog_rules.h"
-#include "catalog/http_get.h"
 #include "catalog/ini_reader.h"
 #include "catalog/installed_look.h"
 #include "catalog/search_index.h"
+#include "catalog/picture_fetch.h"
 #include "form/message_loop.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
@@ -25,15 +25,12 @@ namespace catalog {
 
 namespace {
 
-using Pictures = std::map<std::wstring, sys::SharedBytes>;  // item title -> picture bytes
-
 // Counts populations from the moment each is asked for, so an older one that a
-// newer one overtook (while its pictures were still coming) never fills the list.
+// newer one overtook (while it waited for the window's thread) never fills the list.
 volatile LONG generation = 0;
 
-// An item's picture is a small icon: a larger body is no picture of ours, and the row
-// shows the default one instead.
-const size_t kMaxPictureBytes = 2u * 1024 * 1024;
+// The mode of the list filled last (the window's thread).
+UiMode listedMode = kUiModeNone;
 
 // A long fill lets the window answer its input this often.
 const DWORD kFillSliceMs = 30;
@@ -131,41 +128,21 @@ private:
     std::map<int, sys::SharedBytes> loaded_;
 };
 
-// Fetches the pictures of the listed items that have an ICONUrl and no picture
-// file yet, and keeps each in its file (network and disk only: any thread). Stops
-// when stop is set or abort is used.
-Pictures FetchMissingPictures(const Listing& listing, const volatile LONG& stop, HttpAbort* abort) {
-    Pictures fetched;
-    IniSnapshot catalog(listing.catalog);
-    std::wstring work = sys::WorkDirectory();
-    for (uint32_t section : listing.sections) {
-        if (stop) break;
-        catalog.ForgetValues();
-        std::wstring title = SectionNameIn(*listing.catalog, section);
-        if (!sys::IsBlank(catalog.Value(title, L"Icon")) || sys::IsBlank(catalog.Value(title, L"ICONUrl")))
-            continue;
-        std::wstring url(catalog.Value(title, L"ICONUrl"));
-        std::wstring file = IconFilePath(work, title);
-        if (!file.empty() && sys::FileExists(file)) continue;
-        std::string bytes = HttpGet(url, abort, kMaxPictureBytes);
-        if (bytes.empty()) continue;
-        if (!file.empty()) sys::WriteFileBytes(file, bytes);
-        fetched[title] = std::make_shared<const std::string>(std::move(bytes));
-    }
-    return fetched;
-}
-
-// The picture a row of the single-download list shows.
-sys::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file, const Pictures& fetched,
-                            const std::wstring& title, BuiltInPictures& builtIn) {
+// The picture a row of the single-download list shows at once: the built-in one its
+// Icon names, else its kept picture file (file: empty for an item without ICONUrl; its
+// own picture follows when fetched).
+sys::SharedBytes RowPicture(const KeyReader& read, const std::wstring& file, BuiltInPictures& builtIn) {
     std::wstring icon = read(L"Icon");
     if (!sys::Trim(icon).empty()) return builtIn.Get(BuiltInPictureFor(icon));
     if (sys::Trim(read(L"ICONUrl")).empty()) return builtIn.Get(BuiltInPicture::Default);
-    auto it = fetched.find(title);  // just fetched: the bytes its file now holds
-    if (it != fetched.end()) return it->second;
     std::string bytes = file.empty() ? std::string() : sys::ReadFileBytes(file, kMaxPictureBytes);
-    if (bytes.empty()) return builtIn.Get(BuiltInPicture::Default);  // none, or no picture of ours
+    if (bytes.empty()) return builtIn.Get(BuiltInPicture::Default);  // none yet, or no picture of ours
     return std::make_shared<const std::string>(std::move(bytes));
+}
+
+// An item whose own picture is fetched: no built-in one named, an ICONUrl given.
+bool HasOwnPicture(const KeyReader& read) {
+    return sys::Trim(read(L"Icon")).empty() && !sys::Trim(read(L"ICONUrl")).empty();
 }
 
 // Gives the window its input now and then while a long list is filled.
@@ -184,8 +161,9 @@ private:
     DWORD last_ = GetTickCount();
 };
 
-// Fills the list of the current mode (the window's thread).
-void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetched, LONG mine) {
+// Fills the list of the current mode (the window's thread), then has the listed
+// items' own pictures fetched.
+void FillItemList(LoaderView& view, const Listing& listing, LONG mine) {
     if (mine != generation) return;
     IniSnapshot catalog(listing.catalog);
     std::wstring work = sys::WorkDirectory();
@@ -199,6 +177,7 @@ void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetc
     } ending{view};
     FillPacer pacer;
     bool matched = false;
+    std::vector<WantedPicture> pictures;
     for (uint32_t section : listing.sections) {
         if (!pacer.KeepGoing(view, mine)) return;  // a newer list took over
         catalog.ForgetValues();                    // the rows before hold copies of what they show
@@ -207,11 +186,13 @@ void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetc
         row.section = section;
         KeyReader read = ItemReader(catalog, row.title);
         matched = true;
+        bool ownPicture = HasOwnPicture(read);
+        std::wstring file = ownPicture ? IconFilePath(work, row.title) : std::wstring();
         if (multi) {
             if (!ListedInMultiTaskMode(read)) continue;
         } else {
             bool hasAddress = HasDownloadAddress(read);
-            row.picture = RowPicture(read, IconFilePath(work, row.title), fetched, row.title, builtIn);
+            row.picture = RowPicture(read, file, builtIn);
             row.description = RowDescription(read, hasAddress);
             row.downloadable = hasAddress;
         }
@@ -219,31 +200,20 @@ void FillItemList(LoaderView& view, const Listing& listing, const Pictures& fetc
         row.state = StateText(installed);
         row.updatable = installed.kind == InstalledState::Kind::Updatable;
         view.AddItemRow(row);
+        if (ownPicture) pictures.push_back({row.title, sys::Trim(read(L"ICONUrl")), file});
     }
+    listedMode = view.ListMode();
+    FetchItemPictures(view, pictures);
     if (matched)
         view.HidePanel();
     else
         view.ShowPanel(listing.search ? NothingFoundNotice() : EmptyListNotice());
 }
 
-void Populate(LoaderView& view, const Listing& listing, HttpAbort* abort) {
+void Populate(LoaderView& view, const Listing& listing) {
     LONG mine = InterlockedIncrement(&generation);
-    Pictures fetched;
-    if (view.OnUiThread()) {
-        // Closing the window abandons the fetch at once, wherever it waits.
-        HttpAbort own;
-        form::RunKeepingWindowsAlive(
-            [&](const volatile LONG& stop) { fetched = FetchMissingPictures(listing, stop, &own); },
-            [&] {
-                if (view.WindowOpen()) return true;
-                own.Abort();
-                return false;
-            });
-    } else {
-        volatile LONG never = 0;
-        fetched = FetchMissingPictures(listing, never, abort);
-    }
-    view.RunOnUiThread([&] { FillItemList(view, listing, fetched, mine); });
+    AbandonItemPictures();  // of the list this one replaces
+    view.RunOnUiThread([&] { FillItemList(view, listing, mine); });
 }
 
 }  // namespace
@@ -252,22 +222,29 @@ sys::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
     // A picture of the program's own that the item names is drawn as in the other list.
     std::wstring icon(IniSnapshot(CurrentCatalog().doc).Value(title, L"Icon"));
     if (!sys::Trim(icon).empty()) return BuiltInPictures().Get(BuiltInPictureFor(icon));
+    HurryItemPicture(title);  // on screen now: its own picture first
     std::wstring file = IconFilePath(sys::WorkDirectory(), title);
     std::string bytes = file.empty() ? std::string() : sys::ReadFileBytes(file, kMaxPictureBytes);
     if (!bytes.empty()) return std::make_shared<const std::string>(std::move(bytes));
     // Missing, or left empty by a write that never finished: the row shows the default
-    // picture, and the file holds it from now on. One too large for a picture stays.
+    // picture. An item without a picture of its own has the file hold it from now on;
+    // one with an ICONUrl has its file written by its fetch alone. One too large stays.
     sys::SharedBytes standard = BuiltInPictures().Get(BuiltInPicture::Default);
-    if (!file.empty() && !sys::FileHasBytes(file)) sys::WriteFileBytes(file, *standard);
+    bool ownPicture = !sys::IsBlank(IniSnapshot(CurrentCatalog().doc).Value(title, L"ICONUrl"));
+    if (!file.empty() && !ownPicture && !sys::FileHasBytes(file)) sys::WriteFileBytes(file, *standard);
     return standard;
 }
 
-void PopulateItemList(LoaderView& view, const std::wstring& category, HttpAbort* abort) {
-    Populate(view, CategoryListing(category), abort);
+void PopulateItemList(LoaderView& view, const std::wstring& category) {
+    Populate(view, CategoryListing(category));
 }
 
-void PopulateSearchResults(LoaderView& view, const std::wstring& typed, HttpAbort* abort) {
-    Populate(view, SearchListing(typed), abort);
+void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {
+    Populate(view, SearchListing(typed));
+}
+
+UiMode ListedMode() {
+    return listedMode;
 }
 
 }  // namespace catalog

@@ -57,6 +57,9 @@ public:
     virtual void ShowLoadingPanel() = 0;
     virtual void ShowPanel(const PanelNotice& notice) = 0;
     virtual void HidePanel() = 0;
+    // A line beside the lists, covering nothing, about a catalog loaded again while one
+    // is on view (that it is being fetched, or why the one on view stays); empty hides it.
+    virtual void ShowRefreshNotice(const std::wstring& text) = 0;
 
     virtual void ClearCategoryTree() = 0;
     // Lists the categories and selects the first; answers its name as the tree holds it.
@@ -76,6 +79,9 @@ public:
     virtual void BeginItemList(std::shared_ptr<const IniDoc> catalog, size_t rows) = 0;
     virtual void AddItemRow(const ItemListRow& row) = 0;
     virtual void EndItemList() = 0;
+    // An item's own picture has arrived: the listed rows of that title show it now (a
+    // multi-task row reads it again through MultiTaskRowPicture).
+    virtual void ShowItemPicture(const std::wstring& title, const sys::SharedBytes& picture) = 0;
 };
 
 }  // namespace catalog

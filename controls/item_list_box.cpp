@@ -526,4 +526,15 @@ void ItemListBox::UpdateItem(const std::wstring& title, int number, const std::w
     }
 }
 
+void ItemListBox::SetPicture(const std::wstring& title, sys::SharedBytes icon) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].title != title) continue;
+        rows_[i].icon = std::move(icon);
+        RECT r = {};
+        if (SendMessageW(listWindow_, LB_GETITEMRECT, i, (LPARAM)&r) != LB_ERR)
+            InvalidateRect(listWindow_, &r, FALSE);
+        return;
+    }
+}
+
 }  // namespace controls

@@ -65,6 +65,8 @@ public:
     // Changes the first row titled title and redraws it.
     void UpdateItem(const std::wstring& title, int number, const std::wstring& description,
                     const std::wstring& extraText, const std::wstring& secondaryText, ButtonKind kind);
+    // Gives the first row titled title another picture; drawn when its place is next painted.
+    void SetPicture(const std::wstring& title, sys::SharedBytes icon);
 
     // Font family of the row texts; an installed one stands in when it is missing.
     void SetFontName(const std::wstring& family);

@@ -301,6 +301,10 @@ void ListView::RedrawRows() {
     InvalidateRect(list_, nullptr, FALSE);
 }
 
+void ListView::ForgetRowPicture(int row) {
+    ListView_RedrawItems(list_, row, row);  // the list keeps none: it asks as it draws
+}
+
 int ListView::RowCount() const {
     return ListView_GetItemCount(list_);
 }

@@ -62,6 +62,8 @@ public:
     void ForgetRowPictures();
     // Every row is drawn afresh from its source: texts and ticks changed behind the list.
     void RedrawRows();
+    // The row's picture is looked up again, and the row drawn again.
+    void ForgetRowPicture(int row);
     int RowCount() const;
     std::wstring Text(int row, int column) const;
     bool IsChecked(int row) const;

@@ -41,6 +41,10 @@ Query options (combine freely):
                 first port of this server that speaks S (http or https)
 A HEAD request with tag=T is counted under "T:head" (requests only).
 GET /heal/T ends the faults of every later request under T.
+With --delay MS every answer but those of /count and /heal waits MS first, as a
+server that far away would: each request costs a round trip. Answers go out without
+waiting for the client's acknowledgement of the headers (no Nagle delay), so the
+wait is the only one.
 The server writes its port to --port-file (and, with --port2-file, listens on a
 second port, as a second server would; with each --tls-port-file, and --cert and
 --key, on one more that speaks HTTPS; with each --tls-server PORT_FILE CERT KEY, on one
@@ -130,6 +134,10 @@ CAPS = {}
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     run_dir = None
+    round_trip = 0.0  # seconds every answer waits (--delay)
+    # Headers and body are sent apart: with Nagle's rule the body would wait for the
+    # client's delayed acknowledgement of the headers, a stall no real server has.
+    disable_nagle_algorithm = True
 
     def log_message(self, fmt, *args):
         if os.environ.get("KQ_SERVER_LOG"):
@@ -247,6 +255,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if not head:
                 self.wfile.write(body)
             return
+        if self.round_trip:
+            time.sleep(self.round_trip)
         if "delay" in q:
             self.struck()
             time.sleep(int(q["delay"]) / 1000.0)
@@ -399,8 +409,10 @@ def main():
     ap.add_argument("--cert")
     ap.add_argument("--key")
     ap.add_argument("--lifetime", type=int, default=3600)
+    ap.add_argument("--delay", type=int, default=0, help="milliseconds every answer waits")
     args = ap.parse_args()
     Handler.run_dir = args.run_dir
+    Handler.round_trip = args.delay / 1000.0
     servers = [Server(("127.0.0.1", 0), Handler)]
     port_files = [args.port_file]
     if args.port2_file:

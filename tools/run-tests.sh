@@ -61,6 +61,11 @@ python3 "$root/tests/proxy.py" --port-file "$KQ_RUN_DIR/proxy-port" &
 for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/proxy-port" ] && break; sleep 0.1; done
 export KQ_PROXY="127.0.0.1:$(cat "$KQ_RUN_DIR/proxy-port")"
 export KQ_SERVER_2="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port2")"
+# The same files from a server 50 ms away: every answer waits that long first.
+rm -f "$KQ_RUN_DIR/far-port"
+python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/far-port" --delay 50 &
+for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/far-port" ] && break; sleep 0.1; done
+export KQ_SERVER_FAR="http://127.0.0.1:$(cat "$KQ_RUN_DIR/far-port")"
 # An anonymous FTP server over the run folder, for catalogs at ftp:// addresses
 # (KQ_FTP_SERVER/drive_d/... is D:\...).
 rm -f "$KQ_RUN_DIR/ftp-port"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -12,7 +13,10 @@
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
+#include "catalog/http_get.h"
+#include "catalog/ini_reader.h"
 #include "catalog/item_list.h"
+#include "catalog/picture_fetch.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/gbk.h"
@@ -77,6 +81,7 @@ TEST_F(LoaderTest, ChoosingACategoryListsItAndFetchesPicturesOnce) {
     OpenFixture(L"basic.ini");
     ChooseCategory(1);
     ASSERT_EQ(RowTitles(), (std::vector<std::wstring>{L"编辑器", L"图片取不到的条目"}));
+    ASSERT_TRUE(catalog::WaitForPicturesIdle(20000));
     std::string editor = test::ReadFileBytes(test::FixturePath(L"demo\\editor.png"));
     EXPECT_EQ(*app::State().itemListBox.RowAt(0)->icon, editor);
     EXPECT_EQ(test::ReadFileBytes(work + L"编辑器.ico"), editor);
@@ -219,6 +224,7 @@ TEST_F(LoaderTest, MultiTaskRowsShowTheItemsOwnPictures) {
         DeleteFileW((work + title + L".ico").c_str());
     OpenFixture(L"basic.ini", 2);
     ChooseCategory(1);
+    ASSERT_TRUE(catalog::WaitForPicturesIdle(20000));
     struct Case {
         const wchar_t* title;
         std::string picture;
@@ -295,28 +301,6 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
     }
 }
 
-void CALLBACK ChooseThirdCategory(HWND, UINT, UINT_PTR timer, DWORD) {
-    KillTimer(nullptr, timer);
-    ASSERT_TRUE(app::PickCategory(2));
-}
-
-// A category picked while the first one's pictures are still coming is the one
-// listed, not the first when its pictures have come.
-TEST_F(LoaderTest, TheCategoryPickedLastIsListed) {
-    std::wstring work = sys::WorkDirectory() + L"\\";
-    DeleteFileW((work + L"慢图片.ico").c_str());
-    Open(
-        L"[Config]\r\nstate=1\r\n[Type]\r\n1=甲\r\n2=乙\r\n3=丙\r\n"
-        L"[慢图片]\r\nType=乙\r\nICONUrl={SERVER}/gen/10?delay=2000\r\nSoftUrl=http://127.0.0.1:1/x\r\n"
-        L"[丙的条目]\r\nType=丙\r\nSoftUrl=http://127.0.0.1:1/y\r\n");
-    SetTimer(nullptr, 0, 300, ChooseThirdCategory);  // 丙, while 乙's picture still comes
-    ASSERT_TRUE(app::PickCategory(1));               // 乙: returns once its picture has come
-    test::Pump(100);
-    EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"丙");
-    EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"丙的条目"}));
-    DeleteFileW((work + L"慢图片.ico").c_str());
-}
-
 TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     DeleteFileW(L"D:\\retry.ini");
     OpenAddress(test::ServerUrl() + L"/run/drive_d/retry.ini");
@@ -331,6 +315,86 @@ TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     EXPECT_FALSE(Form().IsVisible(app::kPanel));
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"x"}));
     DeleteFileW(L"D:\\retry.ini");
+}
+
+// F5 or "刷新列表" whose catalog cannot be fetched or is refused leaves the catalog on
+// view and its list as they were, uncovered, and the line below the tree says why; the
+// next refresh that loads takes the line away. A mode switched meanwhile has the kept
+// catalog listed in the other list.
+TEST_F(LoaderTest, ARefusedRefreshKeepsTheListAndSaysWhy) {
+    const std::string good =
+        "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n2=B\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n"
+        "[y]\r\nType=B\r\nSoftUrl=http://127.0.0.1:1/y\r\n";
+    const std::wstring file = L"D:\\refreshed.ini", signature = file + L".sig";
+    const std::wstring address = test::ServerUrl() + L"/signed/run/drive_d/refreshed.ini";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        const wchar_t* why;
+        bool switchMode;
+    } cases[] = {
+        {"a signature that does not match",
+         [&] {
+             // The signature of the catalog before, beside a catalog changed since.
+             ASSERT_TRUE(test::WriteFileBytes(signature, HttpGet(address + L".sig")));
+             ASSERT_TRUE(test::WriteFileBytes(file, good + "[z]\r\nType=A\r\n"));
+         },
+         L"目录未通过验证，目录签名不符,目录可能被改动过", false},
+        {"a server that fails", [&] { DeleteFileW(file.c_str()); }, L"服务器返回状态码 404", false},
+        {"a file that is no catalog", [&] { ASSERT_TRUE(test::WriteFileBytes(file, "<html></html>")); },
+         L"服务器返回的内容不是系统列表", false},
+        {"a server that fails after a mode switch", [&] { DeleteFileW(file.c_str()); },
+         L"服务器返回状态码 404", true},
+    };
+    std::string key = test::ReadFileBytes(test::FixturePath(L"catalog\\keyed\\test-key.pub"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(signature.c_str());
+        ASSERT_TRUE(test::WriteFileBytes(file, good));
+        OpenAddress(address);
+        // Loaded again under the tests' key, as a branded copy's record has it.
+        app::State().branding.present = true;
+        app::State().branding.catalogKey.assign(key.begin(), key.end());
+        app::SetUpLoader();
+        app::StartLoader();
+        WaitForLoader();
+        ChooseCategory(1);
+        ASSERT_EQ(RowTitles(), std::vector<std::wstring>{L"y"});
+        EXPECT_FALSE(Shown(app::kRefreshNotice));
+
+        c.spoil();
+        if (c.switchMode)
+            app::SwitchUiMode();
+        else
+            app::OnRefreshList();
+        WaitForLoader();
+        EXPECT_FALSE(Shown(app::kPanel));
+        EXPECT_EQ(TreeTexts(), (std::vector<std::wstring>{L"A", L"B"}));
+        EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"B");
+        if (c.switchMode) {
+            ASSERT_EQ(Form().List(app::kItemListView).RowCount(), 1);
+            EXPECT_EQ(Form().List(app::kItemListView).Text(0, app::kItemListViewTitleColumn), L"y");
+        } else {
+            EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"y"});
+        }
+        EXPECT_EQ(IniSnapshot(CurrentCatalog().doc).SectionNames().size(), 4u)
+            << "the catalog on view was dropped";
+        EXPECT_TRUE(Shown(app::kRefreshNotice));
+        EXPECT_EQ(Form().GetText(app::kRefreshNotice), RefreshRefusedText(c.why));
+        // The notice covers neither the tree nor the list.
+        RECT notice = Form().Bounds(app::kRefreshNotice), tree = Form().Bounds(app::kCategoryTree);
+        EXPECT_LE(tree.bottom, notice.top);
+
+        DeleteFileW(signature.c_str());
+        ASSERT_TRUE(test::WriteFileBytes(file, good));
+        app::OnRefreshList();
+        WaitForLoader();
+        EXPECT_FALSE(Shown(app::kRefreshNotice));
+        EXPECT_EQ(Form().Tree(app::kCategoryTree).SelectedText(), L"B");
+        EXPECT_EQ(app::ListedRowCount(), 1);
+        TearDown();
+    }
+    DeleteFileW(file.c_str());
 }
 
 TEST_F(LoaderTest, StartupPasswordAcceptsAnyListedOneInAnyCase) {

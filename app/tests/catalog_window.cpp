@@ -15,6 +15,7 @@ void CatalogWindowTest::Open(const std::wstring& catalog, int uiMode) {
     for (size_t at; (at = text.find(L"{SERVER}")) != std::wstring::npos;) text.replace(at, 8, ServerUrl());
     for (size_t at; (at = text.find(L"{SERVER2}")) != std::wstring::npos;)
         text.replace(at, 9, SecondServerUrl());
+    for (size_t at; (at = text.find(L"{FAR}")) != std::wstring::npos;) text.replace(at, 5, FarServerUrl());
     catalogFile_ = scratch_ / L"catalog.ini";
     ASSERT_TRUE(WriteFileBytes(catalogFile_, sys::ToGbk(text)));
     OpenAddress(catalogFile_, uiMode);

@@ -14,7 +14,8 @@ namespace test {
 
 class CatalogWindowTest : public testing::Test {
 protected:
-    // catalog: the catalog as text, "{SERVER}" standing for the test server's address.
+    // catalog: the catalog as text, "{SERVER}" standing for the test server's address
+    // ("{SERVER2}" its second port, "{FAR}" the server 50 ms away).
     // Waits until the catalog loader has finished.
     void Open(const std::wstring& catalog, int uiMode = 1);
     // Opens the window on a catalog address as it is (a file or URL).

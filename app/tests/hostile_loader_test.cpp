@@ -14,6 +14,7 @@
 #include "app/main_window_controls.h"
 #include "catalog/catalog_loader.h"
 #include "catalog/http_get.h"
+#include "catalog/picture_fetch.h"
 #include "form/picture.h"
 #include "res/resource_ids.h"
 #include "sys/gbk.h"
@@ -150,10 +151,11 @@ TEST_F(HostileLoaderTest, HugePicturesGiveTheDefaultPicture) {
     size_t before = WorkingSet();
     DWORD start = GetTickCount();
     Open(catalog);
+    ASSERT_TRUE(catalog::WaitForPicturesIdle(60000));  // the pictures come after the rows
     double seconds = (GetTickCount() - start) / 1000.0;
     size_t highest = peak.Stop();
     size_t growth = highest - before;
-    Figure("seconds to the filled list", seconds, "s");
+    Figure("seconds to the filled list and its pictures", seconds, "s");
     Figure("peak working set", MiB(highest), "MiB");
     Figure("working set growth", MiB(growth), "MiB");
 

@@ -36,6 +36,7 @@ public:
                         (n.reason.empty() ? L"" : L" (" + n.reason + L")"));
     }
     void HidePanel() override { calls.push_back(L"hide panel"); }
+    void ShowRefreshNotice(const std::wstring& text) override { calls.push_back(L"notice " + text); }
     void ClearCategoryTree() override { calls.push_back(L"clear tree"); }
     std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override {
         std::wstring all;
@@ -59,6 +60,9 @@ public:
         rows.push_back(row);
     }
     void EndItemList() override { calls.push_back(L"end list"); }
+    void ShowItemPicture(const std::wstring& title, const sys::SharedBytes&) override {
+        calls.push_back(L"picture " + title);
+    }
 };
 
 class LoaderViewTest : public testing::Test {
@@ -113,6 +117,31 @@ TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {
     Load(L"maintenance.ini");
     EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"loading", L"settle directory", L"clear tree",
                                                       L"panel 服务器正在维护中"}));
+}
+
+// A catalog loaded again while one is in service neither covers nor empties the list
+// while it comes; one that cannot be had changes nothing but the notice, which says why,
+// and the next that loads takes the notice away before it lists.
+TEST_F(LoaderViewTest, ARefreshThatFailsLeavesTheListAndSaysWhy) {
+    test::ScratchDir dir;
+    std::wstring file = dir / L"refreshed.ini";
+    std::string text =
+        "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
+    ASSERT_TRUE(test::WriteFileBytes(file, text));
+    LoadFrom(file);
+    view_.calls.clear();
+    DeleteFileW(file.c_str());
+    LoadCatalog();
+    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"notice " + RefreshingText(), L"settle directory",
+                                                      L"notice " + RefreshRefusedText(L"找不到列表文件")}));
+    EXPECT_FALSE(IniSnapshot(CurrentCatalog().doc).SectionNames().empty());
+
+    view_.calls.clear();
+    ASSERT_TRUE(test::WriteFileBytes(file, text));
+    LoadCatalog();
+    EXPECT_EQ(view_.calls, (std::vector<std::wstring>{L"notice " + RefreshingText(), L"settle directory",
+                                                      L"notice ", L"clear tree", L"tree A", L"begin list",
+                                                      L"row x", L"hide panel", L"end list"}));
 }
 
 // A failed load says why under its text, so a dead server, a refusing one and a

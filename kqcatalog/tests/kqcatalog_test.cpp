@@ -253,6 +253,7 @@ public:
     void ShowLoadingPanel() override {}
     void ShowPanel(const catalog::PanelNotice& n) override { last = n.text + L" (" + n.reason + L")"; }
     void HidePanel() override {}
+    void ShowRefreshNotice(const std::wstring&) override {}
     void ClearCategoryTree() override {}
     std::wstring FillCategoryTree(const std::vector<std::wstring>& categories) override {
         return categories.empty() ? std::wstring() : categories[0];
@@ -263,6 +264,7 @@ public:
     void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override {}
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }
     void EndItemList() override { last = L"listed"; }
+    void ShowItemPicture(const std::wstring&, const sys::SharedBytes&) override {}
 };
 
 // A new key, a signed catalog: the .sig is one the program takes with the key line

@@ -31,6 +31,10 @@ std::wstring SecondServerUrl() {
     return Env(L"KQ_SERVER_2");
 }
 
+std::wstring FarServerUrl() {
+    return Env(L"KQ_SERVER_FAR");
+}
+
 std::wstring TlsServerUrl() {
     return Env(L"KQ_SERVER_TLS");
 }

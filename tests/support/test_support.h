@@ -16,6 +16,8 @@ std::wstring ServerUrl();
 // The same server on its second port, which stands for a second server: a limit
 // in all (cap=N) is counted apart for each port. "{SERVER2}" in a test's catalog.
 std::wstring SecondServerUrl();
+// A server of the same files 50 ms away: each of its answers waits that long first.
+std::wstring FarServerUrl();
 // The same server over HTTPS ("https://127.0.0.1:port"), its certificate issued by a CA
 // that the test prefixes trust.
 std::wstring TlsServerUrl();

@@ -417,6 +417,8 @@ bool CreateMainWindow(HWND owner) {
 
     s.mainView.ScaleRowPictures(f.Scaled(kListPictureSize));
     f.Focus(kCategoryTree);  // the keyboard starts on the categories
+    s.searching = false;     // a new window's search field is empty
+    s.categoryBeforeSearch.clear();
     SetUpLoader();
     StartLoader();
     return true;

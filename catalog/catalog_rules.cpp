@@ -53,26 +53,6 @@ std::wstring RowDescription(const KeyReader& read, bool hasAddress) {
     return read(L"describe") + L"\r\n" + facts;
 }
 
-namespace {
-
-wchar_t FoldCase(wchar_t c) {
-    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? wchar_t(c + 0x20) : c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7) ||     // Latin-1, not the multiplication sign
-        (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) ||  // Greek
-        (c >= 0x410 && c <= 0x42F))                  // Cyrillic
-        return wchar_t(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F) return wchar_t(c + 0x50);  // Cyrillic Ѐ to Џ
-    return c;
-}
-
-}  // namespace
-
-std::wstring FoldLetterCase(std::wstring_view text) {
-    std::wstring out(text);
-    for (wchar_t& c : out) c = FoldCase(c);
-    return out;
-}
-
 std::wstring IconFilePath(const std::wstring& workDirectory, const std::wstring& title) {
     if (title.empty() || title == L"." || title == L"..") return {};
     for (wchar_t c : title)

@@ -31,9 +31,9 @@ bool ListedInMultiTaskMode(const KeyReader& read);
 // update date and size the item gives, or, without a download address, describe1.
 std::wstring RowDescription(const KeyReader& read, bool hasAddress);
 
-// Latin, Greek and Cyrillic letters folded to one case, nothing else: for names that
-// must match exactly whatever their letter case (installed programs).
-std::wstring FoldLetterCase(std::wstring_view text);
+// Lowers the letters of a text in place: the system's case mapping in the program
+// (sys::LowerLetters), handed in so that these rules need no windows.h.
+using LowerLettersFunction = void (*)(std::wstring& text);
 
 // The item's picture file in the work directory: title + ".ico". Empty when the title
 // would name a file elsewhere (a path, a drive, ".."), a device ("NUL", "LPT1") or no

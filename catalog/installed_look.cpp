@@ -5,6 +5,7 @@
 
 #include "catalog/catalog_loader.h"
 #include "catalog/ini_reader.h"
+#include "sys/letter_case.h"
 #include "sys/lock.h"
 #include "sys/text.h"
 #include "sys/uninstall_entries.h"
@@ -36,7 +37,7 @@ std::shared_ptr<const InstalledIndex> Look() {
 }  // namespace
 
 void LookAgainAtInstalled() {
-    auto look = std::make_shared<const InstalledIndex>(sys::ReadUninstallEntries());
+    auto look = std::make_shared<const InstalledIndex>(sys::ReadUninstallEntries(), sys::LowerLetters);
     sys::Lock lock(LookLock());
     LastLook() = std::move(look);
 }

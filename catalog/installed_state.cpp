@@ -62,7 +62,7 @@ bool HasNumbers(std::wstring_view version) {
 // Two texts after the numbers: digits as numbers, letters without regard to case.
 int CompareRest(std::wstring_view a, std::wstring_view b) {
     if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : a.empty() ? 1 : -1;
-    std::wstring x = FoldLetterCase(a), y = FoldLetterCase(b);
+    std::wstring x = sys::AsciiUpper(a), y = sys::AsciiUpper(b);  // a version's text is ASCII
     size_t i = 0, j = 0;
     while (i < x.size() && j < y.size()) {
         if (IsDigit(x[i]) && IsDigit(y[j])) {
@@ -133,20 +133,27 @@ std::wstring StateText(const InstalledState& state) {
     }
 }
 
-InstalledIndex::InstalledIndex(std::vector<sys::UninstallEntry> entries) : entries_(std::move(entries)) {
+InstalledIndex::InstalledIndex(std::vector<sys::UninstallEntry> entries, LowerLettersFunction lower)
+    : lower_(lower), entries_(std::move(entries)) {
     for (size_t i = 0; i < entries_.size(); ++i) {
-        byKeyName_.emplace(FoldLetterCase(entries_[i].keyName), i);
+        byKeyName_.emplace(Lowered(entries_[i].keyName), i);
         if (entries_[i].displayName.empty()) continue;
-        std::wstring name = FoldLetterCase(entries_[i].displayName);
+        std::wstring name = Lowered(entries_[i].displayName);
         byDisplayName_.emplace(name, i);
         displayNamesInOrder_.emplace_back(std::move(name), i);
     }
     std::sort(displayNamesInOrder_.begin(), displayNamesInOrder_.end());
 }
 
+std::wstring InstalledIndex::Lowered(std::wstring_view text) const {
+    std::wstring lowered(text);
+    if (lower_) lower_(lowered);
+    return lowered;
+}
+
 std::vector<const sys::UninstallEntry*> InstalledIndex::Matches(const InstalledPattern& pattern) const {
     std::vector<const sys::UninstallEntry*> found;
-    std::wstring folded = FoldLetterCase(pattern.text);
+    std::wstring folded = Lowered(pattern.text);
     if (pattern.kind == InstalledPattern::Kind::DisplayNamePrefix) {
         auto it = std::lower_bound(displayNamesInOrder_.begin(), displayNamesInOrder_.end(),
                                    std::make_pair(folded, size_t(0)));

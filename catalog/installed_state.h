@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalog/catalog_rules.h"
 #include "sys/uninstall_entries.h"
 
 namespace catalog {
@@ -47,7 +48,8 @@ std::wstring StateText(const InstalledState& state);
 class InstalledIndex {
 public:
     InstalledIndex() = default;
-    explicit InstalledIndex(std::vector<sys::UninstallEntry> entries);
+    // Names are matched with their letters lowered by lower.
+    InstalledIndex(std::vector<sys::UninstallEntry> entries, LowerLettersFunction lower);
 
     // The state of an item with these Installed and Version values. Where several entries
     // match, the highest version among them counts. A value that is no pattern: not installed.
@@ -56,6 +58,9 @@ public:
 private:
     std::vector<const sys::UninstallEntry*> Matches(const InstalledPattern& pattern) const;
 
+    std::wstring Lowered(std::wstring_view text) const;
+
+    LowerLettersFunction lower_ = nullptr;
     std::vector<sys::UninstallEntry> entries_;
     std::unordered_multimap<std::wstring, size_t> byKeyName_;           // folded key name
     std::unordered_multimap<std::wstring, size_t> byDisplayName_;       // folded display name

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace catalog {
+#include "catalog/catalog_rules.h"
 
-// Lowers the letters of a text in place.
-using LowerLettersFunction = void (*)(std::wstring& text);
+namespace catalog {
 
 // Text as the search compares it: full-width letters, digits and signs as their ASCII
 // forms ("ｗｉｎ" as "win"), "ς" as "σ", then every letter lowered.

@@ -16,6 +16,17 @@ VersionOrder Reversed(VersionOrder order) {
                                            : order;
 }
 
+// The program lowers with the system's mapping; here ASCII serves.
+void LowerAscii(std::wstring& text) {
+    for (wchar_t& c : text)
+        if (c >= L'A' && c <= L'Z') c = wchar_t(c + 32);
+}
+
+std::wstring Lowered(std::wstring text) {
+    LowerAscii(text);
+    return text;
+}
+
 bool Numeric(const std::wstring& v) {
     if (v.empty()) return false;
     for (wchar_t c : v)
@@ -41,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t count = in.Number(6);
     for (size_t i = 0; i < count; ++i) entries.push_back({in.Text(12), in.Text(12), in.Text(12)});
     std::wstring installed = in.Text(16);
-    catalog::InstalledIndex index(entries);
+    catalog::InstalledIndex index(entries, LowerAscii);
     catalog::InstalledState state = index.StateOf(installed, c);
     catalog::InstalledPattern pattern;
     bool parsed = catalog::ParseInstalled(installed, pattern);
@@ -51,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Some entry the pattern names gave the state.
     bool named = false;
     for (const sys::UninstallEntry& e : entries) {
-        std::wstring want = catalog::FoldLetterCase(pattern.text);
-        std::wstring key = catalog::FoldLetterCase(e.keyName), name = catalog::FoldLetterCase(e.displayName);
+        std::wstring want = Lowered(pattern.text);
+        std::wstring key = Lowered(e.keyName), name = Lowered(e.displayName);
         bool matches = pattern.kind == catalog::InstalledPattern::Kind::KeyName ? key == want
                        : pattern.kind == catalog::InstalledPattern::Kind::DisplayName
                            ? name == want

@@ -9,6 +9,7 @@
 
 #include "catalog/installed_look.h"
 #include "sys/gbk.h"
+#include "sys/letter_case.h"
 #include "sys/uninstall_entries.h"
 #include "tests/support/test_support.h"
 #include "tests/support/uninstall_entry.h"
@@ -114,15 +115,18 @@ void ExpectStates(const InstalledIndex& index, std::initializer_list<StateCase> 
 }
 
 TEST(InstalledValue, StatesFromTheEntriesNamedAndNothingElse) {
-    InstalledIndex index({
-        {L"{AC76BA86-7AD7-1033-7B44-AC0F074E4100}", L"Adobe Acrobat Reader DC", L"23.008.20470"},
-        {L"7-Zip", L"7-Zip 23.01 (x64)", L"23.01"},
-        {L"Notepad++", L"Notepad++ (64-bit x64)", L"8.6.9"},
-        {L"NotepadPlus32", L"Notepad++ (32-bit x86)", L"8.5"},
-        {L"Tool", L"某工具", L"1.2.3-beta"},
-        {L"NoVersion", L"Quiet Tool", L""},
-        {L"Old", L"Über Editor", L"1.9"},
-    });
+    InstalledIndex index(
+        {
+            {L"{AC76BA86-7AD7-1033-7B44-AC0F074E4100}", L"Adobe Acrobat Reader DC", L"23.008.20470"},
+            {L"7-Zip", L"7-Zip 23.01 (x64)", L"23.01"},
+            {L"Notepad++", L"Notepad++ (64-bit x64)", L"8.6.9"},
+            {L"NotepadPlus32", L"Notepad++ (32-bit x86)", L"8.5"},
+            {L"Tool", L"某工具", L"1.2.3-beta"},
+            {L"NoVersion", L"Quiet Tool", L""},
+            {L"Old", L"Über Editor", L"1.9"},
+            {L"Ghe", L"ҐРАФІК Pro", L"2.0"},
+        },
+        sys::LowerLetters);
     ExpectStates(index,
                  {
                      {L"{ac76ba86-7ad7-1033-7b44-ac0f074e4100}", L"23.008.20470", L"已安装 23.008.20470"},
@@ -140,6 +144,7 @@ TEST(InstalledValue, StatesFromTheEntriesNamedAndNothingElse) {
                      {L"name:某工具", L"1.2.3-beta", L"已安装 1.2.3-beta"},
                      {L"NoVersion", L"2.0", L"已安装"},  // no version to compare: no update offered
                      {L"name:über editor", L"1.10", L"可更新 1.9 → 1.10"},
+                     {L"name:ґрафік pro", L"2.0", L"已安装 2.0"},  // as Windows maps case, Ґ too
                      {L"Acrobat", L"1.0", L""},
                      {L"name:*", L"1.0", L""},
                      {L"", L"1.0", L""},
@@ -177,7 +182,7 @@ TEST(UninstallEntries, ReadFromBothMachineViewsAndTheUser) {
     ASSERT_TRUE(Find(entries, L"KorvelBare"));
     EXPECT_EQ(Find(entries, L"KorvelBare")->displayVersion, L"");
 
-    InstalledIndex index(entries);
+    InstalledIndex index(entries, sys::LowerLetters);
     ExpectStates(index,
                  {
                      {L"{0a1b2c3d-0000-4000-8000-000000000064}", L"2.0.0", L"已安装 2.0"},

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "app/app_state.h"
@@ -124,6 +125,12 @@ bool MainWindowView::AskStartupPassword(std::wstring& entered) {
 void MainWindowView::RefuseStartupPassword() {
     ShowWindow(Window().Handle(), SW_HIDE);
     form::ShowMessage(L"密码输入错误！", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// At once, with the code the launcher ends with after the window's loop: the loader,
+// waiting for this step, never gets to list the catalog.
+void MainWindowView::EndProgram() {
+    std::exit(0);
 }
 
 catalog::UiMode MainWindowView::ListMode() {

@@ -34,6 +34,7 @@ public:
     std::wstring ListedSearch() override;
     bool AskStartupPassword(std::wstring& entered) override;
     void RefuseStartupPassword() override;
+    void EndProgram() override;
     catalog::UiMode ListMode() override;
     void BeginItemList(std::shared_ptr<const catalog::IniDoc> catalog, size_t rows) override;
     void AddItemRow(const catalog::ItemListRow& row) override;

@@ -41,6 +41,7 @@ public:
     std::wstring FillCategoryTree(const std::vector<std::wstring>&) override { return {}; }
     bool AskStartupPassword(std::wstring&) override { return false; }
     void RefuseStartupPassword() override {}
+    void EndProgram() override {}
     catalog::UiMode ListMode() override { return mode_; }
     void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override { rows = 0; }
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }

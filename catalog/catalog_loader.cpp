@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "catalog/catalog_key.h"
@@ -71,13 +70,15 @@ void Ui(LoaderView& view, const std::function<void()>& step) {
     });
 }
 
-// One attempt; a cancel or a wrong password ends the program.
-void AskStartupPassword(LoaderView& view, const std::wstring& stored) {
+// One attempt; a cancel or a wrong password ends the program, which the view does.
+// False when the password was not given.
+bool AskStartupPassword(LoaderView& view, const std::wstring& stored) {
     std::wstring entered;
-    if (!view.AskStartupPassword(entered)) std::exit(0);
-    if (CheckStartupPassword(stored, entered)) return;
-    view.RefuseStartupPassword();
-    std::exit(0);
+    bool given = view.AskStartupPassword(entered);
+    if (given && CheckStartupPassword(stored, entered)) return true;
+    if (given) view.RefuseStartupPassword();
+    view.EndProgram();
+    return false;
 }
 
 std::wstring ChooseCatalogAddress(const LoaderSetup& setup) {
@@ -273,8 +274,9 @@ void LoadCatalog() {
         return;
     }
     std::wstring password = ReadValueIn(*doc, L"Config", L"PASS");
-    if (!sys::Trim(password).empty()) Ui(view, [&] { AskStartupPassword(view, password); });
-    ListCatalog(view, doc);
+    bool admitted = true;
+    if (!sys::Trim(password).empty()) Ui(view, [&] { admitted = AskStartupPassword(view, password); });
+    if (admitted) ListCatalog(view, doc);
 }
 
 void SetUpLoader(const LoaderSetup& setup) {

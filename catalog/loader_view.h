@@ -72,6 +72,9 @@ public:
     virtual bool AskStartupPassword(std::wstring& entered) = 0;
     // Hides the window and says the password was wrong.
     virtual void RefuseStartupPassword() = 0;
+    // Ends the program (exit code 0): the start-up password was cancelled or wrong.
+    // The loader lists nothing more should it return.
+    virtual void EndProgram() = 0;
 
     virtual UiMode ListMode() = 0;
     // Empties the list of the current mode, which is not redrawn until EndItemList;

@@ -5,7 +5,8 @@ folder and the folders below it only; the libraries form no cycle; the tree and
 list view macros stay in form/ and controls/; the application state stays in app/.
 The catalog and the downloads know no control: catalog/ and download/ include nothing
 from controls/ and link no kq_controls; and they speak to the user only through their
-views, so neither calls a message box.
+views, so neither calls a message box. The catalog ends no
+process: its view ends the program.
 Usage: tools/check-layers.py [SOURCE_ROOT]"""
 import os
 import re
@@ -88,6 +89,11 @@ def check_names():
         (re.compile(r'\bMessageBox(W|A|ExW|ExA|IndirectW|IndirectA)?\s*\(|\bShowMessage\s*\(|#\s*include\s+"form/message_box\.h"'),
          set(ORDER + ["tests", "bench"]) - {"catalog", "download"},
          "calls a message box: catalog/ and download/ speak through their views"),
+        # Whether the program ends is the window's to say: the catalog asks its view.
+        (re.compile(r"\b(exit|_exit|_Exit|quick_exit|abort|ExitProcess|TerminateProcess|FatalAppExit[AW]?"
+                    r"|PostQuitMessage)\s*\("),
+         set(ORDER + ["tests", "bench"]) - {"catalog"},
+         "ends the process: catalog/ asks its view to end the program"),
     ]
     for top in ORDER + ["tests", "bench"]:
         for path in files(top):

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +45,16 @@ public:
         calls.push_back(L"tree" + all);
         return categories.empty() ? std::wstring() : categories[0];
     }
+    // What the user answers the password box with; false: cancels it.
+    bool givesPassword = true;
+    std::wstring password = L"beta";
     bool AskStartupPassword(std::wstring& entered) override {
         calls.push_back(L"password");
-        entered = L"beta";
-        return true;
+        if (givesPassword) entered = password;
+        return givesPassword;
     }
     void RefuseStartupPassword() override { calls.push_back(L"refused"); }
+    void EndProgram() override { calls.push_back(L"end program"); }
     UiMode ListMode() override { return mode; }
     void BeginItemList(std::shared_ptr<const IniDoc> catalog, size_t) override {
         calls.push_back(L"begin list");
@@ -111,6 +116,29 @@ TEST_F(LoaderViewTest, MultiTaskRowsNameTheirItemsInTheCatalogAndLeaveOutInforma
         EXPECT_FALSE(row.picture);
     }
     EXPECT_EQ(ReadValueIn(*view_.listed, view_.rows[1].title, L"describe"), L"类型名大小写不同");
+}
+
+// The loader ends no process itself: a cancelled or wrong password asks the view to,
+// and nothing is listed should the view go on.
+TEST_F(LoaderViewTest, AStartupPasswordCancelledOrWrongAsksTheViewToEndTheProgram) {
+    struct Case {
+        bool given;
+        const wchar_t* password;
+        std::vector<std::wstring> after;  // the calls after the password box
+    } cases[] = {
+        {true, L"BETA", {L"tree 系统镜像", L"begin list", L"row 条目", L"hide panel", L"end list"}},
+        {false, L"", {L"end program"}},
+        {true, L"gamma", {L"refused", L"end program"}},
+    };
+    for (const Case& c : cases) {
+        view_.calls.clear();
+        view_.givesPassword = c.given;
+        view_.password = c.password;
+        Load(L"password.ini");
+        auto asked = std::find(view_.calls.begin(), view_.calls.end(), L"password");
+        ASSERT_NE(asked, view_.calls.end()) << c.password;
+        EXPECT_EQ(std::vector<std::wstring>(asked + 1, view_.calls.end()), c.after) << c.password;
+    }
 }
 
 TEST_F(LoaderViewTest, AServiceStateStopsBeforeTheTree) {

@@ -260,6 +260,7 @@ public:
     }
     bool AskStartupPassword(std::wstring&) override { return false; }
     void RefuseStartupPassword() override {}
+    void EndProgram() override {}
     catalog::UiMode ListMode() override { return catalog::kUiModeSingle; }
     void BeginItemList(std::shared_ptr<const catalog::IniDoc>, size_t) override {}
     void AddItemRow(const catalog::ItemListRow&) override { ++rows; }

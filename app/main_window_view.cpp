@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/folder_browser.h"
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
 #include "app/taskbar_progress.h"
@@ -381,6 +382,10 @@ bool MainWindowView::Ask(const std::wstring& text, Question question) {
         return form::ShowMessage(text, MB_RETRYCANCEL | MB_ICONWARNING, true) == IDRETRY;
     UINT icon = question == Question::YesOrNoWarning ? MB_ICONWARNING : MB_ICONQUESTION;
     return form::ShowMessage(text, MB_YESNO | icon, true) == IDYES;
+}
+
+download::FolderChoice MainWindowView::ChooseFolder(const std::wstring& prompt, const std::wstring& initial) {
+    return BrowseForFolder(Window().Handle(), prompt, initial);
 }
 
 bool MainWindowView::RunAfterDownload() {

@@ -57,6 +57,7 @@ public:
     void SetProgressTimer(int periodMs) override;
     void Tell(const std::wstring& text, download::MessageKind kind, bool topMost) override;
     bool Ask(const std::wstring& text, Question question) override;
+    download::FolderChoice ChooseFolder(const std::wstring& prompt, const std::wstring& initial) override;
     bool RunAfterDownload() override;
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;

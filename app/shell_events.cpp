@@ -233,7 +233,7 @@ void OnCheckUpdates() {
 
 void OnSetDownloadDirectory() {
     AppState& s = State();
-    download::SetDownloadDirectoryCommand(s.mainView, s.mainForm.Handle(), s.downloadDirectory);
+    download::SetDownloadDirectoryCommand(s.mainView, s.downloadDirectory);
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #include "download/target_directory.h"
 
-#include <shlobj.h>
+#include <windows.h>
 #include <shlwapi.h>
 
 #include "download/target_drive.h"
@@ -76,12 +76,6 @@ std::wstring StoredDirectory() {
 void Remember(const std::wstring& directory) {
     if (!machineWriter(directory) || !sys::IsBlank(UserSetting()))
         sys::WriteRegistryText(sys::kCurrentUser, kKey, kValue, directory);
-}
-
-// The browser opens at the folder given as data; an empty text selects nothing.
-int CALLBACK SelectAtStart(HWND dialog, UINT message, LPARAM, LPARAM initial) {
-    if (message == BFFM_INITIALIZED) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, initial);
-    return 0;
 }
 
 }  // namespace
@@ -178,48 +172,12 @@ std::wstring QualifyPath(const std::wstring& path) {
     return PathSearchAndQualifyW(path.c_str(), qualified, MAX_PATH) ? std::wstring(qualified) : path;
 }
 
-namespace {
-
-// The shell's own name of a place, as Explorer shows it ("回收站", "控制面板"): the
-// browser does not always give it for a place that is no folder on a disk.
-std::wstring ShellNameOf(LPCITEMIDLIST item) {
-    SHFILEINFOW file = {};
-    if (!SHGetFileInfoW(reinterpret_cast<const wchar_t*>(item), 0, &file, sizeof file,
-                        SHGFI_PIDL | SHGFI_DISPLAYNAME))
-        return {};
-    return file.szDisplayName;
-}
-
-// A place the shell gives no name.
-const wchar_t kUnnamedPlace[] = L"所选位置";
-
-}  // namespace
-
-FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::wstring& initial) {
-    wchar_t displayName[MAX_PATH] = {};
-    std::wstring start = PathIsDirectoryW(initial.c_str()) ? initial : std::wstring();
-    BROWSEINFOW info = {};
-    info.hwndOwner = owner;
-    info.pszDisplayName = displayName;
-    info.lpszTitle = prompt.c_str();
-    info.lpfn = SelectAtStart;
-    info.lParam = (LPARAM)start.c_str();
-    auto item = SHBrowseForFolderW(&info);
-    if (!item) return {};
-    wchar_t path[MAX_PATH] = {};
-    BOOL isFolder = SHGetPathFromIDListW(item, path);
-    std::wstring name = displayName[0] ? std::wstring(displayName) : ShellNameOf(item);
-    CoTaskMemFree(item);
-    if (isFolder && path[0]) return {path, name};
-    return {L"", name.empty() ? kUnnamedPlace : name};
-}
-
 std::wstring VirtualFolderMessage(const std::wstring& name) {
     return L"“" + name + L"”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。";
 }
 
-void SetDownloadDirectoryCommand(MessageView& view, HWND owner, std::wstring& downloadDirectory) {
-    FolderChoice chosen = BrowseForFolder(owner, L"请选择保存目录:", downloadDirectory);
+void SetDownloadDirectoryCommand(MessageView& view, std::wstring& downloadDirectory) {
+    FolderChoice chosen = view.ChooseFolder(L"请选择保存目录:", downloadDirectory);
     if (chosen.path.empty()) {
         if (!chosen.name.empty()) view.Tell(VirtualFolderMessage(chosen.name), MessageKind::Warning);
         return;

@@ -3,8 +3,6 @@
 // registry (ZovPath of SOFTWARE\ZovVuo: the machine's, or the user's own where the
 // machine's is closed to the user).
 #pragma once
-#include <windows.h>
-
 #include <string>
 
 #include "download/message_view.h"
@@ -40,25 +38,13 @@ bool IsWindowsDrive(const std::wstring& path);
 // The fully qualified form of the path; the path itself when it cannot be qualified.
 std::wstring QualifyPath(const std::wstring& path);
 
-// What the user chose in the folder browser: the folder's path, empty when cancelled
-// or when the choice is no folder on a disk (the Recycle Bin, the Control Panel), which
-// name then holds.
-struct FolderChoice {
-    std::wstring path;
-    std::wstring name;
-};
-
-// The shell's folder browser, opened at the folder initial (none when it is empty or
-// not there).
-FolderChoice BrowseForFolder(HWND owner, const std::wstring& prompt, const std::wstring& initial);
-
 // Why a choice that is no folder on a disk is refused.
 std::wstring VirtualFolderMessage(const std::wstring& name);
 
-// The menu command "设置下载目录": lets the user pick a folder, starting at the current
-// one, and takes it; a choice that is no folder on a disk is refused, and said so
-// through view.
-void SetDownloadDirectoryCommand(MessageView& view, HWND owner, std::wstring& downloadDirectory);
+// The menu command "设置下载目录": lets the user pick a folder through view, starting
+// at the current one, and takes it; a choice that is no folder on a disk is refused,
+// and said so through view.
+void SetDownloadDirectoryCommand(MessageView& view, std::wstring& downloadDirectory);
 
 // Takes a folder the user picked: asks first (through view) when it is on a removable
 // drive, refuses it, and says so, when its drive root, or the folder itself, cannot be

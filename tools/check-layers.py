@@ -5,7 +5,7 @@ folder and the folders below it only; the libraries form no cycle; the tree and
 list view macros stay in form/ and controls/; the application state stays in app/.
 The catalog and the downloads know no control: catalog/ and download/ include nothing
 from controls/ and link no kq_controls; and they speak to the user only through their
-views, so neither calls a message box. The catalog ends no
+views, so neither calls a message box nor shows a folder browser. The catalog ends no
 process: its view ends the program.
 Usage: tools/check-layers.py [SOURCE_ROOT]"""
 import os
@@ -94,6 +94,11 @@ def check_names():
                     r"|PostQuitMessage)\s*\("),
          set(ORDER + ["tests", "bench"]) - {"catalog"},
          "ends the process: catalog/ asks its view to end the program"),
+        # Choosing a folder or a file is a question to the user, asked through a view.
+        (re.compile(r"\b(SHBrowseForFolder[AW]?|GetOpenFileName[AW]?|GetSaveFileName[AW]?)\s*\(|"
+                    r"\b(IFileDialog|IFileOpenDialog|IFileSaveDialog|CLSID_FileOpenDialog|CLSID_FileSaveDialog)\b"),
+         set(ORDER + ["tests", "bench"]) - {"catalog", "download"},
+         "shows a folder or file browser: catalog/ and download/ ask through their views"),
     ]
     for top in ORDER + ["tests", "bench"]:
         for path in files(top):

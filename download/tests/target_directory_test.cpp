@@ -2,18 +2,12 @@
 // file system (so they have the same free space), and no drive is removable.
 #include "download/target_directory.h"
 
-#include <shlobj.h>
-
-#include <atomic>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "sys/gbk.h"
 #include "sys/registry.h"
 #include "sys/text.h"
 #include "sys/win_handle.h"
-#include "tests/support/gui_driver.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -49,7 +43,13 @@ struct RecordingMessages : download::MessageView {
         kinds.push_back(question == Question::YesOrNoWarning ? L"warning question" : L"other");
         return answer;
     }
+    download::FolderChoice ChooseFolder(const std::wstring& prompt, const std::wstring& initial) override {
+        texts.push_back(prompt + L" @ " + initial);
+        kinds.push_back(L"folder");
+        return choice;
+    }
     bool answer;
+    download::FolderChoice choice;  // what the user picks in the folder browser
     std::vector<std::wstring> texts, kinds;
 };
 
@@ -249,96 +249,28 @@ TEST_F(DownloadDirectoryTest, ChosenFolderIsTakenAsGivenOrRefusedWhenItCannotBeW
     EXPECT_EQ(directory, L"d:\\镜像\\");
 }
 
-struct BrowserSearch {
-    const std::wstring* prompt;
-    HWND found;
-};
-
-BOOL CALLBACK FindBrowser(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<BrowserSearch*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && test::FindChildByText(w, *s->prompt))
-        s->found = w;
-    return s->found ? FALSE : TRUE;
-}
-
-// Finds the folder browser showing the prompt and cancels it.
-void CancelBrowserShowing(std::wstring prompt, std::atomic<bool>* seen) {
-    for (int i = 0; i < 200 && !*seen; ++i) {
-        Sleep(50);
-        BrowserSearch search = {&prompt, nullptr};
-        EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            *seen = true;
-            PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        }
+// The command asks the window for a folder, starting at the current one: a cancel
+// changes nothing, a place that is no folder on a disk is refused by its name.
+TEST_F(DownloadDirectoryTest, TheFolderCommandTakesTheFolderTheWindowGives) {
+    const std::wstring asked = L"请选择保存目录: @ D:\\Old";
+    struct Case {
+        download::FolderChoice choice;
+        std::vector<std::wstring> texts;
+        std::wstring directory;  // after the command
+    } cases[] = {
+        {{L"", L""}, {asked}, L"D:\\Old"},
+        {{L"", L"回收站"}, {asked, download::VirtualFolderMessage(L"回收站")}, L"D:\\Old"},
+        {{L"D:\\新目录", L"新目录"}, {asked}, L"D:\\新目录"},
+    };
+    for (const Case& c : cases) {
+        RecordingMessages view;
+        view.choice = c.choice;
+        std::wstring directory = L"D:\\Old";
+        download::SetDownloadDirectoryCommand(view, directory);
+        EXPECT_EQ(view.texts, c.texts) << Trace(c.choice.name);
+        EXPECT_EQ(directory, c.directory) << Trace(c.choice.name);
+        EXPECT_EQ(Stored(), c.choice.path) << Trace(c.choice.name);
     }
-}
-
-TEST(BrowseForFolder, ShowsThePromptAndCancellingGivesNothing) {
-    std::atomic<bool> seen{false};
-    std::thread canceller(CancelBrowserShowing, L"请选择保存目录:", &seen);
-    download::FolderChoice chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", L"");
-    canceller.join();
-    EXPECT_TRUE(seen);
-    EXPECT_EQ(chosen.path, L"");
-    EXPECT_EQ(chosen.name, L"");
-}
-
-// Finds the folder browser showing the prompt, selects the special folder csidl
-// there (-1: leaves the selection as it opened) and confirms it.
-void ConfirmBrowserShowing(std::wstring prompt, int csidl, std::atomic<bool>* seen) {
-    for (int i = 0; i < 200 && !*seen; ++i) {
-        Sleep(50);
-        BrowserSearch search = {&prompt, nullptr};
-        EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) continue;
-        *seen = true;
-        Sleep(1500);  // the browser fills its tree down to the folder it opens at, later when busy
-        PIDLIST_ABSOLUTE special = nullptr;
-        if (csidl >= 0 && SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &special))) {
-            SendMessageW(search.found, BFFM_SETSELECTIONW, FALSE, (LPARAM)special);
-            CoTaskMemFree(special);
-        }
-        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    }
-}
-
-// The browser starts where the download directory is now, and a place that is no
-// folder on a disk comes back by its name alone.
-TEST(BrowseForFolder, OpensAtTheCurrentFolderAndNamesAVirtualChoice) {
-    CoInitialize(nullptr);
-    // On the test's own drive: a short way down the browser's tree from "My Computer".
-    std::wstring parent = L"D:\\browse-" + std::to_wstring(GetCurrentProcessId());
-    std::wstring current = parent + L"\\当前目录";
-    CreateDirectoryW(parent.c_str(), nullptr);
-    ASSERT_TRUE(CreateDirectoryW(current.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
-    std::atomic<bool> seen{false};
-    std::thread confirmer(ConfirmBrowserShowing, L"请选择保存目录:", -1, &seen);
-    download::FolderChoice chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);
-    confirmer.join();
-    ASSERT_TRUE(seen);
-    EXPECT_TRUE(sys::EqualsNoCase(chosen.path, current)) << chosen.path;
-
-    struct Place {
-        int csidl;
-        const wchar_t* name;  // as Explorer names it in Chinese
-    } places[] = {{CSIDL_BITBUCKET, L"回收站"}, {CSIDL_DRIVES, L"我的电脑"}};
-    for (const Place& place : places) {
-        seen = false;
-        std::thread picker(ConfirmBrowserShowing, L"请选择保存目录:", place.csidl, &seen);
-        chosen = download::BrowseForFolder(nullptr, L"请选择保存目录:", current);
-        picker.join();
-        ASSERT_TRUE(seen);
-        EXPECT_EQ(chosen.path, L"") << place.csidl;
-        EXPECT_EQ(chosen.name, place.name) << place.csidl;
-    }
-    EXPECT_EQ(download::VirtualFolderMessage(L"回收站"),
-              L"“回收站”不是磁盘上的文件夹，下载的文件无法保存在那里。\r\n请选择磁盘上的一个文件夹。");
-    RemoveDirectoryW(current.c_str());
-    RemoveDirectoryW(parent.c_str());
-    CoUninitialize();
 }
 
 }  // namespace

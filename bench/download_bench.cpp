@@ -96,7 +96,7 @@ int wmain(int argc, wchar_t** argv) {
     double cpu0 = ProcessCpuSeconds(), wall0 = Seconds();
     download::FlowContext flow = app::MainWindowFlow();
     bool clientOk =
-        download::Transfer(flow, client, {url}, L"", 1).outcome == download::TransferOutcome::Completed;
+        download::Transfer(flow, L"", client, {url}, L"", 1).outcome == download::JobOutcome::Downloaded;
     double clientWall = Seconds() - wall0, clientCpu = ProcessCpuSeconds() - cpu0;
 
     wall0 = Seconds();

@@ -252,17 +252,16 @@ ProcessOutput StartAndWait(const std::wstring& application, const std::wstring& 
     return result;
 }
 
-Failure WatchDownloader(DownloadView& view, const DownloaderCommand& command) {
+Failure WatchDownloader(DownloadView& view, const std::wstring& executable, const std::wstring& commandLine) {
     view.SetOutputText(L"");
     view.SetProgressTimer(kProgressPeriodMs);
     // The newest chunk becomes the whole output text.
     sys::CharacterCarry carry(IsSystemLeadByte);
-    ProcessOutput run = StartAndWait(command.executable, DownloaderCommandLine(command),
-                                     [&view, &carry](const std::string& chunk) {
-                                         std::string whole = carry.Take(chunk);
-                                         if (!whole.empty()) view.SetOutputText(FromSystemCodePage(whole));
-                                         return false;
-                                     });
+    ProcessOutput run = StartAndWait(executable, commandLine, [&view, &carry](const std::string& chunk) {
+        std::string whole = carry.Take(chunk);
+        if (!whole.empty()) view.SetOutputText(FromSystemCodePage(whole));
+        return false;
+    });
     view.SetProgressTimer(0);
     return run.started ? JudgeRun(run.exitCode, run.output) : Failure{Cause::Other};
 }

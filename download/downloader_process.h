@@ -9,7 +9,6 @@
 #include <string>
 
 #include "download/download_view.h"
-#include "download/downloader_command.h"
 #include "download/downloader_output.h"
 #include "sys/win_handle.h"
 
@@ -30,11 +29,12 @@ struct ProcessOutput {
     DWORD exitCode = 0;
 };
 
-// Starts aria2c with the command, hidden, and waits for its end with the progress
-// timer running: each chunk of its output becomes the view's output text (a character
-// the pipe split waits for its second byte). Answers the verdict on its whole output
+// Starts aria2c, the executable, with the command line as the run built it
+// (DownloaderCommandLine), hidden, and waits for its end with the progress timer
+// running: each chunk of its output becomes the view's output text (a character the
+// pipe split waits for its second byte). Answers the verdict on its whole output
 // (JudgeRun); a downloader that could not be started is Cause::Other.
-Failure WatchDownloader(DownloadView& view, const DownloaderCommand& command);
+Failure WatchDownloader(DownloadView& view, const std::wstring& executable, const std::wstring& commandLine);
 
 // Starts application with the (already quoted) command line, hidden, in the
 // downloader's environment, and waits for its end. The wait sleeps until output

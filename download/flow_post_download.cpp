@@ -6,16 +6,8 @@
 #include "download/shell_open.h"
 #include "download/target_paths.h"
 #include "sys/error_text.h"
-#include "sys/file_facts.h"
 
 namespace download {
-
-Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure) {
-    std::wstring drive = flow.downloadDirectory.substr(0, 1);
-    int64_t free = sys::FreeBytes(drive + L":\\");
-    return DownloadFailureReport(failure, free < 0 ? -1 : free / 1024, flow.state.checksumPhaseSeen,
-                                 job.title, drive);
-}
 
 sys::Handle StartDownloadedFile(DownloadView& view, const FileToStart& file) {
     ShellOpened opened = OpenThroughShell({L"open", file.path, file.parameter, file.directory, file.owner});

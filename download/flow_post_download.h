@@ -1,22 +1,16 @@
-// What follows a download: the failure report, the start of the downloaded file
-// when "下载后运行软件" asks for it, and the completion message.
+// What follows a download: the start of the downloaded file when "下载后运行软件"
+// asks for it, and the completion message.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
-#include "download/download_job.h"
 #include "download/download_view.h"
-#include "download/downloader_output.h"
 #include "download/messages.h"
 #include "sys/held_file.h"
 #include "sys/win_handle.h"
 
 namespace download {
-
-// What a failed download tells: the cause the downloader named, else the space of
-// the download drive, a failed check of the file, or the link, in that order.
-Report ReportDownloadFailure(const FlowContext& flow, const DownloadJob& job, const Failure& failure);
 
 // A downloaded file to start: its path, the catalog's parameter, the folder it
 // starts in (the download directory) and the window that owns what Windows shows

@@ -5,7 +5,6 @@
 #include "catalog/address_keys.h"
 #include "catalog/catalog_loader.h"
 #include "download/downloader_command.h"
-#include "download/flow_post_download.h"
 #include "download/item_hash.h"
 #include "download/target_checks.h"
 #include "download/target_paths.h"
@@ -34,10 +33,6 @@ public:
 private:
     FlowState& state_;
 };
-
-JobResult Failed(const Report& report) {
-    return {JobOutcome::Failed, report};
-}
 
 // A file already at the target is the download when the catalog's digests vouch for
 // it, or, without digests, when the server says its file is that one. Answers it held
@@ -111,7 +106,7 @@ bool SettleDownloadFolder(FlowContext& flow, const DownloadJob& job, Report& ref
 JobResult AsDownloaded(FlowState& state, const DownloadJob& job, const std::wstring& target,
                        sys::SharedHold held) {
     if (HandToWindows(target, DownloadAddress(job.address)) == sys::AttachmentVerdict::Blocked)
-        return Failed(BlockedReport(job.title, target));
+        return JobFailed(BlockedReport(job.title, target));
     state.lastDownloaded = target;
     return {JobOutcome::Downloaded, {}, std::move(held)};
 }
@@ -147,24 +142,24 @@ namespace {
 
 JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
     if (sys::Trim(job.file).empty())
-        return Failed({MissingFileMessage(job.title), kMissingFileCause, MessageKind::Error});
+        return JobFailed({MissingFileMessage(job.title), kMissingFileCause, MessageKind::Error});
     if (!IsConfinedFileValue(job.file))
-        return Failed({UnsafeFileMessage(job.title, job.file), kUnsafeFileCause, MessageKind::Error});
+        return JobFailed({UnsafeFileMessage(job.title, job.file), kUnsafeFileCause, MessageKind::Error});
     ExpectedHash expected;
     if (!ParseExpectedHash(job.sha256, job.md5, expected))
-        return Failed({MalformedHashMessage(job.title), kMalformedHashCause, MessageKind::Error});
+        return JobFailed({MalformedHashMessage(job.title), kMalformedHashCause, MessageKind::Error});
     // A signed catalog vouches for a file only through its SHA-256; MD5 alone can be forged.
-    if (job.digestRequired && expected.sha256.empty()) return Failed(MissingDigestReport(job.title));
+    if (job.digestRequired && expected.sha256.empty()) return JobFailed(MissingDigestReport(job.title));
     JobUnderWay underWay(flow.state);
     flow.state.cancelRequested = false;
     Report refused;
-    if (!SettleDownloadFolder(flow, job, refused)) return Failed(refused);
+    if (!SettleDownloadFolder(flow, job, refused)) return JobFailed(refused);
     std::wstring target = JobTarget(flow, job);
     std::wstring link = LinkOnTheWay(flow, job, target);
-    if (!link.empty()) return Failed(LinkRefusedReport(job.title, link));
-    if (sys::HasOtherNames(target)) return Failed(OtherNamesReport(job.title, target));
+    if (!link.empty()) return JobFailed(LinkRefusedReport(job.title, link));
+    if (sys::HasOtherNames(target)) return JobFailed(OtherNamesReport(job.title, target));
     if (sys::NamesFileByShortName(target) || sys::NamesFileByShortName(PartialPath(target)))
-        return Failed(ShortNameReport(job.title, job.file));
+        return JobFailed(ShortNameReport(job.title, job.file));
     std::vector<std::wstring> addresses = {job.address};
     addresses.insert(addresses.end(), job.backups.begin(), job.backups.end());
     if (sys::FileExists(target)) {
@@ -182,33 +177,12 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
     std::wstring folder = DirectoryOfPath(target);
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();  // a drive's root keeps its backslash
     if (unsigned long error = sys::FolderWriteError(folder))
-        return Failed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
-    TransferResult transfer =
-        Transfer(flow, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
-    if (transfer.outcome == TransferOutcome::Completed) flow.view.ProgressEnded(false);
-    std::wstring drive = flow.downloadDirectory.substr(0, 1);
-    switch (transfer.outcome) {
-        case TransferOutcome::Completed:
-            return AsDownloaded(flow.state, job, target, std::move(transfer.held));
-        case TransferOutcome::Cancelled:
-            return {JobOutcome::Cancelled};
-        case TransferOutcome::Mismatched:
-            return Failed({HashMismatchMessage(job.title), kHashMismatchCause, MessageKind::Warning});
-        case TransferOutcome::Refused:
-            return Failed({transfer.said, transfer.refusalCause, MessageKind::Error});
-        case TransferOutcome::SpaceShort:
-            return Failed(SpaceShortReport(drive, transfer.neededBytes));
-        case TransferOutcome::Replaced:
-            return Failed(ReplacedReport(job.title, target));
-        case TransferOutcome::MoveFailed:
-            return Failed({MoveFailedMessage(job.title, target, transfer.said),
-                           MoveFailedCause(transfer.said), MessageKind::Warning});
-        case TransferOutcome::Failed:
-            break;
-    }
-    Report report = ReportDownloadFailure(flow, job, transfer.failure);
-    report.mayPass = MayPassLater(transfer.failure.cause);
-    return Failed(report);
+        return JobFailed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
+    JobResult transferred =
+        Transfer(flow, job.title, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
+    if (transferred.outcome != JobOutcome::Downloaded) return transferred;
+    flow.view.ProgressEnded(false);
+    return AsDownloaded(flow.state, job, target, std::move(transferred.held));
 }
 
 }  // namespace

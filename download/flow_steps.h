@@ -5,8 +5,7 @@
 #include "catalog/ini_reader.h"
 #include "download/download_job.h"
 #include "download/download_view.h"
-#include "download/messages.h"
-#include "sys/held_file.h"
+#include "download/job_result.h"
 
 namespace download {
 
@@ -21,14 +20,6 @@ void QueueJob(FlowState& state, const DownloadJob& job);
 
 // The flow's download directory + "\" + the job's file.
 std::wstring JobTarget(const FlowContext& flow, const DownloadJob& job);
-
-enum class JobOutcome { Downloaded, Failed, Cancelled };
-
-struct JobResult {
-    JobOutcome outcome = JobOutcome::Failed;
-    Report report;         // Failed: what to tell
-    sys::SharedHold held;  // Downloaded: the file as checked, kept from others until it is started
-};
 
 // Downloads one job of the queue and hands the file to Windows' attachment services.
 // Refused before anything is written: a link where the download goes, a File that

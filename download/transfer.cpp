@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "download/downloader_command.h"
 #include "download/downloader_output.h"
@@ -83,22 +83,55 @@ void ShowHeldShare(DownloadView& view, const std::wstring& partial) {
     if (ReadControlFile(control, held, total)) view.ShowProgress(HeldReadout(held, total));
 }
 
+JobResult Cancelled() {
+    return {JobOutcome::Cancelled};
+}
+
+// Nothing ran: everything stays as it was.
+JobResult Refusal(const std::wstring& message, const wchar_t* cause) {
+    return JobFailed({message, cause, MessageKind::Error});
+}
+
+// The downloader did not finish, or the file is too small or unreadable: the cause the
+// downloader named, else the space of the download drive or a check of the file seen
+// failing, in that order.
+JobResult DownloadFailed(const FlowContext& flow, const std::wstring& title, const Failure& failure) {
+    std::wstring drive = flow.downloadDirectory.substr(0, 1);
+    int64_t free = sys::FreeBytes(drive + L":\\");
+    Report report = DownloadFailureReport(failure, free < 0 ? -1 : free / 1024, flow.state.checksumPhaseSeen,
+                                          title, drive);
+    report.mayPass = MayPassLater(failure.cause);
+    return JobFailed(report);
+}
+
+// What one try came to: the downloader's verdict (Cause::None: the whole file lies in
+// the partial file), unless the try ended the job, which ended then holds.
 struct Attempt {
-    enum Kind { Transferred, Failed, SpaceShort, Cancelled } kind = Failed;
     Failure failure;
-    uint64_t neededBytes = 0;
+    std::optional<JobResult> ended;
 };
 
-// One try (round of kRounds) of a group of addresses: what the server says now decides
-// whether the partial file is continued, and a server error or a refused connection is
-// shown at once; a drive that cannot hold the rest stops it before a byte is written.
-Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const std::wstring& partial,
+// One try (round of kRounds) of a group of addresses: the downloader's command line is
+// built once, with Windows' proxy for the address, and started as it is; what the
+// server says now decides whether the partial file is continued, and a server error or
+// a refused connection is shown at once; a drive that cannot hold the rest stops it
+// before a byte is written. A command line that cannot be built changes nothing.
+Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const std::wstring& target,
                      const std::vector<std::wstring>& addresses, bool anySource, int round) {
+    std::wstring partial = PartialPath(target);
+    // Windows' proxy for the address, which an automatic configuration may take a
+    // moment to give.
+    DownloaderCommand addressed = WithAddresses(command, addresses);
+    form::RunKeepingWindowsAlive(
+        [&](const volatile LONG&) { addressed.proxy = sys::ProxyRouteFor(addressed.url); });
+    if (flow.state.StopRequested()) return {{}, Cancelled()};
+    std::wstring commandLine = DownloaderCommandLine(addressed);
+    if (commandLine.empty()) return {{}, Refusal(UnsafeFileMessage(L"", target), kUnsafeFileCause)};
     ServerFacts now;
     std::wstring answered = addresses.front();
     Failure trouble;
     bool known = AskServer(flow, addresses, now, &answered, &trouble);
-    if (flow.state.StopRequested()) return {Attempt::Cancelled};
+    if (flow.state.StopRequested()) return {{}, Cancelled()};
     if (trouble.cause != Cause::None) flow.view.ShowNotice(RetryingNotice(trouble, round, kRounds));
     // A partial file (or its control file or record) that has another name is some other
     // file too: writing on would change that one. Only this name goes.
@@ -109,7 +142,7 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     record.source = SourceOf(answered);
     switch (ChoosePartial(found, known ? &now : nullptr, record.source, anySource, sys::NowSeconds())) {
         case PartialChoice::Finished:
-            return {Attempt::Transferred};
+            return {};
         case PartialChoice::StartAfresh:
             DiscardPartial(partial);
             found = PartialFile();
@@ -121,18 +154,13 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
     if (known && now.length > found.bytes) {
         uint64_t needed = now.length - found.bytes;
         int64_t free = sys::FreeBytes(DirectoryOfPath(partial));
-        if (free >= 0 && uint64_t(free) < needed) return {Attempt::SpaceShort, {}, needed};
+        if (free >= 0 && uint64_t(free) < needed)
+            return {{}, JobFailed(SpaceShortReport(flow.downloadDirectory.substr(0, 1), needed))};
     }
-    // Windows' proxy for the address, which an automatic configuration may take a
-    // moment to give.
-    DownloaderCommand addressed = WithAddresses(command, addresses);
-    form::RunKeepingWindowsAlive(
-        [&](const volatile LONG&) { addressed.proxy = sys::ProxyRouteFor(addressed.url); });
-    if (flow.state.StopRequested()) return {Attempt::Cancelled};
     record.facts = known ? now : found.record.facts;
     SaveRecord(partial, record);
 
-    Failure failure = WatchDownloader(flow.view, addressed);
+    Failure failure = WatchDownloader(flow.view, command.executable, commandLine);
     RemoveControlLeftover(partial);
     if (!sys::FileExists(partial)) DiscardPartial(partial);  // nothing came: no record of it either
     if (failure.cause == Cause::None) {
@@ -142,18 +170,9 @@ Attempt TryAddresses(FlowContext& flow, const DownloaderCommand& command, const 
         if (!record.facts.length) record.facts.length = sys::FileSizeBytes(partial);
         SaveRecord(partial, record);
     }
-    if (flow.state.StopRequested()) return {Attempt::Cancelled};    // what it has stays
+    if (flow.state.StopRequested()) return {{}, Cancelled()};       // what it has stays
     if (failure.cause == Cause::Checksum) DiscardPartial(partial);  // its bytes are wrong
-    if (failure.cause != Cause::None) return {Attempt::Failed, failure};
-    return {Attempt::Transferred};
-}
-
-TransferResult Refusal(const std::wstring& message, const wchar_t* cause) {
-    TransferResult result;
-    result.outcome = TransferOutcome::Refused;
-    result.said = message;
-    result.refusalCause = cause;
-    return result;
+    return {failure};
 }
 
 // What lies at the target after the move is the file checked: the same file (its
@@ -167,40 +186,32 @@ Verdict PlacedAsChecked(FlowContext& flow, const sys::HeldFile& checked, const s
 }
 
 // The transfer is complete: the file is checked and only then takes the target's place.
-TransferResult Finish(FlowContext& flow, const std::wstring& target, const std::wstring& partial, int mode,
-                      const ExpectedHash& expected) {
-    TransferResult result;
+JobResult Finish(FlowContext& flow, const std::wstring& title, const std::wstring& target,
+                 const std::wstring& partial, int mode, const ExpectedHash& expected) {
+    const Failure unfinished{Cause::Other};
     if (!PassesSizeFloor(mode, sys::FileSizeBytes(partial))) {
         DiscardPartial(partial);
-        result.failure.cause = Cause::Other;
-        return result;
+        return DownloadFailed(flow, title, unfinished);
     }
     // Nobody writes to it from here on; a file open for writing elsewhere, or a link put
     // in its place, is not taken (it stays for the next try).
     sys::HeldFile checked = sys::HeldFile::Open(partial, sys::Hold::NoWriting);
-    if (!checked) {
-        result.failure.cause = Cause::Other;
-        return result;
-    }
+    if (!checked) return DownloadFailed(flow, title, unfinished);
     if (expected.Any()) {
         Verdict verdict = VerifyFile(flow, checked, expected);
         if (verdict == Verdict::Differs) {
             checked = sys::HeldFile();
             DiscardPartial(partial);
-            result.outcome = TransferOutcome::Mismatched;
-            return result;
+            return JobFailed({HashMismatchMessage(title), kHashMismatchCause, MessageKind::Warning});
         }
-        if (verdict == Verdict::Unknown) {  // it stays, to be checked at the next try
-            result.outcome =
-                flow.state.StopRequested() ? TransferOutcome::Cancelled : TransferOutcome::Failed;
-            result.failure.cause = Cause::Other;
-            return result;
-        }
+        if (verdict == Verdict::Unknown)  // it stays, to be checked at the next try
+            return flow.state.StopRequested() ? Cancelled() : DownloadFailed(flow, title, unfinished);
     }
     if (!MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        result.outcome = TransferOutcome::MoveFailed;  // the finished file stays for the next try
-        result.said = sys::SystemErrorText(GetLastError());
-        return result;
+        // The finished file stays for the next try.
+        std::wstring reason = sys::SystemErrorText(GetLastError());
+        return JobFailed(
+            {MoveFailedMessage(title, target, reason), MoveFailedCause(reason), MessageKind::Warning});
     }
     DeleteFileW(RecordPath(partial).c_str());
     DeleteFileW(ControlFilePath(partial).c_str());
@@ -208,27 +219,22 @@ TransferResult Finish(FlowContext& flow, const std::wstring& target, const std::
         std::make_shared<sys::HeldFile>(sys::HeldFile::Open(target, sys::Hold::NoWritingNorRenaming));
     switch (PlacedAsChecked(flow, checked, *placed, expected)) {
         case Verdict::Matches:
-            result.outcome = TransferOutcome::Completed;
-            result.held = std::move(placed);
-            return result;
+            return {JobOutcome::Downloaded, {}, std::move(placed)};
         case Verdict::Differs:  // not what was checked: it is not left where the download belongs
             *placed = sys::HeldFile();
             DeleteFileW(target.c_str());
-            result.outcome = TransferOutcome::Replaced;
-            return result;
+            return JobFailed(ReplacedReport(title, target));
         case Verdict::Unknown:
             break;
     }
-    result.outcome = flow.state.StopRequested() ? TransferOutcome::Cancelled : TransferOutcome::Failed;
-    result.failure.cause = Cause::Other;
-    return result;
+    return flow.state.StopRequested() ? Cancelled() : DownloadFailed(flow, title, unfinished);
 }
 
 }  // namespace
 
-TransferResult Transfer(FlowContext& flow, const std::wstring& target,
-                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
-                        const ExpectedHash& expected) {
+JobResult Transfer(FlowContext& flow, const std::wstring& title, const std::wstring& target,
+                   const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                   const ExpectedHash& expected) {
     DownloadView& view = flow.view;
     view.SetProgressBar(0);
     flow.state.checksumPhaseSeen = false;  // a new run has shown no check yet
@@ -247,10 +253,7 @@ TransferResult Transfer(FlowContext& flow, const std::wstring& target,
     if (addresses.empty()) return Refusal(UnsafeAddressMessage(L""), kUnsafeAddressCause);
     for (const std::wstring& address : addresses)
         if (!IsAcceptableAddress(address)) return Refusal(UnsafeAddressMessage(address), kUnsafeAddressCause);
-    bool quotable = std::all_of(groups.begin(), groups.end(), [&](const std::vector<std::wstring>& group) {
-        return !DownloaderCommandLine(WithAddresses(command, group)).empty();
-    });
-    if (!IsConfinedFileValue(command.outputName) || !quotable)
+    if (!IsConfinedFileValue(command.outputName))
         return Refusal(UnsafeFileMessage(L"", target), kUnsafeFileCause);
     // Held open while the downloader runs, so the file that runs is the one checked.
     sys::FileHandle executable =
@@ -260,31 +263,28 @@ TransferResult Transfer(FlowContext& flow, const std::wstring& target,
     // Each group has its rounds before the next is tried, so a partial file goes on from
     // the address it came from; an address nobody answers at, or whose server fails,
     // gives way to the next at once.
-    Attempt last;
-    last.failure.cause = Cause::Other;
+    Failure last{Cause::Other};
     bool transferred = false;
     for (size_t g = 0; g < groups.size() && !transferred; ++g) {
         for (int round = 1; round <= kRounds; ++round) {
-            if (round > 1 && !Pause(flow, kRoundPauseMs)) return {TransferOutcome::Cancelled};
-            Attempt attempt = TryAddresses(flow, command, partial, groups[g], anySource, round);
-            if (attempt.kind == Attempt::Cancelled) return {TransferOutcome::Cancelled};
-            if (attempt.kind == Attempt::SpaceShort)
-                return {TransferOutcome::SpaceShort, {}, attempt.neededBytes};
-            transferred = attempt.kind == Attempt::Transferred;
+            if (round > 1 && !Pause(flow, kRoundPauseMs)) return Cancelled();
+            Attempt attempt = TryAddresses(flow, command, target, groups[g], anySource, round);
+            if (attempt.ended) return *attempt.ended;
+            transferred = attempt.failure.cause == Cause::None;
             if (transferred) break;
-            last = attempt;
-            Cause cause = attempt.failure.cause;
+            last = attempt.failure;
+            Cause cause = last.cause;
             bool nextGroup = g + 1 < groups.size() && cause != Cause::ConnectionLost;
             if (!WorthAnotherRound(cause) || nextGroup || round == kRounds) break;
-            flow.view.ShowNotice(RetryingNotice(attempt.failure, round + 1, kRounds));
+            flow.view.ShowNotice(RetryingNotice(last, round + 1, kRounds));
         }
     }
     executable.reset();
-    if (!transferred) return {TransferOutcome::Failed, last.failure};
+    if (!transferred) return DownloadFailed(flow, title, last);
     // The whole file is shown as arrived before anything checks it, also one that came
     // before the first readout.
     view.ShowProgress(TransferredReadout(sys::FileSizeBytes(partial)));
-    return Finish(flow, target, partial, mode, expected);
+    return Finish(flow, title, target, partial, mode, expected);
 }
 
 }  // namespace download

@@ -4,36 +4,15 @@
 // address, when its verdict is a failure that may pass), checks the file against the
 // catalog's digests and only then puts it in place.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "download/download_view.h"
 #include "download/downloader_output.h"
 #include "download/item_hash.h"
-#include "sys/held_file.h"
+#include "download/job_result.h"
 
 namespace download {
-
-enum class TransferOutcome {
-    Completed,   // the target holds the downloaded (and, with digests, matching) file
-    Failed,      // the downloader did not finish, or the file is too small or unreadable: failure says why
-    SpaceShort,  // the drive cannot hold what the download still needs: nothing was fetched
-    Refused,     // nothing ran: said says why
-    Mismatched,  // the finished file's digest is not the catalog's: it was deleted
-    MoveFailed,  // the finished file could not take the target's place: said says why; it stays
-    Replaced,    // another file took the checked one's place before the move: it was deleted
-    Cancelled,   // the user stopped it, or the window closed: what was fetched stays
-};
-
-struct TransferResult {
-    TransferOutcome outcome = TransferOutcome::Failed;
-    Failure failure;            // Failed: the downloader's cause
-    uint64_t neededBytes = 0;   // SpaceShort: what the download still needs
-    std::wstring said;          // Refused: the message; MoveFailed: the system's reason
-    std::wstring refusalCause;  // Refused: the cause alone
-    sys::SharedHold held;       // Completed: the target, held as it was checked until it is started
-};
 
 // The downloader writes to PartialPath(target) from addresses (the first and its
 // backups): with a digest from all at once, else from one after another. A partial
@@ -46,8 +25,17 @@ struct TransferResult {
 // a file over 1024 KiB). The finished file is checked through a hold that keeps others
 // from writing to it, and the file that then lies at the target is held for the
 // caller once it is known to be the one checked.
-TransferResult Transfer(FlowContext& flow, const std::wstring& target,
-                        const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
-                        const ExpectedHash& expected = {});
+//
+// Downloaded: the target holds the downloaded (and, with digests, matching) file, held.
+// Cancelled: the user stopped it, or the window closed; what was fetched stays.
+// Failed, with the report that tells of the item (title) why: nothing ran (an address or
+// file name refused, the downloader not the program's own), the drive cannot hold what
+// the download still needs, the downloader did not finish or the file is too small or
+// unreadable (a failure that may pass says so), the finished file's digest is not the
+// catalog's (it was deleted), it could not take the target's place (it stays), or
+// another file took its place before the move (that one was deleted).
+JobResult Transfer(FlowContext& flow, const std::wstring& title, const std::wstring& target,
+                   const std::vector<std::wstring>& addresses, const std::wstring& checksum, int mode,
+                   const ExpectedHash& expected = {});
 
 }  // namespace download

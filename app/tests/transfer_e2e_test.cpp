@@ -99,7 +99,7 @@ TEST_F(TransferTest, TicksShowTheNewestReadoutWhileTheDownloaderRuns) {
     shown.clear();
     UINT_PTR timer = SetTimer(nullptr, 0, 50, TickDuringDownload);
     FlowContext flow = app::MainWindowFlow();
-    Transfer(flow, Target(L"tick.bin"), {Server() + L"/gen/60000/t?rate=30000"}, L"", 1);
+    Transfer(flow, L"", Target(L"tick.bin"), {Server() + L"/gen/60000/t?rate=30000"}, L"", 1);
     KillTimer(nullptr, timer);
     ASSERT_EQ(shown.size(), 2u);
     Shown downloading = {L"4.5G",      L"1.2G",      L"5.1MiB/s",  L"26%", L"下载进度:",
@@ -129,7 +129,7 @@ TEST_F(TransferTest, ChecksumAndSizeFloorDecideTheOutcome) {
     FlowContext flow = app::MainWindowFlow();
     for (const Case& c : cases) {
         Remove(target);
-        EXPECT_EQ(Transfer(flow, target, {url}, c.checksum, c.mode).outcome == TransferOutcome::Completed,
+        EXPECT_EQ(Transfer(flow, L"", target, {url}, c.checksum, c.mode).outcome == JobOutcome::Downloaded,
                   c.ok)
             << c.checksum;
         EXPECT_EQ(Exists(target), c.kept) << c.checksum;
@@ -137,12 +137,12 @@ TEST_F(TransferTest, ChecksumAndSizeFloorDecideTheOutcome) {
     }
     // Exactly 1024 KiB is not enough in mode 2: nothing takes the target's place.
     Remove(target);
-    EXPECT_EQ(Transfer(flow, target, {Server() + L"/gen/1048576/c"}, L"", 2).outcome,
-              TransferOutcome::Failed);
+    EXPECT_EQ(Transfer(flow, L"", target, {Server() + L"/gen/1048576/c"}, L"", 2).outcome,
+              JobOutcome::Failed);
     EXPECT_FALSE(Exists(target));
     EXPECT_FALSE(Exists(PartialPath(target)));
-    EXPECT_EQ(Transfer(flow, target, {Server() + L"/gen/1048576/c"}, L"", 1).outcome,
-              TransferOutcome::Completed);
+    EXPECT_EQ(Transfer(flow, L"", target, {Server() + L"/gen/1048576/c"}, L"", 1).outcome,
+              JobOutcome::Downloaded);
     Remove(target);
 }
 

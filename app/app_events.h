@@ -29,11 +29,11 @@ void ScaleLists(int dpi);
 
 // Gives the catalog loader the main window and the settings of this run.
 void SetUpLoader();
-// Starts the catalog loader on its worker thread; the retry button does nothing
-// while one runs.
-void StartLoader();
-// Loads the catalog again (after a mode switch), on the loader's thread; while a
-// load runs, once more after it. A search stays on, over the new catalog.
+// Loads the catalog on the loader's worker thread (at start and from the retry
+// button); nothing while a load runs.
+void StartCatalogLoad();
+// Loads the catalog again (after a mode switch), on the loader's worker thread; while
+// a load runs, once more after it. A search stays on, over the new catalog.
 void ReloadCatalog();
 
 // Attaches the styled category tree, the item list box and the multi-task list's

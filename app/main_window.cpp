@@ -420,7 +420,7 @@ bool CreateMainWindow(HWND owner) {
     s.searching = false;     // a new window's search field is empty
     s.categoryBeforeSearch.clear();
     SetUpLoader();
-    StartLoader();
+    StartCatalogLoad();
     return true;
 }
 

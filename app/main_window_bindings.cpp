@@ -35,7 +35,7 @@ void BindMainWindow() {
     f.On(kRunAfterDownloadCheckBox, [](const Click&) { OnRunAfterDownloadClicked(); });
 
     // The loading panel and the download page.
-    f.On(kRetryButton, [](const Click&) { StartLoader(); });
+    f.On(kRetryButton, [](const Click&) { StartCatalogLoad(); });
     f.On(kCancelButton, [](const Click&) { OnCancelDownload(); });
     f.On(form::kWindowItself,
          [](const form::Tick&) { download::ProgressTimerTick(State().mainView, State().flows); });

@@ -347,7 +347,7 @@ void MainWindowView::ShowProgress(const download::ProgressReadout& r) {
     SetIfAny(kTimeLeftLabel, r.eta);
     SetIfAny(kTotalSizeLabel, r.total);
     SetIfAny(kDoneLabel, r.done);
-    SetIfAny(kSpeedLabel, r.state);
+    SetIfAny(kSpeedLabel, r.speed);
     if (!r.percent.empty()) f.SetText(kPercentLabel, r.percent + L"%");
 }
 

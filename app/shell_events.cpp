@@ -38,12 +38,12 @@ void SetUpLoader() {
     catalog::SetUpLoader(setup);
 }
 
-void StartLoader() {
+void StartCatalogLoad() {
     catalog::StartLoader(catalog::LoadRequest::Retry);
 }
 
-// Runs on the loader's thread too, so the window stays responsive while the
-// catalog is fetched again. A search goes on in the new catalog.
+// Hands the load to the loader's thread, as at start, so the window stays responsive
+// while the catalog is fetched again. A search goes on in the new catalog.
 void ReloadCatalog() {
     catalog::StartLoader(catalog::LoadRequest::Reload);
 }

@@ -174,32 +174,32 @@ bool ReadProgress(std::wstring_view output, ProgressReadout& r) {
     r.percent = TextBetween(seg, L"(", L"%)");
     r.done = TextBetween(seg, L" ", L"iB/");
     if (sys::FindNoCase(seg, L"FileAlloc:") != std::wstring::npos) {
-        r.state = kRequestingState;
+        r.speed = kRequestingState;
     } else {
-        r.state = SpeedFigure(seg);
-        if (!r.state.empty()) r.state += L"/s";
+        r.speed = SpeedFigure(seg);
+        if (!r.speed.empty()) r.speed += L"/s";
     }
     size_t eta = sys::FindNoCase(seg, L"ETA:");
     if (eta != std::wstring::npos)
         r.eta = sys::Trim(std::wstring_view(seg).substr(eta + 4, seg.find(L' ', eta) - eta - 4));
-    else if (!r.state.empty() && r.state != kRequestingState)
+    else if (!r.speed.empty() && r.speed != kRequestingState)
         r.eta = kNoTimeLeft;  // the downloader gives no estimate while nothing moves
     r.verifying = !sys::IsBlank(TextBetween(seg, L"Checksum:", L"iB"));
     if (r.verifying) {
-        r.state = L"完成";
+        r.speed = L"完成";
         r.amountCaption = L"已经校验:";
         r.progressCaption = L"校验进度:";
         r.itemCaption = L"正在校验:";
     } else {
-        r.progressCaption = r.state == kRequestingState ? L"请求进度:" : L"下载进度:";
+        r.progressCaption = r.speed == kRequestingState ? L"请求进度:" : L"下载进度:";
         r.amountCaption = L"已经下载:";
         r.itemCaption = L"正在下载:";
     }
     r.done = sys::Trim(r.done);
-    r.moveBar = !sys::IsBlank(r.percent) && sys::Trim(r.state) != kRequestingState;
+    r.moveBar = !sys::IsBlank(r.percent) && sys::Trim(r.speed) != kRequestingState;
     r.barPercent = PercentNumber(r.percent);
     r.total = NonBlankOrEmpty(r.total);
-    r.state = NonBlankOrEmpty(r.state);
+    r.speed = NonBlankOrEmpty(r.speed);
     r.percent = NonBlankOrEmpty(r.percent);
     if (r.verifying) r.eta.clear();  // the estimate is of the download, not of the check
     return true;
@@ -236,7 +236,7 @@ ProgressReadout TransferredReadout(uint64_t bytes) {
     ProgressReadout r;
     r.total = r.done = SizeFigure(bytes);
     r.percent = L"100";
-    r.state = L"完成";
+    r.speed = L"完成";
     r.eta = L"0s";
     r.progressCaption = L"下载进度:";
     r.amountCaption = L"已经下载:";

@@ -20,7 +20,7 @@ extern const wchar_t kNoTimeLeft[];       // the time left while the downloader 
 struct ProgressReadout {
     std::wstring total;    // "4.5G"
     std::wstring done;     // "1.2G"
-    std::wstring state;    // "5.1MiB/s" ("0B/s" while nothing moves), kRequestingState or "完成"
+    std::wstring speed;    // "5.1MiB/s" ("0B/s" while nothing moves); kRequestingState or "完成" instead
     std::wstring percent;  // "26", without "%"
     std::wstring eta;      // the downloader's estimate of the time left ("10m", "1h2m"), kNoTimeLeft
                            // when a speed comes without one; empty when there is no speed

@@ -6,7 +6,8 @@
 
 namespace download {
 
-// Handler of the progress timer's tick (时钟1).
+// Each tick of the window's progress timer (DownloadView::SetProgressTimer), which runs
+// while the downloader does.
 void ProgressTimerTick(DownloadView& view, FlowState& state);
 
 // Width of the progress bar for percent of its frame's width, kept within it.

@@ -356,7 +356,7 @@ TEST_F(LoaderTest, ARefusedRefreshKeepsTheListAndSaysWhy) {
         app::State().branding.present = true;
         app::State().branding.catalogKey.assign(key.begin(), key.end());
         app::SetUpLoader();
-        app::StartLoader();
+        app::StartCatalogLoad();
         WaitForLoader();
         ChooseCategory(1);
         ASSERT_EQ(RowTitles(), std::vector<std::wstring>{L"y"});

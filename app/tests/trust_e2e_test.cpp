@@ -96,7 +96,7 @@ protected:
         app::State().branding.present = true;
         app::State().branding.catalogKey.assign(key.begin(), key.end());
         app::SetUpLoader();
-        app::StartLoader();
+        app::StartCatalogLoad();
         WaitForLoader();
         CreateDirectoryW(DownloadDirectory().c_str(), nullptr);
     }

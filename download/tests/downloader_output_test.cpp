@@ -37,7 +37,7 @@ TEST(Readout, DownloadReadoutOfTheRealDownloader) {
     ProgressReadout r = Read(chunk);
     EXPECT_EQ(r.total, L"30M");
     EXPECT_EQ(r.done, L"25M");
-    EXPECT_EQ(r.state, L"877KiB/s");
+    EXPECT_EQ(r.speed, L"877KiB/s");
     EXPECT_EQ(r.percent, L"86");
     EXPECT_TRUE(r.moveBar);
     EXPECT_EQ(r.barPercent, 86);
@@ -83,7 +83,7 @@ TEST(Readout, TheHeldShareOfAPartialFile) {
     EXPECT_TRUE(r.moveBar);
     EXPECT_EQ(r.done, L"7.4M");
     EXPECT_EQ(r.total, L"10M");
-    EXPECT_TRUE(r.state.empty());
+    EXPECT_TRUE(r.speed.empty());
     EXPECT_TRUE(r.eta.empty());
     ExpectDownloadCaptions(r);
     EXPECT_TRUE(HeldReadout(5, 0).percent.empty()) << "no length, no share";
@@ -98,13 +98,13 @@ TEST(Readout, ColouredNoticesAfterTheLastReadoutDoNotHideIt) {
     EXPECT_EQ(r.done, L"29M");
     EXPECT_EQ(r.total, L"30M");
     EXPECT_EQ(r.percent, L"98");
-    EXPECT_EQ(r.state, L"915KiB/s");  // "DL:915KiB]": a speed that ends the readout
+    EXPECT_EQ(r.speed, L"915KiB/s");  // "DL:915KiB]": a speed that ends the readout
     ExpectDownloadCaptions(r);
 }
 
 TEST(Readout, AllocationShowsRequestingAndKeepsTheBar) {
     ProgressReadout r = Read(Capture(L"readout-filealloc.txt", L"[FileAlloc:#8ca0fb 360MiB/2.0GiB(17%)]"));
-    EXPECT_EQ(r.state, kRequestingState);
+    EXPECT_EQ(r.speed, kRequestingState);
     EXPECT_EQ(r.progressCaption, L"请求进度:");
     EXPECT_EQ(r.percent, L"17");
     EXPECT_EQ(r.total, L"2.0G");
@@ -117,14 +117,14 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     ProgressReadout r = Read(L"\r   \r[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:5.1MiB ETA:10m]");
     EXPECT_EQ(r.total, L"4.5G");
     EXPECT_EQ(r.done, L"1.2G");
-    EXPECT_EQ(r.state, L"5.1MiB/s");
+    EXPECT_EQ(r.speed, L"5.1MiB/s");
     EXPECT_EQ(r.percent, L"26");
     EXPECT_EQ(r.barPercent, 26);
     ExpectDownloadCaptions(r);
 
     r = Read(L"[#a1b2c3 4.5GiB/4.5GiB(100%) CN:0 DL:0B] [Checksum:#a1b2c3 1.2GiB/4.5GiB(26%)]");
     EXPECT_TRUE(r.verifying);
-    EXPECT_EQ(r.state, L"完成");
+    EXPECT_EQ(r.speed, L"完成");
     EXPECT_EQ(r.amountCaption, L"已经校验:");
     EXPECT_EQ(r.progressCaption, L"校验进度:");
     EXPECT_EQ(r.itemCaption, L"正在校验:");
@@ -133,10 +133,10 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     EXPECT_EQ(r.barPercent, 26);
 
     r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:512B ETA:10m]");  // a speed in bytes
-    EXPECT_EQ(r.state, L"512B/s");
+    EXPECT_EQ(r.speed, L"512B/s");
     EXPECT_EQ(r.done, L"1.2G");
     r = Read(L"[#a1b2c3 1.2GiB/4.5GiB(26%) CN:16 DL:fast ETA:10m]");  // no figure
-    EXPECT_EQ(r.state, L"");
+    EXPECT_EQ(r.speed, L"");
     r = Read(L"[#a1b2c3 512B/4.5GiB(0%) CN:1 DL:0B]");  // amount without "iB/"
     EXPECT_EQ(r.done, L"");
     EXPECT_EQ(r.total, L"4.5G");
@@ -145,7 +145,7 @@ TEST(Readout, ReadoutFormsAndTheirGaps) {
     for (const wchar_t* text : {L"[#a1b2c3 1.2GiB/4.5Gi", L"\x1b[1;32mNOTICE\x1b[0m] Downloading 1 item(s)",
                                 L"12/12 [\x1b[1;32mNOTICE\x1b[0m] Downloading 1 item(s)"}) {
         r = Read(text);
-        EXPECT_EQ(r.total + r.done + r.state + r.percent, L"") << text;
+        EXPECT_EQ(r.total + r.done + r.speed + r.percent, L"") << text;
         EXPECT_FALSE(r.moveBar);
         ExpectDownloadCaptions(r);
     }
@@ -172,7 +172,7 @@ TEST(Readout, TimeLeftAsTheDownloaderEstimatesIt) {
 TEST(Readout, AStallReadsAsNothingMoving) {
     ProgressReadout r =
         Read(L"[#1feb91 64KiB/97KiB(65%) CN:1 DL:4.8KiB ETA:6s]\r[#1feb91 64KiB/97KiB(65%) CN:1 DL:0B]");
-    EXPECT_EQ(r.state, L"0B/s");
+    EXPECT_EQ(r.speed, L"0B/s");
     EXPECT_EQ(r.eta, kNoTimeLeft);
     EXPECT_EQ(r.done, L"64K");
     EXPECT_EQ(r.percent, L"65");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/main_window_controls.h"
@@ -388,6 +389,10 @@ void MainWindowView::Untick(const std::vector<std::wstring>& titles) {
     if (titles.empty()) return;
     SetTicks(titles, false);
     Window().SetChecked(kSelectAllCheckBox, false);  // not all are ticked any more
+}
+
+void MainWindowView::ListShownAgain() {
+    app::ListShownAgain();
 }
 
 void MainWindowView::ShowTickedCount() {

@@ -60,6 +60,7 @@ public:
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
     void Untick(const std::vector<std::wstring>& titles) override;
+    void ListShownAgain() override;
 
     // Ticks or clears the items of these titles, shown or not (the multi-task list).
     void SetTicks(const std::vector<std::wstring>& titles, bool tick);

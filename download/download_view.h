@@ -57,6 +57,9 @@ public:
     virtual std::vector<std::wstring> TickedTitles() = 0;
     // Takes the ticks of these items off the multi-task list, in every category.
     virtual void Untick(const std::vector<std::wstring>& titles) = 0;
+    // Lists the category or search shown again, its rows in the states of the latest
+    // look at what is installed.
+    virtual void ListShownAgain() = 0;
 };
 
 // What the flows remember between runs.

@@ -1,11 +1,14 @@
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "catalog/catalog_loader.h"
+#include "catalog/installed_look.h"
 #include "download/flow_post_download.h"
 #include "download/flow_steps.h"
 #include "download/flows.h"
 #include "download/messages.h"
+#include "download/unattended_install.h"
 #include "sys/text.h"
 
 namespace download {
@@ -18,11 +21,16 @@ struct Batch {
     std::vector<std::wstring> done;                             // the titles downloaded
     std::vector<std::pair<std::wstring, std::wstring>> failed;  // title, cause
     std::vector<DownloadJob> mayPass;                           // the failed jobs worth another try
+    std::vector<ToInstall> installs;                            // to install unattended, in turn
+    std::vector<FileToStart> afterInstalls;                     // to start once those have ended
 };
 
 // Nobody need be there: a job that fails is listed at the end, and the run goes on.
 Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
     Batch batch;
+    // Two installers at once fail, so while some install unattended after the downloads,
+    // the files started the normal way wait for them.
+    bool installsAhead = std::any_of(jobs.begin(), jobs.end(), InstallsUnattended);
     for (size_t i = 0; i < jobs.size(); ++i) {
         flow.view.ShowJobCount(int(i) + 1, int(jobs.size()));
         JobResult result = FetchJob(flow, jobs[i]);
@@ -37,9 +45,15 @@ Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
             continue;
         }
         batch.done.push_back(jobs[i].title);
-        if (flow.view.RunAfterDownload())
-            StartInTurn(flow.view, {JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
-                                    flow.view.OwnerWindow(), result.held});
+        if (!flow.view.RunAfterDownload()) continue;
+        FileToStart file{JobTarget(flow, jobs[i]), jobs[i].parameter, flow.downloadDirectory,
+                         flow.view.OwnerWindow(), result.held};
+        if (InstallsUnattended(jobs[i]))
+            batch.installs.push_back({jobs[i].title, file, jobs[i].silent});
+        else if (installsAhead)
+            batch.afterInstalls.push_back(file);
+        else
+            StartInTurn(flow.view, file);
     }
     return batch;
 }
@@ -73,6 +87,12 @@ void OnDownloadButton(FlowContext& flow) {
     for (;;) {
         Batch batch = FetchBatch(flow, jobs);
         if (s.quitRequested) return;  // the window closes: nothing more to say
+        std::vector<InstallResult> installed;
+        if (!batch.ended) {
+            installed = InstallInTurn(flow, batch.installs);
+            if (s.quitRequested) return;
+            for (const FileToStart& file : batch.afterInstalls) StartInTurn(flow.view, file);
+        }
         // What is done is no longer ticked; what failed or was not reached stays, so
         // that trying it again is one click.
         flow.view.Untick(batch.done);
@@ -81,11 +101,17 @@ void OnDownloadButton(FlowContext& flow) {
             return;
         }
         flow.view.ShowListPage();
+        if (!installed.empty()) {  // the rows say what is installed now
+            catalog::LookAgainAtInstalled();
+            flow.view.ListShownAgain();
+        }
+        std::wstring installSummary = InstallSummary(installed);
         if (batch.failed.empty()) {
-            ShowCompletionMessage(flow.view, L"");
+            flow.view.Tell(CompletionMessage(L"") + installSummary,
+                           AnyInstallFailed(installed) ? MessageKind::Warning : MessageKind::Information);
             return;
         }
-        std::wstring summary = BatchSummaryMessage(int(batch.done.size()), batch.failed);
+        std::wstring summary = BatchSummaryMessage(int(batch.done.size()), batch.failed) + installSummary;
         if (batch.mayPass.empty()) {
             flow.view.Tell(summary, MessageKind::Warning);
             return;

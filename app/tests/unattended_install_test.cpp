@@ -48,14 +48,17 @@ std::wstring QuietValue(const wchar_t* name) {
     return value;
 }
 
-// What the shell was asked, in order. A file named "visible-*" is not started (it would
-// wait for a user); everything else goes to the real shell.
+// What the shell was asked, in order. visible-quiet.exe is not started (it would wait
+// for a user), and for declined.exe the user says no to Windows' question for
+// administrator rights; everything else goes to the real shell.
 std::vector<ShellOpen> asked;
 ShellOpener realShell = nullptr;
 
 ShellOpened RecordAndOpen(const ShellOpen& open) {
     asked.push_back(open);
-    if (PathFindFileNameW(open.file.c_str()) == std::wstring(L"visible-quiet.exe")) return {};
+    std::wstring name = PathFindFileNameW(open.file.c_str());
+    if (name == L"visible-quiet.exe") return {};
+    if (name == L"declined.exe") return {ERROR_CANCELLED};
     return realShell(open);
 }
 
@@ -144,7 +147,7 @@ TEST_F(UnattendedInstallTest, CheckedInstallersInstallInTurnAndTheRestStartAfter
     DeleteFileW(L"D:\\mark.bat");
 }
 
-TEST_F(UnattendedInstallTest, TheSummaryNamesEachInstallersExitCode) {
+TEST_F(UnattendedInstallTest, TheSummaryNamesEachInstallersExitCodeAndARefusal) {
     std::wstring items;
     struct Case {
         const wchar_t *title, *code, *said;
@@ -153,16 +156,18 @@ TEST_F(UnattendedInstallTest, TheSummaryNamesEachInstallersExitCode) {
         {L"乙", L"1602", L"安装失败（1602：安装被取消）"},
         {L"丙", L"3010", L"需要重启"},
         {L"丁", L"5", L"安装失败（退出码 5）"},
+        {L"戊", nullptr, L"未安装（没有得到管理员权限）"},
     };
     std::wstring summary = CompletionMessage(L"") + L"\r\n\r\n安装结果：";
     for (const Case& c : cases) {
-        items += Served(c.title, L"quiet.exe", std::wstring(L"code-") + c.code + L".exe",
-                        L"SHA256=" + quietSha_ + L"\r\nSilent=/S /code=" + c.code + L"\r\n");
+        std::wstring code = c.code ? c.code : L"0";
+        items += Served(c.title, L"quiet.exe", c.code ? L"code-" + code + L".exe" : L"declined.exe",
+                        L"SHA256=" + quietSha_ + L"\r\nSilent=/S /code=" + code + L"\r\n");
         summary += std::wstring(L"\r\n") + c.title + L"：" + c.said;
     }
     Open(Catalog(items), 2);
     EXPECT_EQ(RunBatch(), std::vector<std::wstring>{summary});
-    EXPECT_EQ(asked.size(), 4u) << "each installed once, none started again the normal way";
+    EXPECT_EQ(asked.size(), 5u) << "each installed once, none started again the normal way";
 }
 
 }  // namespace

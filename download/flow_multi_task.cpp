@@ -94,8 +94,13 @@ void OnDownloadButton(FlowContext& flow) {
             for (const FileToStart& file : batch.afterInstalls) StartInTurn(flow.view, file);
         }
         // What is done is no longer ticked; what failed or was not reached stays, so
-        // that trying it again is one click.
-        flow.view.Untick(batch.done);
+        // that trying it again is one click (an install that failed too: its file is there).
+        std::vector<std::wstring> notInstalled = TitlesNotInstalled(installed);
+        std::vector<std::wstring> untick;
+        for (const std::wstring& title : batch.done)
+            if (std::find(notInstalled.begin(), notInstalled.end(), title) == notInstalled.end())
+                untick.push_back(title);
+        flow.view.Untick(untick);
         if (batch.ended) {
             flow.view.Tell(BatchCancelledMessage(batch.done), MessageKind::Information);
             return;

@@ -43,6 +43,11 @@ bool WaitForEnd(FlowContext& flow, HANDLE process) {
     return ended;
 }
 
+// Installed, or installed until Windows restarts.
+bool EndedWell(const InstallResult& result) {
+    return result.outcome == InstallOutcome::Installed || result.outcome == InstallOutcome::RestartNeeded;
+}
+
 InstallResult Install(FlowContext& flow, const ToInstall& item) {
     InstallResult result{item.title};
     ShellOpened opened = OpenThroughShell(UnattendedCommand(item.file, item.silent));
@@ -129,9 +134,14 @@ std::wstring InstallSummary(const std::vector<InstallResult>& results) {
 }
 
 bool AnyInstallFailed(const std::vector<InstallResult>& results) {
+    return !TitlesNotInstalled(results).empty();
+}
+
+std::vector<std::wstring> TitlesNotInstalled(const std::vector<InstallResult>& results) {
+    std::vector<std::wstring> titles;
     for (const InstallResult& r : results)
-        if (r.outcome != InstallOutcome::Installed && r.outcome != InstallOutcome::RestartNeeded) return true;
-    return false;
+        if (!EndedWell(r)) titles.push_back(r.title);
+    return titles;
 }
 
 std::vector<InstallResult> InstallInTurn(FlowContext& flow, const std::vector<ToInstall>& installs) {

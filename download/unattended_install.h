@@ -54,6 +54,8 @@ std::wstring InstallSummary(const std::vector<InstallResult>& results);
 
 // Some results say the install did not end well: the summary is a warning.
 bool AnyInstallFailed(const std::vector<InstallResult>& results);
+// The titles of the results that did not end well.
+std::vector<std::wstring> TitlesNotInstalled(const std::vector<InstallResult>& results);
 
 struct ToInstall {
     std::wstring title;

@@ -168,6 +168,11 @@ TEST_F(UnattendedInstallTest, TheSummaryNamesEachInstallersExitCodeAndARefusal) 
     Open(Catalog(items), 2);
     EXPECT_EQ(RunBatch(), std::vector<std::wstring>{summary});
     EXPECT_EQ(asked.size(), 5u) << "each installed once, none started again the normal way";
+    // What did not install keeps its tick, for another try.
+    form::ListView list = Form().List(app::kItemListView);
+    std::vector<bool> ticks;
+    for (int i = 0; i < list.RowCount(); ++i) ticks.push_back(list.IsChecked(i));
+    EXPECT_EQ(ticks, (std::vector<bool>{true, true, false, true, true}));
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ struct FlowState {
     bool cancelRequested = false;            // the user stopped the running download
     bool quitRequested = false;              // the user closes the window: the flow ends, saying nothing
     bool jobUnderWay = false;                // a job is being fetched or checked: closing asks first
+    bool installsUnderWay = false;           // unattended installs run: a cancel skips those not yet begun
     std::wstring folderReplacementTold;      // the user's own folder the user was told downloads go to
     std::wstring lastDownloaded;             // the file the latest downloaded job left, full path
 

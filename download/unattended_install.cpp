@@ -109,7 +109,7 @@ std::wstring InstallResultText(const InstallResult& result) {
         case InstallOutcome::Unwaited:
             return L"已启动（无法等到它结束）";
         case InstallOutcome::Skipped:
-            return L"未安装（窗口已关闭）";
+            return L"未安装（已取消）";
         case InstallOutcome::Failed:
             break;
     }
@@ -146,8 +146,12 @@ std::vector<std::wstring> TitlesNotInstalled(const std::vector<InstallResult>& r
 
 std::vector<InstallResult> InstallInTurn(FlowContext& flow, const std::vector<ToInstall>& installs) {
     std::vector<InstallResult> results;
+    if (installs.empty()) return results;
+    flow.state.cancelRequested = false;
+    flow.state.installsUnderWay = true;
     for (size_t i = 0; i < installs.size(); ++i) {
-        if (flow.state.quitRequested) {
+        // An installer is never stopped halfway: a cancel leaves the rest unbegun.
+        if (flow.state.StopRequested()) {
             results.push_back({installs[i].title, InstallOutcome::Skipped});
             continue;
         }
@@ -156,6 +160,7 @@ std::vector<InstallResult> InstallInTurn(FlowContext& flow, const std::vector<To
         flow.view.ShowNotice(L"正在安装 " + installs[i].title + L"…");
         results.push_back(Install(flow, installs[i]));
     }
+    flow.state.installsUnderWay = false;
     flow.view.ShowNotice(L"");
     return results;
 }

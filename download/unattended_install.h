@@ -31,7 +31,7 @@ enum class InstallOutcome {
     Failed,         // the installer's exit code says so, or it could not be started
     Declined,       // the user said no to Windows' question for administrator rights
     Unwaited,       // started, but Windows named no process to wait for
-    Skipped,        // not started: the window closed first
+    Skipped,        // not begun: the user cancelled, or the window closed, first
 };
 
 struct InstallResult {
@@ -64,8 +64,8 @@ struct ToInstall {
 };
 
 // Installs each in order, the next once the one before has ended, while the window
-// answers; the page names each. A window that closes stops the wait: the rest are
-// skipped.
+// answers; the page names each. "取消下载" skips those not yet begun; a window that
+// closes also stops the wait for the one running (which goes on by itself).
 std::vector<InstallResult> InstallInTurn(FlowContext& flow, const std::vector<ToInstall>& installs);
 
 }  // namespace download

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
@@ -173,6 +174,29 @@ TEST_F(UnattendedInstallTest, TheSummaryNamesEachInstallersExitCodeAndARefusal) 
     std::vector<bool> ticks;
     for (int i = 0; i < list.RowCount(); ++i) ticks.push_back(list.IsChecked(i));
     EXPECT_EQ(ticks, (std::vector<bool>{true, true, false, true, true}));
+}
+
+void CALLBACK CancelOnceTheFirstInstallRuns(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (asked.empty()) return;
+    KillTimer(nullptr, timer);
+    app::OnCancelDownload();
+}
+
+// An installer is never stopped halfway: "取消下载" lets the running one end, and begins no other.
+TEST_F(UnattendedInstallTest, CancelLetsTheRunningInstallEndAndBeginsNoOther) {
+    Open(Catalog(Served(L"甲", L"quiet.exe", L"slow.exe",
+                        L"SHA256=" + quietSha_ + L"\r\nSilent=/S /sleep=1500\r\n") +
+                 Served(L"乙", L"quiet.exe", L"next.exe", L"SHA256=" + quietSha_ + L"\r\nSilent=/S\r\n")),
+         2);
+    SetTimer(nullptr, 0, 50, CancelOnceTheFirstInstallRuns);
+    EXPECT_EQ(RunBatch(),
+              std::vector<std::wstring>{CompletionMessage(L"") +
+                                        L"\r\n\r\n安装结果：\r\n甲：已安装\r\n乙：未安装（已取消）"});
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(QuietValue(L"DisplayVersion"), L"2.1") << "the running install was not waited for";
+    form::ListView list = Form().List(app::kItemListView);
+    EXPECT_FALSE(list.IsChecked(0));
+    EXPECT_TRUE(list.IsChecked(1));
 }
 
 }  // namespace

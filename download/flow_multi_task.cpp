@@ -22,8 +22,25 @@ struct Batch {
     std::vector<std::pair<std::wstring, std::wstring>> failed;  // title, cause
     std::vector<DownloadJob> mayPass;                           // the failed jobs worth another try
     std::vector<ToInstall> installs;                            // to install unattended, in turn
-    std::vector<FileToStart> afterInstalls;                     // to start once those have ended
+    std::vector<ToInstall> afterInstalls;                       // to start once those have ended
+
+    // The titles of the files to install or start.
+    std::vector<std::wstring> ToRun() const {
+        std::vector<std::wstring> titles;
+        for (const auto* list : {&installs, &afterInstalls})
+            for (const ToInstall& item : *list) titles.push_back(item.title);
+        return titles;
+    }
 };
+
+// The titles but those kept.
+std::vector<std::wstring> Without(const std::vector<std::wstring>& titles,
+                                  const std::vector<std::wstring>& kept) {
+    std::vector<std::wstring> rest;
+    for (const std::wstring& title : titles)
+        if (std::find(kept.begin(), kept.end(), title) == kept.end()) rest.push_back(title);
+    return rest;
+}
 
 // Nobody need be there: a job that fails is listed at the end, and the run goes on.
 Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
@@ -51,7 +68,7 @@ Batch FetchBatch(FlowContext& flow, const std::vector<DownloadJob>& jobs) {
         if (InstallsUnattended(jobs[i]))
             batch.installs.push_back({jobs[i].title, file, jobs[i].silent});
         else if (installsAhead)
-            batch.afterInstalls.push_back(file);
+            batch.afterInstalls.push_back({jobs[i].title, file});
         else
             StartInTurn(flow.view, file);
     }
@@ -87,24 +104,18 @@ void OnDownloadButton(FlowContext& flow) {
     for (;;) {
         Batch batch = FetchBatch(flow, jobs);
         if (s.quitRequested) return;  // the window closes: nothing more to say
-        std::vector<InstallResult> installed;
-        if (!batch.ended) {
-            installed = InstallInTurn(flow, batch.installs);
-            if (s.quitRequested) return;
-            for (const FileToStart& file : batch.afterInstalls) StartInTurn(flow.view, file);
-        }
         // What is done is no longer ticked; what failed or was not reached stays, so
-        // that trying it again is one click (an install that failed too: its file is there).
-        std::vector<std::wstring> notInstalled = TitlesNotInstalled(installed);
-        std::vector<std::wstring> untick;
-        for (const std::wstring& title : batch.done)
-            if (std::find(notInstalled.begin(), notInstalled.end(), title) == notInstalled.end())
-                untick.push_back(title);
-        flow.view.Untick(untick);
+        // that trying it again is one click: also a file not installed (or, after a
+        // cancel, not started), which the next run finds downloaded.
         if (batch.ended) {
+            flow.view.Untick(Without(batch.done, batch.ToRun()));
             flow.view.Tell(BatchCancelledMessage(batch.done), MessageKind::Information);
             return;
         }
+        std::vector<InstallResult> installed = InstallInTurn(flow, batch.installs);
+        if (s.quitRequested) return;
+        for (const ToInstall& item : batch.afterInstalls) StartInTurn(flow.view, item.file);
+        flow.view.Untick(Without(batch.done, TitlesNotInstalled(installed)));
         flow.view.ShowListPage();
         if (!installed.empty()) {  // the rows say what is installed now
             catalog::LookAgainAtInstalled();

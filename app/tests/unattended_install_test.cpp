@@ -14,6 +14,7 @@
 #include "app/app_state.h"
 #include "app/main_window_controls.h"
 #include "app/tests/download_window.h"
+#include "download/downloader_process.h"
 #include "download/messages.h"
 #include "download/shell_open.h"
 #include "tests/support/gui_driver.h"
@@ -196,6 +197,27 @@ TEST_F(UnattendedInstallTest, CancelLetsTheRunningInstallEndAndBeginsNoOther) {
     EXPECT_EQ(QuietValue(L"DisplayVersion"), L"2.1") << "the running install was not waited for";
     form::ListView list = Form().List(app::kItemListView);
     EXPECT_FALSE(list.IsChecked(0));
+    EXPECT_TRUE(list.IsChecked(1));
+}
+
+void CALLBACK CancelTheSlowDownload(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (!DownloaderRunning() || app::State().mainForm.GetText(app::kItemLabel) != L"乙") return;
+    KillTimer(nullptr, timer);
+    app::OnCancelDownload();
+}
+
+// A cancel during the downloads installs and starts nothing; what was downloaded for it
+// keeps its tick, for the next run to find.
+TEST_F(UnattendedInstallTest, ACancelDuringTheDownloadsInstallsNothing) {
+    Open(Catalog(Served(L"甲", L"quiet.exe", L"first.exe", L"SHA256=" + quietSha_ + L"\r\nSilent=/S\r\n") +
+                 Item(L"乙", L"{SERVER}/gen/3000000?cap=150000", L"slow.bin")),
+         2);
+    SetTimer(nullptr, 0, 50, CancelTheSlowDownload);
+    EXPECT_EQ(RunBatch(), std::vector<std::wstring>{L"已取消下载。此前完成 1 个：甲"});
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(QuietValue(L"DisplayVersion"), L"(none)");
+    form::ListView list = Form().List(app::kItemListView);
+    EXPECT_TRUE(list.IsChecked(0));
     EXPECT_TRUE(list.IsChecked(1));
 }
 

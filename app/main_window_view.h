@@ -52,6 +52,7 @@ public:
     void ShowVerifying() override;
     void ResetProgress() override;
     void ShowJobCount(int n, int m) override;
+    void ShowInstalling(const std::wstring& title, int n, int m) override;
     void ProgressEnded(bool failed) override;
     void SetProgressTimer(int periodMs) override;
     void Tell(const std::wstring& text, download::MessageKind kind, bool topMost) override;

@@ -36,6 +36,9 @@ public:
     virtual void ResetProgress() = 0;
     // "n/m": job n of m in a multi-task run; m 0 shows nothing.
     virtual void ShowJobCount(int n, int m) = 0;
+    // The page while the item of this title installs unattended, install n of m: its
+    // title as the one installed, no download figures.
+    virtual void ShowInstalling(const std::wstring& title, int n, int m) = 0;
     // The download of a job has ended; failed shows it on the taskbar button too.
     virtual void ProgressEnded(bool failed) = 0;
     // A line of the page above the figures: what the server did while it is tried

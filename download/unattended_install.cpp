@@ -155,13 +155,10 @@ std::vector<InstallResult> InstallInTurn(FlowContext& flow, const std::vector<To
             results.push_back({installs[i].title, InstallOutcome::Skipped});
             continue;
         }
-        flow.view.ShowJobTitle(installs[i].title);
-        flow.view.ShowJobCount(int(i) + 1, int(installs.size()));
-        flow.view.ShowNotice(L"正在安装 " + installs[i].title + L"…");
+        flow.view.ShowInstalling(installs[i].title, int(i) + 1, int(installs.size()));
         results.push_back(Install(flow, installs[i]));
     }
     flow.state.installsUnderWay = false;
-    flow.view.ShowNotice(L"");
     return results;
 }
 

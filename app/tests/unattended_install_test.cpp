@@ -177,9 +177,14 @@ TEST_F(UnattendedInstallTest, TheSummaryNamesEachInstallersExitCodeAndARefusal) 
     EXPECT_EQ(ticks, (std::vector<bool>{true, true, false, true, true}));
 }
 
+std::wstring pageWhileInstalling;
+
 void CALLBACK CancelOnceTheFirstInstallRuns(HWND, UINT, UINT_PTR timer, DWORD) {
     if (asked.empty()) return;
     KillTimer(nullptr, timer);
+    form::Form& f = app::State().mainForm;
+    pageWhileInstalling = f.GetText(app::kItemCaption) + f.GetText(app::kItemLabel) + L" " +
+                          f.GetText(app::kJobCountLabel) + L" " + f.GetText(app::kSpeedLabel);
     app::OnCancelDownload();
 }
 
@@ -195,6 +200,7 @@ TEST_F(UnattendedInstallTest, CancelLetsTheRunningInstallEndAndBeginsNoOther) {
                                         L"\r\n\r\n安装结果：\r\n甲：已安装\r\n乙：未安装（已取消）"});
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(QuietValue(L"DisplayVersion"), L"2.1") << "the running install was not waited for";
+    EXPECT_EQ(pageWhileInstalling, L"正在安装:甲 1/2 ") << "the page showed no install, or old figures";
     form::ListView list = Form().List(app::kItemListView);
     EXPECT_FALSE(list.IsChecked(0));
     EXPECT_TRUE(list.IsChecked(1));

@@ -88,6 +88,8 @@ void OnRefreshList();
 // Menu entry "检查更新": looks again at what is installed and lists what is shown again
 // with the states it finds.
 void OnCheckUpdates();
+// Lists the search's findings or the chosen category again (the list page's).
+void ListShownAgain();
 
 // The close button, the system's close request (true: the window may close) and
 // the window's destruction; with a download running they ask first

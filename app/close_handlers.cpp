@@ -35,7 +35,7 @@ void Quit() {
 }  // namespace
 
 void OnCancelDownload() {
-    if (!DownloadUnderWay()) return;
+    if (!DownloadUnderWay() && !State().flows.installsUnderWay) return;
     State().flows.cancelRequested = true;  // what it has fetched stays for the next try
     download::StopDownloader();
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/app_events.h"
 #include "app/app_state.h"
 #include "app/folder_browser.h"
 #include "app/main_window.h"
@@ -287,6 +288,7 @@ void MainWindowView::ShowListPage() {
 
 void MainWindowView::ResetProgress() {
     form::Form& f = Window();
+    f.SetText(kItemCaption, L"正在下载:");
     for (const wchar_t* label : {kSpeedLabel, kDoneLabel, kTotalSizeLabel, kTimeLeftLabel})
         f.SetText(label, kFetchingText);
     f.SetText(kPercentLabel, L"0%");
@@ -299,6 +301,17 @@ void MainWindowView::ResetProgress() {
 
 void MainWindowView::ShowJobCount(int n, int m) {
     Window().SetText(kJobCountLabel, m > 0 ? std::to_wstring(n) + L"/" + std::to_wstring(m) : L"");
+}
+
+void MainWindowView::ShowInstalling(const std::wstring& title, int n, int m) {
+    form::Form& f = Window();
+    f.SetText(kItemCaption, L"正在安装:");
+    f.SetText(kItemLabel, title);
+    for (const wchar_t* label :
+         {kSpeedLabel, kDoneLabel, kTotalSizeLabel, kTimeLeftLabel, kPercentLabel, kNoticeLabel, kOutputBox})
+        f.SetText(label, L"");
+    SetProgressBar(0);
+    ShowJobCount(n, m);
 }
 
 void MainWindowView::ProgressEnded(bool failed) {
@@ -400,6 +413,10 @@ void MainWindowView::Untick(const std::vector<std::wstring>& titles) {
     if (titles.empty()) return;
     SetTicks(titles, false);
     Window().SetChecked(kSelectAllCheckBox, false);  // not all are ticked any more
+}
+
+void MainWindowView::ListShownAgain() {
+    app::ListShownAgain();
 }
 
 void MainWindowView::ShowTickedCount() {

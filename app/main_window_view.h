@@ -53,6 +53,7 @@ public:
     void ShowVerifying() override;
     void ResetProgress() override;
     void ShowJobCount(int n, int m) override;
+    void ShowInstalling(const std::wstring& title, int n, int m) override;
     void ProgressEnded(bool failed) override;
     void SetProgressTimer(int periodMs) override;
     void Tell(const std::wstring& text, download::MessageKind kind, bool topMost) override;
@@ -62,6 +63,7 @@ public:
     HWND OwnerWindow() override;
     std::vector<std::wstring> TickedTitles() override;
     void Untick(const std::vector<std::wstring>& titles) override;
+    void ListShownAgain() override;
 
     // Ticks or clears the items of these titles, shown or not (the multi-task list).
     void SetTicks(const std::vector<std::wstring>& titles, bool tick);

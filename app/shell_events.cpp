@@ -225,6 +225,11 @@ void OnCheckUpdates() {
     AppState& s = State();
     if (s.mainForm.CurrentPage(kTabs) == kDownloadPage) return;
     catalog::LookAgainAtInstalled();
+    ListShownAgain();
+}
+
+void ListShownAgain() {
+    AppState& s = State();
     if (s.searching)
         ListSearchResults();
     else

@@ -18,6 +18,9 @@ struct DownloadJob {
     std::wstring md5;                   // catalog gives them: the finished file is checked against them
     std::vector<std::wstring> backups;  // more addresses of the same file (<key>_2 to <key>_9)
     std::wstring parameter;             // what the downloaded file is started with
+    std::wstring silent;                // what installs it without questions (Silent); empty for none
+    bool digestChecked = false;         // the file is checked against its address's SHA-256 before it
+                                        // is used: only such a file is installed unattended
     bool digestRequired = false;        // a keyed catalog's item: not downloaded without its address's digest
 };
 

@@ -36,6 +36,9 @@ public:
     virtual void ResetProgress() = 0;
     // "n/m": job n of m in a multi-task run; m 0 shows nothing.
     virtual void ShowJobCount(int n, int m) = 0;
+    // The page while the item of this title installs unattended, install n of m: its
+    // title as the one installed, no download figures.
+    virtual void ShowInstalling(const std::wstring& title, int n, int m) = 0;
     // The download of a job has ended; failed shows it on the taskbar button too.
     virtual void ProgressEnded(bool failed) = 0;
     // A line of the page above the figures: what the server did while it is tried
@@ -57,6 +60,9 @@ public:
     virtual std::vector<std::wstring> TickedTitles() = 0;
     // Takes the ticks of these items off the multi-task list, in every category.
     virtual void Untick(const std::vector<std::wstring>& titles) = 0;
+    // Lists the category or search shown again, its rows in the states of the latest
+    // look at what is installed.
+    virtual void ListShownAgain() = 0;
 };
 
 // What the flows remember between runs.
@@ -67,6 +73,7 @@ struct FlowState {
     bool cancelRequested = false;            // the user stopped the running download
     bool quitRequested = false;              // the user closes the window: the flow ends, saying nothing
     bool jobUnderWay = false;                // a job is being fetched or checked: closing asks first
+    bool installsUnderWay = false;           // unattended installs run: a cancel skips those not yet begun
     std::wstring folderReplacementTold;      // the user's own folder the user was told downloads go to
     std::wstring lastDownloaded;             // the file the latest downloaded job left, full path
 

@@ -125,6 +125,8 @@ DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& tit
     job.sha256 = read(catalog::DigestKeyOf(chosen.key));
     job.md5 = read(L"MD5");
     job.parameter = read(L"parameter");
+    job.silent = sys::Trim(read(L"Silent"));
+    job.digestChecked = !sys::IsBlank(job.sha256);
     job.digestRequired = keyed;
     return job;
 }

@@ -10,8 +10,8 @@
 namespace download {
 
 // Everything a job needs of the item, from one look at the window's catalog: the
-// address for the running Windows with its backups, File, the digests and the
-// parameter (mode 1, no checksum). The address is untrimmed, maybe blank. keyed: the
+// address for the running Windows with its backups, File, the digests, the
+// parameter and Silent (mode 1, no checksum). The address is untrimmed, maybe blank. keyed: the
 // catalog was taken under a key, so the item downloads only with the digest of the address it uses.
 DownloadJob ReadJob(const catalog::IniSnapshot& catalog, const std::wstring& title, bool keyed);
 

@@ -7,6 +7,8 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "catalog/address_keys.h"
 #include "catalog/catalog_rules.h"
@@ -163,6 +165,92 @@ std::wstring EncodingChange(const catalog::IniDoc& before, const std::string& af
                  L"已拒绝。请把文件存为带 BOM 的 UTF-8";
 }
 
+namespace {
+
+// A copy of a download, in the temporary folder, deleted when done with.
+class TemporaryCopy {
+public:
+    TemporaryCopy() {
+        wchar_t folder[MAX_PATH] = {}, name[MAX_PATH] = {};
+        if (GetTempPathW(MAX_PATH, folder) && GetTempFileNameW(folder, L"kqc", 0, name)) path_ = name;
+        if (!path_.empty())
+            file_.reset(CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_TEMPORARY, nullptr));
+    }
+    ~TemporaryCopy() {
+        file_.reset();
+        if (!path_.empty()) DeleteFileW(path_.c_str());
+    }
+    TemporaryCopy(const TemporaryCopy&) = delete;
+    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+
+    // False once a write failed: the copy is then of no use.
+    bool Add(const char* bytes, DWORD n) {
+        DWORD written = 0;
+        if (file_ && !(WriteFile(file_.get(), bytes, n, &written, nullptr) && written == n)) file_.reset();
+        return bool(file_);
+    }
+    // The copy's version; empty when it could not be written whole.
+    std::wstring Version() {
+        if (!file_) return {};
+        file_.reset();
+        return FileVersionOf(path_);
+    }
+
+private:
+    std::wstring path_;
+    sys::FileHandle file_;
+};
+
+// A "1, 2, 3, 0" version as 1.2.3.0; blanks around it removed.
+std::wstring VersionText(std::wstring text) {
+    text = sys::Trim(text);
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L',') {
+            out += L'.';
+            while (i + 1 < text.size() && text[i + 1] == L' ') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::wstring FileVersionOf(const std::wstring& path) {
+    DWORD unused = 0;
+    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
+    if (size == 0) return {};
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return {};
+    void* table = nullptr;
+    UINT length = 0;
+    if (VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &table, &length) && length >= 4) {
+        WORD translation[2];  // language, code page
+        memcpy(translation, table, sizeof translation);
+        for (const wchar_t* name : {L"ProductVersion", L"FileVersion"}) {
+            wchar_t block[64];
+            swprintf(block, 64, L"\\StringFileInfo\\%04X%04X\\%ls", translation[0], translation[1], name);
+            void* text = nullptr;
+            if (VerQueryValueW(info.data(), block, &text, &length) && text && length > 0) {
+                std::wstring version = VersionText(std::wstring(
+                    static_cast<const wchar_t*>(text), wcsnlen(static_cast<const wchar_t*>(text), length)));
+                if (!version.empty()) return version;
+            }
+        }
+    }
+    void* fixed = nullptr;
+    if (!VerQueryValueW(info.data(), L"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO)) return {};
+    const auto* numbers = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    if (!numbers->dwProductVersionMS && !numbers->dwProductVersionLS) return {};
+    return std::to_wstring(HIWORD(numbers->dwProductVersionMS)) + L"." +
+           std::to_wstring(LOWORD(numbers->dwProductVersionMS)) + L"." +
+           std::to_wstring(HIWORD(numbers->dwProductVersionLS)) + L"." +
+           std::to_wstring(LOWORD(numbers->dwProductVersionLS));
+}
+
 std::wstring MeasureAddress(const std::wstring& url, Measured& out) {
     InternetHandle internet{InternetOpenW(L"kqcatalog", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0)};
     if (!internet.handle) return ErrorText(GetLastError());
@@ -180,16 +268,21 @@ std::wstring MeasureAddress(const std::wstring& url, Measured& out) {
     }
     sys::Sha256 hash;
     out.bytes = 0;
+    std::unique_ptr<TemporaryCopy> copy;  // of a program: only those have a version resource
     static char buffer[256 * 1024];
     for (;;) {
         DWORD got = 0;
         if (!InternetReadFile(request.handle, buffer, sizeof buffer, &got))
             return L"下载中断(" + ErrorText(GetLastError()) + L")";
         if (got == 0) break;
+        if (out.bytes == 0 && got >= 2 && buffer[0] == 'M' && buffer[1] == 'Z')
+            copy = std::make_unique<TemporaryCopy>();
+        if (copy && !copy->Add(buffer, got)) copy.reset();
         hash.Add(buffer, got);
         out.bytes += got;
     }
     out.sha256 = sys::HexOf(hash.Finish());
+    if (copy) out.version = copy->Version();
     return {};
 }
 
@@ -209,6 +302,7 @@ std::wstring MeasureFile(const std::wstring& path, Measured& out) {
         out.bytes += got;
     }
     out.sha256 = sys::HexOf(hash.Finish());
+    out.version = FileVersionOf(path);
     return {};
 }
 

@@ -66,9 +66,17 @@ std::wstring EncodingChange(const catalog::IniDoc& before, const std::string& af
 struct Measured {
     std::string sha256;  // lower-case hexadecimal
     unsigned long long bytes = 0;
+    std::wstring version;  // what the file's version resource says; empty without one
 };
-// Empty when measured; otherwise why not.
+// Empty when measured; otherwise why not. A program's version is read from a copy of
+// the download kept for the purpose (one that starts as a program does) and deleted.
 std::wstring MeasureAddress(const std::wstring& url, Measured& out);
 std::wstring MeasureFile(const std::wstring& path, Measured& out);
+
+// The version a file's version resource gives, as the installed copy usually reports it:
+// the ProductVersion text (of its first translation), else the FileVersion text, else
+// the fixed product version's four numbers; "1, 2, 3, 0" is read as 1.2.3.0. Empty
+// when the file has none.
+std::wstring FileVersionOf(const std::wstring& path);
 
 }  // namespace tool

@@ -41,8 +41,9 @@ const size_t kMaxValueCharacters = 10239;
 
 // Every key an item section may carry.
 std::vector<std::wstring> ItemKeys() {
-    std::vector<std::wstring> keys = {L"Type", L"Icon", L"ICONUrl", L"describe",  L"describe1", L"Time",
-                                      L"Bit",  L"File", L"MD5",     L"parameter", L"Version",   L"Installed"};
+    std::vector<std::wstring> keys = {L"Type",    L"Icon",      L"ICONUrl", L"describe", L"describe1",
+                                      L"Time",    L"Bit",       L"File",    L"MD5",      L"parameter",
+                                      L"Version", L"Installed", L"Silent"};
     for (const catalog::AddressKey& k : catalog::kAddressKeys) {
         keys.push_back(k.digest);
         keys.push_back(k.address);
@@ -351,6 +352,11 @@ struct Checker {
             Say(title, L"Installed",
                 L"既不是卸载项的键名,也不是 name: 加显示名称(只可在末尾有一个 *),程序不会显示此项是否已安装",
                 line(L"Installed"));
+        // Only a file checked against its digest is installed without questions (an item with
+        // some digests has each missing one said already).
+        if (!sys::IsBlank(read(L"Silent")) && downloadable && !anyDigest)
+            Say(title, L"Silent", L"此项没有 SHA256 校验值,下载的文件不会被无人值守地安装,只会像平常一样打开",
+                line(L"Silent"));
         std::wstring icon = sys::Trim(read(L"Icon"));
         if (!icon.empty() && catalog::BuiltInPictureFor(icon) == catalog::BuiltInPicture::Default)
             Say(title, L"Icon", L"“" + icon + L"”不是内置图片(7、XP、10、11、Info),将显示默认图片",

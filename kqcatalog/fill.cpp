@@ -1,8 +1,10 @@
 // kqcatalog fill: the digest of each address of every downloadable item (SHA256= for
-// SoftUrl, x64SHA256= for x64SoftUrl ...) and Bit=, from the files themselves. Only
-// those lines change: the edits splice the catalog's own bytes, all in one pass.
+// SoftUrl, x64SHA256= for x64SoftUrl ...), Bit= and, where the item has none, Version=
+// from the file's version resource, from the files themselves. Only those lines change:
+// the edits splice the catalog's own bytes, all in one pass.
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 
 #include "catalog/address_keys.h"
@@ -23,7 +25,8 @@ namespace {
 const wchar_t kHelp[] =
     L"用法: kqcatalog fill <目录文件> [--files <文件夹>] [--only <条目>] [--dry-run] [--json]\r\n"
     L"为每个可下载条目的每个地址写入它的校验值(SoftUrl 写 SHA256=,x64SoftUrl 写 x64SHA256=,\r\n"
-    L"x86SoftUrl 写 x86SHA256=,NT5SoftUrl 写 NT5SHA256=;备用地址与它的地址共用)和 Bit=,取自文件本身:\r\n"
+    L"x86SoftUrl 写 x86SHA256=,NT5SoftUrl 写 NT5SHA256=;备用地址与它的地址共用)和 Bit=,取自文件本身;\r\n"
+    L"条目没有 Version 而文件有版本信息时,也写入 Version=(已有的 Version 保持不变):\r\n"
     L"从地址下载,或用 --files 时读文件夹里的文件(只有一个地址键的条目读 <文件夹>\\<File>,\r\n"
     L"有几个地址键的条目读各地址末尾的文件名)。只处理缺少校验值的地址,以及文件自上次 fill 以来\r\n"
     L"大小或时间变了的地址(记录在 <目录文件>.fill-record)。\r\n"
@@ -198,13 +201,30 @@ int Fill(const Arguments& args) {
         edits.push_back({job.section, Utf8Of(job.key->digest), file.sha256});
         std::wstring sha(file.sha256.begin(), file.sha256.end()), bit = download::SizeText(file.bytes);
         if (job.bit) edits.push_back({job.section, "Bit", Utf8Of(bit)});
+        // The publisher's Version stays: it may be written as the installed copy says it.
+        std::wstring version;
+        if (job.bit && !file.version.empty()) {
+            std::wstring written = sys::Trim(Read(doc, *section, L"Version"));
+            bool ascii =
+                std::all_of(file.version.begin(), file.version.end(), [](wchar_t c) { return c < 0x80; });
+            if (written.empty() && !ascii) {
+                Err(job.title + L": 文件的版本“" + file.version + L"”不只是 ASCII 字符,未写入 Version");
+            } else if (written.empty()) {
+                version = file.version;
+                edits.push_back({job.section, "Version", Utf8Of(version)});
+            } else if (written != file.version) {
+                Err(job.title + L": 文件的版本是 " + file.version + L",目录里的 Version=" + written +
+                    L" 保持不变");
+            }
+        }
         if (!dryRun && !json)
-            Out(job.title + L": " + job.key->digest + L"=" + sha + (job.bit ? L" Bit=" + bit : L""));
+            Out(job.title + L": " + job.key->digest + L"=" + sha + (job.bit ? L" Bit=" + bit : L"") +
+                (version.empty() ? L"" : L" Version=" + version));
         filled += std::string(filled.empty() ? "" : ",") + "\n  {\"section\": " + JsonText(job.title) +
                   ", \"key\": " + JsonText(job.key->digest) + ", \"line\": " + JsonNumber(job.line) +
                   (dryRun ? std::string()
                           : ", \"sha256\": \"" + file.sha256 + "\", \"bytes\": " + JsonNumber(file.bytes)) +
-                  "}";
+                  (version.empty() ? std::string() : ", \"version\": " + JsonText(version)) + "}";
     }
     std::string edited = catalog::IniSetEntries(doc, edits);
     std::wstring changed = EncodingChange(doc, edited);

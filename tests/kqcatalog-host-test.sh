@@ -90,6 +90,24 @@ expect_status 1 "fill of an edit that changes the encoding"
 cmp -s "$work/flip.html" "$work/flip-before.html" || fail "fill wrote an edit that changes the encoding"
 grep -q 'UTF-8' "$work/out" || fail "fill said no reason for refusing the edit: $(cat "$work/out")"
 
+# Version from the file's version resource (an installer made here, whose ProductVersion
+# is what its installed copy would report): written where the item has none, from the
+# address and from the folder alike; one the publisher wrote stays, and is said to differ.
+printf 'OutFile "versioned.exe"\nVIProductVersion 3.4.5.6\nVIAddVersionKey ProductVersion "3.4.5"\nVIAddVersionKey FileVersion "3.4.5.6"\nSection\nSectionEnd\n' >"$work/versioned.nsi"
+(cd "$work" && makensis -V1 versioned.nsi) || fail "makensis made no versioned.exe"
+cp "$work/versioned.exe" "$work/files/v.exe"
+served="$KQ_SERVER/run/drive_d/kqcatalog-host/files"
+printf '[Config]\r\nstate=1\r\n[Type]\r\n1=T\r\n[new]\r\nType=T\r\nSoftUrl=%s/v.exe\r\nFile=v.exe\r\n[kept]\r\nType=T\r\nSoftUrl=%s/v.exe?kept\r\nFile=v.exe\r\nVersion=3.4\r\n[none]\r\nType=T\r\nSoftUrl=%s/a.bin\r\nFile=a.bin\r\n' \
+  "$served" "$served" "$served" >"$work/versions.html"
+cp "$work/versions.html" "$work/folder.html"
+tool fill "$win\\versions.html"
+expect_status 0 "fill of programs with a version"
+[ "$(grep -c '^Version=' "$work/versions.html")" = 2 ] && grep -q $'^Version=3.4.5\r$' "$work/versions.html" &&
+  grep -q $'^Version=3.4\r$' "$work/versions.html" || fail "fill wrote these versions: $(grep Version "$work/versions.html")"
+grep -q 'kept: .*3.4.5.*3.4 ' "$work/err" || fail "fill did not say the kept Version differs: $(cat "$work/err")"
+tool fill "$win\\folder.html" --files "$win\\files" --only new
+grep -q $'^Version=3.4.5\r$' "$work/folder.html" || fail "fill --files wrote no Version: $(cat "$work/out" "$work/err")"
+
 # fill from the addresses: the bytes the server sends, each address key its own digest;
 # --json parses, with the line of each digest.
 python3 -c 'import sys; sys.stdout.buffer.write(bytes((i * 7 + 3) & 255 for i in range(70000)))' >"$work/gen"

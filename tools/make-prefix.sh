@@ -42,6 +42,7 @@ if [ -n "$build" ]; then
   [ -f "$build/kqcatalog/kqcatalog.exe" ] && cp "$build/kqcatalog/kqcatalog.exe" "$prefix/drive_c/kq/app/"
   [ -f "$build/tests/support/planted.dll" ] && cp "$build/tests/support/planted.dll" "$prefix/drive_c/kq/app/"
   [ -f "$build/tests/support/installer.msi" ] && cp "$build/tests/support/installer.msi" "$prefix/drive_c/kq/fixtures/"
+  [ -f "$build/tests/support/quiet.exe" ] && cp "$build/tests/support/quiet.exe" "$prefix/drive_c/kq/fixtures/"
   # The CA of this run's HTTPS servers (tools/make-test-ca.sh), trusted machine-wide.
   if [ -n "${KQ_CA_DER:-}" ]; then
     cp "$KQ_CA_DER" "$prefix/drive_c/kq/ca.der"

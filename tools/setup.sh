@@ -8,7 +8,7 @@ packages=(
   wine wine64 wine32:i386
   xvfb x11-utils xdotool imagemagick fonts-wqy-zenhei fonts-wqy-microhei locales
   python3 dpkg-dev autoconf automake autopoint libtool gettext
-  googletest clang-14 libclang-rt-14-dev wixl openssl python3-pyftpdlib
+  googletest clang-14 libclang-rt-14-dev wixl nsis openssl python3-pyftpdlib
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

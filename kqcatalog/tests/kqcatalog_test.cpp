@@ -77,7 +77,7 @@ const wchar_t kGood[] =
     L"[Config]\r\nstate=1\r\n[Type]\r\n1=软件\r\n"
     L"[条目]\r\nType=软件\r\nSoftUrl=http://127.0.0.1:1/a.exe\r\nFile=a.exe\r\n"
     L"SHA256=c1b153e61d7d7835c625cc3077b85c18808a8c0f6e6b157b9bfc4546b5a34abb\r\n"
-    L"Version=1.10\r\nInstalled=name:条目 1.*\r\n"
+    L"Version=1.10\r\nInstalled=name:条目 1.*\r\nSilent=/S\r\n"
     L"[说明]\r\nType=软件\r\nIcon=Info\r\ndescribe=没有地址的说明行\r\n";
 
 // Each mistake a hand-written catalog makes is found and said in the program's terms;
@@ -118,10 +118,13 @@ TEST(KqCatalog, CheckFindsEachMistake) {
         {L"missing state", L"state=1\r\n", L"",
          L"1: Config: state: 缺少 state:没有 state=1,程序只会显示“获取系统列表失败”"},
         {L"repeated section", L"[说明]", L"[条目]\r\n[说明]",
-         L"12: 条目: -: 重复的节,程序只读第一个同名的节"},
+         L"13: 条目: -: 重复的节,程序只读第一个同名的节"},
         {L"Installed neither key nor name", L"Installed=name:条目 1.*", L"Installed=条目 1.*",
          L"11: 条目: Installed: 既不是卸载项的键名,也不是 name: 加显示名称(只可在末尾有一个 "
          L"*),程序不会显示此项是否已安装"},
+        {L"Silent without the digest",
+         L"SHA256=c1b153e61d7d7835c625cc3077b85c18808a8c0f6e6b157b9bfc4546b5a34abb\r\n", L"",
+         L"11: 条目: Silent: 此项没有 SHA256 校验值,下载的文件不会被无人值守地安装,只会像平常一样打开"},
     };
     for (const Case& c : cases) {
         std::wstring text = kGood;

@@ -476,22 +476,10 @@ void CheckCatalog(const catalog::IniDoc& doc, bool keyed, Report& report, size_t
 int Check(const Arguments& args) {
     std::wstring where, brandingPath;
     bool online = false, json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == L"--help") {
-            Out(kHelp);
-            return kDone;
-        } else if (args[i] == L"--key" && i + 1 < args.size()) {
-            brandingPath = args[++i];
-        } else if (args[i] == L"--online") {
-            online = true;
-        } else if (args[i] == L"--json") {
-            json = true;
-        } else if (where.empty() && args[i].rfind(L"--", 0) != 0) {
-            where = args[i];
-        } else {
-            return UnknownArgument(kHelp, args[i]);
-        }
-    }
+    if (auto end = ReadOptions(
+            args, {{L"--key", nullptr, &brandingPath}, {L"--online", &online}, {L"--json", &json}}, kHelp,
+            where))
+        return *end;
     if (where.empty()) return Unusable(kHelp, L"没有给出目录文件或地址");
     std::string bytes;
     bool tooLarge = false;

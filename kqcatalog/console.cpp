@@ -42,4 +42,27 @@ int UnknownArgument(const wchar_t* help, const std::wstring& argument) {
                                                         : L"多余的参数: " + argument);
 }
 
+std::optional<int> ReadOptions(const std::vector<std::wstring>& args, std::initializer_list<Option> options,
+                               const wchar_t* help, std::wstring& operand) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == L"--help") {
+            Out(help);
+            return kDone;
+        }
+        const Option* option = nullptr;
+        for (const Option& o : options)
+            if (args[i] == o.name) option = &o;
+        if (option && option->flag) {
+            *option->flag = true;
+        } else if (option && option->value && i + 1 < args.size()) {
+            *option->value = args[++i];
+        } else if (!option && operand.empty() && args[i].rfind(L"--", 0) != 0) {
+            operand = args[i];
+        } else {
+            return UnknownArgument(help, args[i]);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace tool

@@ -110,24 +110,13 @@ struct Job {
 int Fill(const Arguments& args) {
     std::wstring path, folder, only;
     bool dryRun = false, json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == L"--help") {
-            Out(kHelp);
-            return kDone;
-        } else if (args[i] == L"--files" && i + 1 < args.size()) {
-            folder = args[++i];
-        } else if (args[i] == L"--only" && i + 1 < args.size()) {
-            only = args[++i];
-        } else if (args[i] == L"--dry-run") {
-            dryRun = true;
-        } else if (args[i] == L"--json") {
-            json = true;
-        } else if (path.empty() && args[i].rfind(L"--", 0) != 0) {
-            path = args[i];
-        } else {
-            return UnknownArgument(kHelp, args[i]);
-        }
-    }
+    if (auto end = ReadOptions(args,
+                               {{L"--files", nullptr, &folder},
+                                {L"--only", nullptr, &only},
+                                {L"--dry-run", &dryRun},
+                                {L"--json", &json}},
+                               kHelp, path))
+        return *end;
     if (path.empty()) return Unusable(kHelp, L"没有给出目录文件");
     std::string bytes;
     if (!ReadCatalogFile(path, bytes)) return kUsage;

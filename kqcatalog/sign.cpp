@@ -150,22 +150,10 @@ std::wstring ChooseSerial(const std::wstring& fileSerial, bool keep, bool anySig
 int Sign(const Arguments& args) {
     std::wstring path, keyPath;
     bool keepSerial = false, force = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == L"--help") {
-            Out(kSignHelp);
-            return kDone;
-        } else if (args[i] == L"--key" && i + 1 < args.size()) {
-            keyPath = args[++i];
-        } else if (args[i] == L"--keep-serial") {
-            keepSerial = true;
-        } else if (args[i] == L"--force") {
-            force = true;
-        } else if (path.empty() && args[i].rfind(L"--", 0) != 0) {
-            path = args[i];
-        } else {
-            return UnknownArgument(kSignHelp, args[i]);
-        }
-    }
+    if (auto end = ReadOptions(
+            args, {{L"--key", nullptr, &keyPath}, {L"--keep-serial", &keepSerial}, {L"--force", &force}},
+            kSignHelp, path))
+        return *end;
     if (path.empty()) return Unusable(kSignHelp, L"没有给出目录文件");
     if (keyPath.empty()) return Unusable(kSignHelp, L"没有给出 --key <私钥.pem>");
     std::string pem = sys::ReadFileBytes(keyPath, 64 * 1024);

@@ -24,20 +24,8 @@ const wchar_t kHelp[] =
 int Verify(const Arguments& args) {
     std::wstring where, folder;
     bool json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == L"--help") {
-            Out(kHelp);
-            return kDone;
-        } else if (args[i] == L"--files" && i + 1 < args.size()) {
-            folder = args[++i];
-        } else if (args[i] == L"--json") {
-            json = true;
-        } else if (where.empty() && args[i].rfind(L"--", 0) != 0) {
-            where = args[i];
-        } else {
-            return UnknownArgument(kHelp, args[i]);
-        }
-    }
+    if (auto end = ReadOptions(args, {{L"--files", nullptr, &folder}, {L"--json", &json}}, kHelp, where))
+        return *end;
     if (where.empty()) return Unusable(kHelp, L"没有给出目录文件或地址");
     std::string bytes;
     std::wstring unread = ReadSource(where, bytes);

@@ -148,6 +148,22 @@ TEST(KqCatalog, CheckFindsEachMistake) {
     Ran unknown = RunTool(dir, L"check " + Quoted(file) + L" --jsn");
     EXPECT_EQ(unknown.status, 2u);
     EXPECT_EQ(unknown.err.find(L"未知的选项或缺少它的值: --jsn\r\n"), 0u) << unknown.err;
+
+    // Every command reads its command line the same way.
+    struct Usage {
+        const wchar_t* args;
+        const wchar_t* said;
+    } usages[] = {
+        {L"sign a.html --key", L"未知的选项或缺少它的值: --key"},
+        {L"fill --only", L"未知的选项或缺少它的值: --only"},
+        {L"verify a.html b.html", L"多余的参数: b.html"},
+        {L"check a.html --online=1", L"未知的选项或缺少它的值: --online=1"},
+    };
+    for (const Usage& u : usages) {
+        Ran ran = RunTool(dir, u.args);
+        EXPECT_EQ(ran.status, 2u) << u.args;
+        EXPECT_EQ(ran.err.find(std::wstring(u.said) + L"\r\n"), 0u) << ran.err;
+    }
 }
 
 // A text the program would misread is said once, naming what was found and where;

@@ -6,21 +6,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "sys/callback_adapter.h"
+#include "form/subclass.h"
 
 namespace controls {
 
-class TreeStyler final {
+class TreeStyler final : public form::SubclassOf<TreeStyler> {
 public:
     TreeStyler() = default;
-    // Puts the tree's own procedure back while the tree still exists, since the
-    // entry point it would call goes away with this object.
-    virtual ~TreeStyler();
-    TreeStyler(const TreeStyler&) = delete;
-    TreeStyler& operator=(const TreeStyler&) = delete;
-
-    // Entry 3 of the virtual table: the adapter installed by Attach calls it.
-    virtual LRESULT __stdcall WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Answers false, changing nothing, while an earlier tree still exists or when
     // tree is not a window. Takes the colours from the tree and the system.
@@ -39,8 +31,9 @@ public:
     COLORREF selectedText() const { return selectedText_; }
 
 private:
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
     HWND tree_ = nullptr;
-    WNDPROC previous_ = nullptr;
     COLORREF clientBackground_ = 0;
     COLORREF normalBackground_ = 0;
     COLORREF normalText_ = 0;
@@ -52,7 +45,6 @@ private:
     int iconHeight_ = 0;
     HTREEITEM selected_ = nullptr;
     int dpi_ = 96;
-    sys::CallbackAdapter entry_;
 };
 
 }  // namespace controls

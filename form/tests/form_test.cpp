@@ -60,6 +60,25 @@ TEST_F(FormTest, AnUnknownNameEndsTheProgram) {
     EXPECT_DEATH(form_.On(L"没有", [](const Click&) {}), "no control named");
 }
 
+// A handler bound for an event its control never raises would never run: binding it
+// ends the program, as a misspelt name does. Each kind still takes its own events.
+TEST_F(FormTest, AHandlerForAnEventTheControlNeverRaisesEndsTheProgram) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(form_.On(L"按钮", [](const RowClick&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"列表", [](const Click&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"树", [](const RowLinkClick&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"标签", [](const TextChange&) {}), "never raises");
+    EXPECT_DEATH(form_.On(kWindowItself, [](const Click&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"面板", [](const Tick&) {}), "never raises");
+
+    form_.On(L"按钮", [](const Click&) {});
+    form_.On(L"列表", [](const RowClick&) {});
+    form_.On(L"树", [](const TreeSelection&) {});
+    form_.On(L"树", [](const FocusLeft&) {});
+    form_.On(L"夹", [](const MouseDown&) {});
+    form_.On(kWindowItself, [](const Tick&) {});
+}
+
 TEST_F(FormTest, OnlyTheCurrentPageIsShown) {
     EXPECT_EQ(form_.CurrentPage(L"夹"), 0);
     EXPECT_TRUE(IsWindowVisible(form_.Get(L"列表")));
@@ -105,15 +124,20 @@ TEST_F(FormTest, EventsReachTheirHandlers) {
     // says whether one took it; menu commands reach the window's own.
     std::vector<int> rows, links, commands;
     HWND list = form_.Get(L"列表");
-    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowClick, (WPARAM)list, 3), 0);
-    form_.On(L"列表", [&](const RowClick& click) { rows.push_back(click.row); });
-    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowClick, (WPARAM)list, 3), 1);
-    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowLinkClick, (WPARAM)list, 4), 0);
+    std::vector<std::wstring> titles;
+    EXPECT_FALSE(Raise(list, RowClick{3, L"丙"}));
+    form_.On(L"列表", [&](const RowClick& click) {
+        rows.push_back(click.row);
+        titles.push_back(click.title);
+    });
+    EXPECT_TRUE(Raise(list, RowClick{3, L"丙"}));
+    EXPECT_FALSE(Raise(list, RowLinkClick{4, L"丁"}));
     form_.On(L"列表", [&](const RowLinkClick& click) { links.push_back(click.row); });
-    SendMessageW(form_.Handle(), kMsgRowLinkClick, (WPARAM)list, 5);
+    Raise(list, RowLinkClick{5, L"戊"});
     form_.On(kWindowItself, [&](const Command& command) { commands.push_back(command.id); });
     SendMessageW(form_.Handle(), WM_COMMAND, MAKEWPARAM(105, 0), 0);
     EXPECT_EQ(rows, std::vector<int>{3});
+    EXPECT_EQ(titles, std::vector<std::wstring>{L"丙"});
     EXPECT_EQ(links, std::vector<int>{5});
     EXPECT_EQ(commands, std::vector<int>{105});
 }

@@ -48,6 +48,9 @@ struct Look {
     COLORREF border = CLR_INVALID;
 };
 
+// One control of a form's table. Built by its named parts: Control(name, kind), then
+// what differs from a shown control at the form's top left with no caption, e.g.
+// Control(L"按钮", Kind::PictureButton).In(L"夹", 1).At(5, 5, 100, 30).Caption(L"下载").
 struct ControlSpec {
     const wchar_t* name;
     Kind kind;
@@ -57,7 +60,34 @@ struct ControlSpec {
     const wchar_t* caption;
     bool visible;
     Look look;
+
+    // On a picture box (page -1) or on that page of a tab control.
+    ControlSpec& In(const wchar_t* container, int pageOfTab = -1) {
+        parent = container;
+        page = pageOfTab;
+        return *this;
+    }
+    ControlSpec& At(int left, int top, int width, int height) {
+        x = left, y = top, w = width, h = height;
+        return *this;
+    }
+    ControlSpec& Caption(const wchar_t* text) {
+        caption = text;
+        return *this;
+    }
+    ControlSpec& Hidden() {
+        visible = false;
+        return *this;
+    }
+    ControlSpec& Styled(const Look& style) {
+        look = style;
+        return *this;
+    }
 };
+
+inline ControlSpec Control(const wchar_t* name, Kind kind) {
+    return {name, kind, nullptr, -1, 0, 0, 0, 0, L"", true, Look()};
+}
 
 // The name that stands for the window itself, for the events of its own (Command, Tick).
 constexpr wchar_t kWindowItself[] = L"";

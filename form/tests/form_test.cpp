@@ -21,13 +21,13 @@ std::vector<ControlSpec> Controls() {
     Look red;
     red.back = RGB(255, 0, 0);
     return {
-        {L"标签", Kind::TransparentLabel, nullptr, -1, 10, 10, 100, 20, L"标题", true, red},
-        {L"夹", Kind::TabControl, nullptr, -1, 10, 40, 200, 150, L"一|二", true, {}},
-        {L"列表", Kind::ListBox, L"夹", 0, 0, 0, 200, 100, L"", true, {}},
-        {L"按钮", Kind::PictureButton, L"夹", 1, 5, 5, 100, 30, L"下载", true, {}},
-        {L"面板", Kind::PictureBox, nullptr, -1, 220, 10, 100, 100, L"", true, {}},
-        {L"面板字", Kind::TransparentLabel, L"面板", -1, 0, 0, 100, 20, L"字", true, {}},
-        {L"树", Kind::TreeView, nullptr, -1, 220, 120, 150, 150, L"", true, {}},
+        Control(L"标签", Kind::TransparentLabel).At(10, 10, 100, 20).Caption(L"标题").Styled(red),
+        Control(L"夹", Kind::TabControl).At(10, 40, 200, 150).Caption(L"一|二"),
+        Control(L"列表", Kind::ListBox).In(L"夹", 0).At(0, 0, 200, 100),
+        Control(L"按钮", Kind::PictureButton).In(L"夹", 1).At(5, 5, 100, 30).Caption(L"下载"),
+        Control(L"面板", Kind::PictureBox).At(220, 10, 100, 100),
+        Control(L"面板字", Kind::TransparentLabel).In(L"面板").At(0, 0, 100, 20).Caption(L"字"),
+        Control(L"树", Kind::TreeView).At(220, 120, 150, 150),
     };
 }
 
@@ -253,8 +253,7 @@ TEST_F(FormTest, AFlowRunsAloneAndTheWindowClosesAfterIt) {
 // A report list as the multi-task list: rows as high as their 32-pixel pictures.
 TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     Form form;
-    ASSERT_TRUE(form.Create(L"列表", 400, 300,
-                            {{L"表", Kind::ListView, nullptr, -1, 0, 0, 400, 300, L"", true, {}}}, nullptr,
+    ASSERT_TRUE(form.Create(L"列表", 400, 300, {Control(L"表", Kind::ListView).At(0, 0, 400, 300)}, nullptr,
                             RGB(255, 255, 255)));
     ListView list = form.List(L"表");
     list.AddColumns({{L"", 60}, {L"名称", 200}});

@@ -397,7 +397,7 @@ void Form::SetVisible(const std::wstring& name, bool visible) {
     ApplyVisibility(c);
 }
 
-bool Form::IsVisible(const std::wstring& name) const {
+bool Form::IsSetVisible(const std::wstring& name) const {
     return Named(name).visible;
 }
 

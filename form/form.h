@@ -121,7 +121,8 @@ public:
 
     // Properties. Positions are as designed: relative to the parent (or the tab), at 96 DPI.
     void SetVisible(const std::wstring& name, bool visible);
-    bool IsVisible(const std::wstring& name) const;  // as set, whatever the page shown
+    // The control is set visible (SetVisible): it shows whenever its page and parents do.
+    bool IsSetVisible(const std::wstring& name) const;
     void SetLeft(const std::wstring& name, int x);
     void SetTop(const std::wstring& name, int y);
     void SetWidth(const std::wstring& name, int w);

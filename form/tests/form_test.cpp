@@ -90,7 +90,7 @@ TEST_F(FormTest, OnlyTheCurrentPageIsShown) {
     // Hidden by its own flag, a control stays hidden on its page.
     form_.SetVisible(L"按钮", false);
     EXPECT_FALSE(IsWindowVisible(form_.Get(L"按钮")));
-    EXPECT_FALSE(form_.IsVisible(L"按钮"));
+    EXPECT_FALSE(form_.IsSetVisible(L"按钮"));
 }
 
 TEST_F(FormTest, PageControlsAreLaidOutOnTheTab) {

@@ -20,18 +20,18 @@ public:
     void SetSelectedColors(COLORREF text, COLORREF background);
     // The tree's DPI changed (Attach takes it from the tree's window).
     void SetDpi(int dpi);
+
+    COLORREF selectedBackground() const { return selectedBackground_; }
+
+private:
+    enum Direction { kExpanded = 0, kCollapsed = 1 };
+
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT Paint(HWND window);
     void DrawItem(HDC dc, HTREEITEM item);
-    enum Direction { kExpanded = 0, kCollapsed = 1 };
     // The triangle's longest side is base pixels (5 at 96 DPI; odd), the others
     // shorter by two per line.
     static void DrawExpandGlyph(HDC dc, const RECT& r, int direction, int base = 5);
-
-    COLORREF selectedBackground() const { return selectedBackground_; }
-    COLORREF selectedText() const { return selectedText_; }
-
-private:
-    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     HWND tree_ = nullptr;
     COLORREF clientBackground_ = 0;

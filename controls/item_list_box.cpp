@@ -430,12 +430,13 @@ int ItemListBox::AddItem(int position, bool insert, sys::SharedBytes icon, const
     row.kind = kind;
     size_t at = insert ? (size_t)position : rows_.size();
     rows_.insert(rows_.begin() + at, std::move(row));
-    LRESULT index = SendMessageW(listWindow_, LB_INSERTSTRING, insert ? position : -1, (LPARAM)L"");
+    // The list box keeps no data of a row (0): the row is rows_[index]. Nothing of
+    // this object acts on a row being added, so it goes past the chain.
+    LRESULT index = SendPast(listWindow_, LB_INSERTSTRING, insert ? position : -1, 0);
     if (index < 0) {  // the list refused it: keep rows and list items in step
         rows_.erase(rows_.begin() + at);
         return -1;
     }
-    SendMessageW(listWindow_, LB_SETITEMDATA, index, 0);
     return (int)index;
 }
 

@@ -37,6 +37,14 @@ LRESULT Subclass::Pass(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     return DefSubclassProc(window, message, wParam, lParam);
 }
 
+// The chain is the only way the program replaces a window's procedure, so the
+// window's own is its class's.
+LRESULT Subclass::SendPast(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto own = reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC));
+    return own ? CallWindowProcW(own, window, message, wParam, lParam)
+               : SendMessageW(window, message, wParam, lParam);
+}
+
 Subclass* Subclass::Find(HWND window, UINT_PTR kind) {
     DWORD_PTR self = 0;
     if (!window || !GetWindowSubclass(window, Procedure, kind, &self)) return nullptr;

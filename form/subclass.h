@@ -24,6 +24,12 @@ public:
     void Remove();
     HWND Window() const { return window_; }
 
+    // Sends a message straight to the window's own procedure, past every object on
+    // it: for messages by the thousand that no object acts on (rows added to a list),
+    // since each message through the chain costs a look-up of a window property,
+    // which Wine asks of its server.
+    static LRESULT SendPast(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
     // The object of type T on window, or null.
     template <typename T>
     static T* On(HWND window) {

@@ -620,14 +620,18 @@ bool Form::Fire(const std::wstring& name, const Event& event) {
     return true;
 }
 
-// A control raises only the events its kind declares; what it raises reaches the
-// handler bound to its name for that type.
+// What a control raises reaches the handler bound to its name for that type; an event
+// its kind does not declare is a programming error, as binding one is.
 LRESULT Form::FireRaised(HWND control, const RaisedEvent& raised) {
     const std::wstring& name = NameOf(control);
     if (name.empty()) return 0;
-    if (const auto* click = RaisedAs<RowClick>(raised)) return Fire(name, *click);
-    if (const auto* link = RaisedAs<RowLinkClick>(raised)) return Fire(name, *link);
-    return 0;
+    if (!Raises(Named(name).kind, raised.type))
+        sys::ProgrammingError(("an event that " + sys::ToGbk(name) + " does not declare").c_str());
+    auto fire = [&](const auto* event) { return event && Fire(name, *event); };
+    return fire(RaisedAs<Click>(raised)) || fire(RaisedAs<MouseDown>(raised)) ||
+           fire(RaisedAs<FocusLeft>(raised)) || fire(RaisedAs<TextChange>(raised)) ||
+           fire(RaisedAs<TreeSelection>(raised)) || fire(RaisedAs<RowClick>(raised)) ||
+           fire(RaisedAs<RowLinkClick>(raised));
 }
 
 // Before the form acts on what a control tells it, the control's own object (if it

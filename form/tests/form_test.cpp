@@ -70,6 +70,7 @@ TEST_F(FormTest, AHandlerForAnEventTheControlNeverRaisesEndsTheProgram) {
     EXPECT_DEATH(form_.On(L"标签", [](const TextChange&) {}), "never raises");
     EXPECT_DEATH(form_.On(kWindowItself, [](const Click&) {}), "never raises");
     EXPECT_DEATH(form_.On(L"面板", [](const Tick&) {}), "never raises");
+    EXPECT_DEATH(Raise(form_.Get(L"按钮"), RowClick{1, L"甲"}), "does not declare");
 
     form_.On(L"按钮", [](const Click&) {});
     form_.On(L"列表", [](const RowClick&) {});

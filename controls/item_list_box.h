@@ -29,8 +29,6 @@ public:
     // focusMark: the dotted frame of the row that has the keyboard.
     void DrawRow(HWND list, int index, RowLook look, bool focusMark);
     bool HitButton(int x, int y, int index) const;
-    bool HitLabel(int x, int y, int index) const;
-    static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
     void ResetAttached() { attached_ = false; }
 
     // Takes the list's messages once; later calls do nothing. The tooltip belongs to owner.
@@ -74,6 +72,8 @@ public:
     bool attached() const { return attached_; }
 
 private:
+    bool HitLabel(int x, int y, int index) const;
+    static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // A row as the form hands back the list's WM_DRAWITEM.
     LRESULT DrawItem(const DRAWITEMSTRUCT& item);

@@ -22,7 +22,6 @@ public:
     static bool InstallOwned(HWND window, Subclass* owned);
     // Leaves the window; does nothing when on none.
     void Remove();
-    HWND Window() const { return window_; }
 
     // Sends a message straight to the window's own procedure, past every object on
     // it: for messages by the thousand that no object acts on (rows added to a list),

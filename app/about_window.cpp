@@ -18,6 +18,7 @@ constexpr wchar_t kAboutRule[] = L"图片框10";
 constexpr wchar_t kAboutContact[] = L"透明标签2";
 constexpr wchar_t kAboutCloseButton[] = L"图形按钮14";
 
+using form::Control;
 using form::ControlSpec;
 using form::Kind;
 using form::Look;
@@ -40,15 +41,28 @@ std::vector<ControlSpec> AboutWindowControls() {
     contact.align = DT_CENTER;
     contact.text = RGB(128, 128, 128);
     return {
-        {kAboutPanel, Kind::PictureBox, nullptr, -1, 1, 1, 327, 191, L"", true, Plain(RGB(255, 255, 255))},
-        {kAboutTitle, Kind::TransparentLabel, kAboutPanel, -1, 0, 0, 280, 32, L" 关于", true, title},
-        {kAboutLogo, Kind::PictureBox, kAboutPanel, -1, 31, 55, 48, 48, L"", true, {}},
-        {kAboutText, Kind::TransparentLabel, kAboutPanel, -1, 88, 56, 199, 55,
-         L"       KorvelQuillbox\r\n\r\n        Ver:" KQ_VERSION_TEXT L"\r\n", true, text},
-        {kAboutRule, Kind::PictureBox, kAboutPanel, -1, 0, 32, 327, 1, L"", true, Plain(RGB(220, 220, 220))},
-        {kAboutContact, Kind::TransparentLabel, kAboutPanel, -1, 0, 138, 327, 37,
-         L"KorvelQuillbox 软件与系统镜像下载", true, contact},
-        {kAboutCloseButton, Kind::PictureButton, kAboutPanel, -1, 301, 5, 18, 18, L"关闭", true, {}},
+        Control(kAboutPanel, Kind::PictureBox).At(1, 1, 327, 191).Styled(Plain(RGB(255, 255, 255))),
+        Control(kAboutTitle, Kind::TransparentLabel)
+            .In(kAboutPanel)
+            .At(0, 0, 280, 32)
+            .Caption(L" 关于")
+            .Styled(title),
+        Control(kAboutLogo, Kind::PictureBox).In(kAboutPanel).At(31, 55, 48, 48),
+        Control(kAboutText, Kind::TransparentLabel)
+            .In(kAboutPanel)
+            .At(88, 56, 199, 55)
+            .Caption(L"       KorvelQuillbox\r\n\r\n        Ver:" KQ_VERSION_TEXT L"\r\n")
+            .Styled(text),
+        Control(kAboutRule, Kind::PictureBox)
+            .In(kAboutPanel)
+            .At(0, 32, 327, 1)
+            .Styled(Plain(RGB(220, 220, 220))),
+        Control(kAboutContact, Kind::TransparentLabel)
+            .In(kAboutPanel)
+            .At(0, 138, 327, 37)
+            .Caption(L"KorvelQuillbox 软件与系统镜像下载")
+            .Styled(contact),
+        Control(kAboutCloseButton, Kind::PictureButton).In(kAboutPanel).At(301, 5, 18, 18).Caption(L"关闭"),
     };
 }
 

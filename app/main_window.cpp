@@ -26,6 +26,7 @@ const wchar_t kLoadingText[] = L"正在获取云端列表,请稍候....";
 
 namespace {
 
+using form::Control;
 using form::ControlSpec;
 using form::Kind;
 using form::Look;
@@ -36,9 +37,11 @@ const int kTitleBarHeight = 56;
 const int kWindowWidth = 810;
 const int kWindowHeight = 540;
 const int kTabsTop = 60;
+const int kTabsHeight = 490;
 // The single-download list ends above the bottom frame line, so its scroll bar's
-// down arrow shows.
+// down arrow shows; the multi-task list leaves room for its buttons below it.
 const int kItemListBoxHeight = kWindowHeight - 1 - kTabsTop;
+const int kItemListViewHeight = 410;
 const wchar_t kSwitchToMulti[] = L"切换至多任务下载";
 const wchar_t kSwitchToSingle[] = L"切换至普通下载";
 // The user's own choices, kept from one run to the next: the mode picked in the menu
@@ -91,14 +94,9 @@ Look BarFrameLook() {
     return l;
 }
 
-ControlSpec Label(const wchar_t* name, const wchar_t* parent, int page, int x, int y, int w, int h,
-                  const wchar_t* text, Look look = Look()) {
-    return {name, Kind::TransparentLabel, parent, page, x, y, w, h, text, true, look};
-}
-
 // A label of the downloading page.
-ControlSpec ProgressLabel(const wchar_t* name, int x, int y, int w, int h, const wchar_t* text) {
-    return Label(name, kTabs, kDownloadPage, x, y, w, h, text);
+ControlSpec ProgressLabel(const wchar_t* name) {
+    return Control(name, Kind::TransparentLabel).In(kTabs, kDownloadPage);
 }
 
 std::wstring RememberedChoice(const wchar_t* value) {
@@ -163,13 +161,11 @@ void SetMenuCaption(const wchar_t* caption) {
 void ShowMenu() {
     form::Form& f = State().mainForm;
     if (f.CurrentPage(kTabs) == kDownloadPage) return;
-    RECT window, button;
-    GetWindowRect(f.Handle(), &window);
+    RECT button;
     GetWindowRect(f.Get(kMenuButton), &button);
-    int x = button.left;
-    int y = button.bottom;
     SetForegroundWindow(f.Handle());
-    TrackPopupMenu(State().menu, TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, f.Handle(), nullptr);
+    TrackPopupMenu(State().menu, TPM_LEFTALIGN | TPM_TOPALIGN, button.left, button.bottom, 0, f.Handle(),
+                   nullptr);
 }
 
 void OnMenuCommand(const form::Command& command) {
@@ -239,89 +235,89 @@ void PaintTitleBar(HDC dc) {
 
 std::vector<ControlSpec> MainWindowControls() {
     Look frame = ColourLook(kFrameColour);
-    Look bar = ColourLook(kBrandBlue);
-    Look title = TitleLook();
     Look titleButton = ColourLook(kBrandBlue);
     return {
-        Label(kTitleLabel, nullptr, -1, 14, 15, 698, 32, L"", title),
-        {kMenuButton, Kind::PictureButton, nullptr, -1, 731, 8, 16, 16, L"菜单", true, titleButton},
-        {kMinimizeButton, Kind::PictureButton, nullptr, -1, 755, 9, 18, 18, L"最小化", true, titleButton},
-        {kCloseButton, Kind::PictureButton, nullptr, -1, 779, 8, 18, 18, L"关闭", true, titleButton},
+        Control(kTitleLabel, Kind::TransparentLabel).At(14, 15, 698, 32).Styled(TitleLook()),
+        Control(kMenuButton, Kind::PictureButton).At(731, 8, 16, 16).Caption(L"菜单").Styled(titleButton),
+        Control(kMinimizeButton, Kind::PictureButton)
+            .At(755, 9, 18, 18)
+            .Caption(L"最小化")
+            .Styled(titleButton),
+        Control(kCloseButton, Kind::PictureButton).At(779, 8, 18, 18).Caption(L"关闭").Styled(titleButton),
         // The search field takes the top of the tree's place; the tree ends where
         // "下载后运行软件" begins, so neither covers the other.
-        {kSearchBox, Kind::SearchBox, nullptr, -1, 6, 64, 190, 22, L"搜索软件", true, {}},
-        {kCategoryTree, Kind::TreeView, nullptr, -1, 1, 90, 200, kTreeHeight, L"", true, {}},
-        {kRefreshNotice, Kind::TransparentLabel, nullptr, -1, 6, 90 + kTreeHeightWithNotice, 190,
-         kTreeHeight - kTreeHeightWithNotice, L"", false, NoticeLook()},
-        {kTabs, Kind::TabControl, nullptr, -1, 201, 60, 608, 480, L"系统选择|正在下载", true, {}},
-        {kItemListBox, Kind::ListBox, kTabs, kListPage, 0, 0, 608, 320, L"", true, {}},
-        {kItemListView, Kind::ListView, kTabs, kListPage, 0, 0, 608, 112, L"", true, {}},
+        Control(kSearchBox, Kind::SearchBox).At(6, 64, 190, 22).Caption(L"搜索软件"),
+        Control(kCategoryTree, Kind::TreeView).At(1, 90, 200, kTreeHeight),
+        Control(kRefreshNotice, Kind::TransparentLabel)
+            .At(6, 90 + kTreeHeightWithNotice, 190, kTreeHeight - kTreeHeightWithNotice)
+            .Hidden()
+            .Styled(NoticeLook()),
+        Control(kTabs, Kind::TabControl).At(201, kTabsTop, 608, kTabsHeight).Caption(L"系统选择|正在下载"),
+        Control(kItemListBox, Kind::ListBox).In(kTabs, kListPage).At(0, 0, 608, kItemListBoxHeight),
+        Control(kItemListView, Kind::ListView).In(kTabs, kListPage).At(0, 0, 608, kItemListViewHeight),
         // "全选" on the left comes before the button in the Tab key's order, as it is read.
-        {kSelectAllCheckBox, Kind::CheckBox, kTabs, kListPage, 0, 444, 80, 16, L"全选", true, {}},
-        {kSelectUpdatableCheckBox,
-         Kind::CheckBox,
-         kTabs,
-         kListPage,
-         84,
-         444,
-         100,
-         16,
-         L"全选可更新",
-         true,
-         {}},
+        Control(kSelectAllCheckBox, Kind::CheckBox).In(kTabs, kListPage).At(0, 444, 80, 16).Caption(L"全选"),
+        Control(kSelectUpdatableCheckBox, Kind::CheckBox)
+            .In(kTabs, kListPage)
+            .At(84, 444, 100, 16)
+            .Caption(L"全选可更新"),
         // Right of the button, where the ticks of every category are counted.
-        Label(kTickedCountLabel, kTabs, kListPage, 392, 440, 104, 24, L"已选 0 个"),
-        {kDownloadTickedButton,
-         Kind::PictureButton,
-         kTabs,
-         kListPage,
-         192,
-         424,
-         192,
-         40,
-         L"下载选中软件",
-         true,
-         {}},
-        ProgressLabel(kNoticeLabel, 16, 260, 560, 24, L""),
-        ProgressLabel(kSpeedCaption, 16, 288, 56, 24, L"下载速度:"),
-        ProgressLabel(kSpeedLabel, 72, 288, 187, 24, L"正在获取..."),
-        ProgressLabel(kAmountCaption, 264, 288, 55, 24, L"已经下载:"),
-        ProgressLabel(kDoneLabel, 320, 288, 104, 24, L"正在获取..."),
-        ProgressLabel(kPathCaption, 16, 312, 56, 24, L"下载路径:"),
-        ProgressLabel(kPathLabel, 72, 312, 187, 24, L"正在获取..."),
-        ProgressLabel(kTotalCaption, 264, 312, 55, 24, L"总共大小:"),
-        ProgressLabel(kTotalSizeLabel, 320, 312, 112, 24, L"正在获取..."),
-        ProgressLabel(kProgressCaption, 432, 312, 56, 24, L"下载进度:"),
-        ProgressLabel(kPercentLabel, 488, 312, 51, 26, L"0%"),
-        {kBarFrame, Kind::PictureBox, kTabs, kDownloadPage, 16, 336, 560, 16, L"", true, BarFrameLook()},
-        Label(kBar, kBarFrame, -1, 0, 0, 1, 16, L"", bar),
-        ProgressLabel(kItemCaption, 16, 352, 56, 24, L"正在下载:"),
-        ProgressLabel(kTimeLeftCaption, 432, 288, 56, 24, L"剩余时间:"),
-        ProgressLabel(kTimeLeftLabel, 488, 288, 88, 24, L"正在获取..."),
-        ProgressLabel(kItemLabel, 72, 352, 440, 24, L"正在获取..."),
-        ProgressLabel(kJobCountLabel, 520, 352, 56, 24, L""),
-        {kCancelButton, Kind::PictureButton, kTabs, kDownloadPage, 244, 392, 120, 32, L"取消下载", true,
-         CancelButtonLook()},
-        {kOutputBox, Kind::EditBox, kTabs, kDownloadPage, 0, 500, 608, 100, L"", true, {}},
-        {kRunAfterDownloadCheckBox,
-         Kind::CheckBox,
-         nullptr,
-         -1,
-         32,
-         504,
-         128,
-         24,
-         L"下载后运行软件",
-         true,
-         {}},
-        {kLeftFrame, Kind::PictureBox, nullptr, -1, 0, 0, 1, 550, L"", true, frame},
-        {kRightFrame, Kind::PictureBox, nullptr, -1, 809, 0, 1, 550, L"", true, frame},
-        {kTopFrame, Kind::PictureBox, nullptr, -1, 0, 0, 810, 1, L"", true, frame},
-        {kBottomFrame, Kind::PictureBox, nullptr, -1, 0, 539, 810, 1, L"", true, frame},
-        {kPanel, Kind::PictureBox, nullptr, -1, 0, 584, 808, 483, L"", true, ColourLook(RGB(255, 255, 255))},
-        {kPanelPicture, Kind::PictureBox, kPanel, -1, 0, 96, 808, 168, L"", true, {}},
-        Label(kPanelText, kPanel, -1, 0, 263, 808, kPanelTextHeight, kLoadingText, PanelTextLook()),
-        {kRetryButton, Kind::PictureButton, kPanel, -1, 336, 312, 137, 32, L"重新获取", false, {}},
+        Control(kTickedCountLabel, Kind::TransparentLabel)
+            .In(kTabs, kListPage)
+            .At(392, 440, 104, 24)
+            .Caption(L"已选 0 个"),
+        Control(kDownloadTickedButton, Kind::PictureButton)
+            .In(kTabs, kListPage)
+            .At(192, 424, 192, 40)
+            .Caption(L"下载选中软件"),
+        ProgressLabel(kNoticeLabel).At(16, 260, 560, 24),
+        ProgressLabel(kSpeedCaption).At(16, 288, 56, 24).Caption(L"下载速度:"),
+        ProgressLabel(kSpeedLabel).At(72, 288, 187, 24).Caption(L"正在获取..."),
+        ProgressLabel(kAmountCaption).At(264, 288, 55, 24).Caption(L"已经下载:"),
+        ProgressLabel(kDoneLabel).At(320, 288, 104, 24).Caption(L"正在获取..."),
+        ProgressLabel(kPathCaption).At(16, 312, 56, 24).Caption(L"下载路径:"),
+        ProgressLabel(kPathLabel).At(72, 312, 187, 24).Caption(L"正在获取..."),
+        ProgressLabel(kTotalCaption).At(264, 312, 55, 24).Caption(L"总共大小:"),
+        ProgressLabel(kTotalSizeLabel).At(320, 312, 112, 24).Caption(L"正在获取..."),
+        ProgressLabel(kProgressCaption).At(432, 312, 56, 24).Caption(L"下载进度:"),
+        ProgressLabel(kPercentLabel).At(488, 312, 51, 26).Caption(L"0%"),
+        Control(kBarFrame, Kind::PictureBox)
+            .In(kTabs, kDownloadPage)
+            .At(16, 336, 560, 16)
+            .Styled(BarFrameLook()),
+        Control(kBar, Kind::TransparentLabel).In(kBarFrame).At(0, 0, 1, 16).Styled(ColourLook(kBrandBlue)),
+        ProgressLabel(kItemCaption).At(16, 352, 56, 24).Caption(L"正在下载:"),
+        ProgressLabel(kTimeLeftCaption).At(432, 288, 56, 24).Caption(L"剩余时间:"),
+        ProgressLabel(kTimeLeftLabel).At(488, 288, 88, 24).Caption(L"正在获取..."),
+        ProgressLabel(kItemLabel).At(72, 352, 440, 24).Caption(L"正在获取..."),
+        ProgressLabel(kJobCountLabel).At(520, 352, 56, 24),
+        Control(kCancelButton, Kind::PictureButton)
+            .In(kTabs, kDownloadPage)
+            .At(244, 392, 120, 32)
+            .Caption(L"取消下载")
+            .Styled(CancelButtonLook()),
+        Control(kOutputBox, Kind::EditBox).In(kTabs, kDownloadPage).At(0, 500, 608, 100),
+        Control(kRunAfterDownloadCheckBox, Kind::CheckBox).At(32, 504, 128, 24).Caption(L"下载后运行软件"),
+        Control(kLeftFrame, Kind::PictureBox).At(0, 0, 1, 550).Styled(frame),
+        Control(kRightFrame, Kind::PictureBox).At(809, 0, 1, 550).Styled(frame),
+        Control(kTopFrame, Kind::PictureBox).At(0, 0, 810, 1).Styled(frame),
+        Control(kBottomFrame, Kind::PictureBox).At(0, 539, 810, 1).Styled(frame),
+        // The loading panel starts over the whole window below the title bar
+        // (kPanelOverWindow); PlaceLoadingPanel moves it.
+        Control(kPanel, Kind::PictureBox)
+            .At(kPanelOverWindow.left, kTitleBarHeight, kPanelOverWindow.width, 483)
+            .Styled(ColourLook(RGB(255, 255, 255))),
+        Control(kPanelPicture, Kind::PictureBox).In(kPanel).At(0, 96, kPanelOverWindow.width, 168),
+        Control(kPanelText, Kind::TransparentLabel)
+            .In(kPanel)
+            .At(0, 263, kPanelOverWindow.width, kPanelTextHeight)
+            .Caption(kLoadingText)
+            .Styled(PanelTextLook()),
+        Control(kRetryButton, Kind::PictureButton)
+            .In(kPanel)
+            .At(kPanelOverWindow.retryLeft, 312, 137, 32)
+            .Caption(L"重新获取")
+            .Hidden(),
     };
 }
 
@@ -337,9 +333,7 @@ void ApplyUiMode(int mode) {
 
 void SwitchUiMode() {
     AppState& s = State();
-    wchar_t caption[64] = {};
-    GetMenuStringW(s.menu, kMenuSwitchMode, caption, 64, MF_BYCOMMAND);
-    s.uiMode = (wcscmp(caption, kSwitchToMulti) == 0) ? kUiModeMulti : kUiModeSingle;
+    s.uiMode = s.uiMode == kUiModeMulti ? kUiModeSingle : kUiModeMulti;
     RememberChoice(kModeChoice, s.uiMode == kUiModeMulti ? L"2" : L"1");
     ApplyUiMode(s.uiMode);
     ReloadCatalog();
@@ -348,7 +342,6 @@ void SwitchUiMode() {
 void PlaceLoadingPanel(const PanelPlace& place) {
     form::Form& f = State().mainForm;
     f.SetLeft(kPanel, place.left);
-    f.SetTop(kPanel, 56);
     f.SetWidth(kPanel, place.width);
     f.SetWidth(kPanelPicture, place.width);
     f.SetWidth(kPanelText, place.width);
@@ -399,15 +392,6 @@ bool CreateMainWindow(HWND owner) {
     ApplyUiMode(s.uiMode);
     std::wstring runAfter = RememberedChoice(RunAfterChoice().c_str());
     if (!sys::IsBlank(runAfter)) f.SetChecked(kRunAfterDownloadCheckBox, runAfter == L"1");
-
-    f.SetHeight(kTabs, 490);
-    f.SetTop(kItemListBox, 0);
-    f.SetHeight(kItemListBox, kItemListBoxHeight);
-    f.SetLeft(kItemListView, 0);
-    f.SetTop(kItemListView, 0);
-    f.SetHeight(kItemListView, 410);
-    PlaceLoadingPanel(kPanelOverWindow);
-    f.SetSize(kWindowWidth, kWindowHeight);
 
     SetWindowTextW(f.Handle(), s.caption.c_str());
     f.SetText(kTitleLabel, s.caption);

@@ -13,7 +13,7 @@ namespace app {
 // The loading panel's text while the catalog is fetched.
 extern const wchar_t kLoadingText[];
 
-// The controls of the main window, as designed (positions before creation moves them).
+// The controls of the main window, where they lie when it is created.
 std::vector<form::ControlSpec> MainWindowControls();
 
 // Creates the main window (hidden) with its controls and runs its creation sequence.

@@ -8,7 +8,6 @@
 #include "form/accessible.h"
 #include "form/dpi.h"
 #include "form/form.h"
-#include "form/guarded.h"
 #include "sys/gdi.h"
 
 namespace controls {
@@ -50,15 +49,8 @@ TOOLINFOW ListTool(HWND owner, HWND list, const wchar_t* text) {
 
 }  // namespace
 
-ItemListBox::ItemListBox() {
-    ownerEntry_ = sys::MakeCallbackAdapter(this, 3, 4);
-    listEntry_ = sys::MakeCallbackAdapter(this, 4, 4);
-}
-
 ItemListBox::~ItemListBox() {
     *self_ = nullptr;  // screen readers may still hold objects of its rows
-    ownerSubclass_.Unhook();
-    listSubclass_.Unhook();
 }
 
 ItemRow* ItemListBox::Row(int index) {
@@ -113,40 +105,29 @@ void ItemListBox::Draw(int index, RowLook look) {
     DrawRow(listWindow_, index, look, HasFocusMark(index));
 }
 
-LRESULT __stdcall ItemListBox::OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return form::Guarded(0, [&] { return OwnerMessage(window, message, wParam, lParam); });
-}
-
-LRESULT __stdcall ItemListBox::ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return form::Guarded(0, [&] { return ListMessage(window, message, wParam, lParam); });
-}
-
-LRESULT ItemListBox::OwnerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message != WM_DRAWITEM) return ownerSubclass_.CallPrevious(window, message, wParam, lParam);
-    // Every owner-drawn control of this owner is answered here; only list boxes are drawn.
-    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item->CtlType == ODT_LISTBOX) {
-        int index = (int)item->itemID;
-        RowLook look = RowLook::Normal;
-        if (item->itemState & ODS_SELECTED) {
-            look = RowLook::Selected;
-        } else if (index == hoverIndex_) {
-            look = RowLook::Hovered;
-        }
-        // The list box tells which row has the focus mark, also while it moves it.
-        bool focusMark = (item->itemState & ODS_FOCUS) && !(item->itemState & ODS_NOFOCUSRECT);
-        DrawRow(item->hwndItem, index, look, focusMark);
-        // Drawn for a change of focus or selection: screen readers follow it.
-        if (item->itemAction == ODA_FOCUS && (item->itemState & ODS_FOCUS))
-            form::RaiseAccessibleEvent(EVENT_OBJECT_FOCUS, item->hwndItem, index);
-        if (item->itemAction == ODA_SELECT && (item->itemState & ODS_SELECTED))
-            form::RaiseAccessibleEvent(EVENT_OBJECT_SELECTION, item->hwndItem, index);
+LRESULT ItemListBox::DrawItem(const DRAWITEMSTRUCT& item) {
+    int index = (int)item.itemID;
+    RowLook look = RowLook::Normal;
+    if (item.itemState & ODS_SELECTED) {
+        look = RowLook::Selected;
+    } else if (index == hoverIndex_) {
+        look = RowLook::Hovered;
     }
+    // The list box tells which row has the focus mark, also while it moves it.
+    bool focusMark = (item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT);
+    DrawRow(item.hwndItem, index, look, focusMark);
+    // Drawn for a change of focus or selection: screen readers follow it.
+    if (item.itemAction == ODA_FOCUS && (item.itemState & ODS_FOCUS))
+        form::RaiseAccessibleEvent(EVENT_OBJECT_FOCUS, item.hwndItem, index);
+    if (item.itemAction == ODA_SELECT && (item.itemState & ODS_SELECTED))
+        form::RaiseAccessibleEvent(EVENT_OBJECT_SELECTION, item.hwndItem, index);
     return 1;
 }
 
-LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ItemListBox::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        case form::Reflected(WM_DRAWITEM):
+            return DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         case WM_ERASEBKGND: {
             // Rows paint themselves; only the area below the last row needs white.
             RECT last = {};
@@ -179,7 +160,7 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
             OnMouseMove(0, 0, kOutside);
             return 1;
         case WM_GETDLGCODE: {  // Enter presses the row's button rather than the window's default
-            LRESULT code = listSubclass_.CallPrevious(window, message, wParam, lParam);
+            LRESULT code = Pass(window, message, wParam, lParam);
             if (IsKeyDown(reinterpret_cast<const MSG*>(lParam), VK_RETURN)) code |= DLGC_WANTMESSAGE;
             return code;
         }
@@ -187,16 +168,15 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
         case WM_VSCROLL:
         case WM_MOUSEWHEEL: {
             int top = (int)SendMessageW(window, LB_GETTOPINDEX, 0, 0);
-            LRESULT result = message == WM_KEYDOWN
-                                 ? OnKeyDown(window, message, wParam, lParam)
-                                 : listSubclass_.CallPrevious(window, message, wParam, lParam);
+            LRESULT result = message == WM_KEYDOWN ? OnKeyDown(window, message, wParam, lParam)
+                                                   : Pass(window, message, wParam, lParam);
             if (top != (int)SendMessageW(window, LB_GETTOPINDEX, 0, 0)) HoverWherePointerIs();
             return result;
         }
         // The keyboard arriving (not with a click) shows its mark on the first row in
         // view, so that the first arrow key moves from there.
         case WM_SETFOCUS: {
-            LRESULT result = listSubclass_.CallPrevious(window, message, wParam, lParam);
+            LRESULT result = Pass(window, message, wParam, lParam);
             if (GetKeyState(VK_LBUTTON) >= 0 && SendMessageW(window, LB_GETCURSEL, 0, 0) == LB_ERR &&
                 RowAt(0)) {
                 int top = (int)SendMessageW(window, LB_GETTOPINDEX, 0, 0);
@@ -209,9 +189,9 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
         }
         case WM_SHOWWINDOW:  // hidden under the pointer: no row stays hovered
             if (!wParam) hoverIndex_ = -1;
-            return listSubclass_.CallPrevious(window, message, wParam, lParam);
+            return Pass(window, message, wParam, lParam);
         case WM_UPDATEUISTATE: {  // focus marks shown or hidden
-            LRESULT result = listSubclass_.CallPrevious(window, message, wParam, lParam);
+            LRESULT result = Pass(window, message, wParam, lParam);
             int caret = (int)SendMessageW(window, LB_GETCARETINDEX, 0, 0);
             if (RowAt(caret))
                 Draw(caret, hoverIndex_ == caret ? RowLook::Hovered : LookWhenNotHovered(caret));
@@ -219,13 +199,13 @@ LRESULT ItemListBox::ListMessage(HWND window, UINT message, WPARAM wParam, LPARA
         }
         case WM_GETOBJECT:
             if (LRESULT answer = AnswerGetObject(wParam, lParam)) return answer;
-            return listSubclass_.CallPrevious(window, message, wParam, lParam);
+            return Pass(window, message, wParam, lParam);
         case WM_CHAR:
             if (wParam > L' ') OnChar((wchar_t)wParam);
             if (wParam >= L' ' || wParam == L'\r') return 0;  // Space and Enter act on their key-down
-            return listSubclass_.CallPrevious(window, message, wParam, lParam);
+            return Pass(window, message, wParam, lParam);
         default:
-            return listSubclass_.CallPrevious(window, message, wParam, lParam);
+            return Pass(window, message, wParam, lParam);
     }
 }
 
@@ -340,8 +320,7 @@ void ItemListBox::OnMouseMove(int x, int y, LRESULT itemValue) {
 
 // Enter or Space presses the button of the row with the caret, as a click does.
 LRESULT ItemListBox::OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (wParam != VK_RETURN && wParam != VK_SPACE)
-        return listSubclass_.CallPrevious(window, message, wParam, lParam);
+    if (wParam != VK_RETURN && wParam != VK_SPACE) return Pass(window, message, wParam, lParam);
     bool repeat = (lParam & (1 << 30)) != 0;  // a held key presses once
     int index = (int)SendMessageW(window, LB_GETCARETINDEX, 0, 0);
     // A list hidden behind the download page keeps the keyboard but presses nothing.
@@ -351,11 +330,12 @@ LRESULT ItemListBox::OnKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM 
 
 bool ItemListBox::PressRowButton(int index) {
     const ItemRow* row = RowAt(index);
-    return row && ButtonAcceptsPress(row->kind) && Report(form::kMsgRowClick, index);
+    return row && ButtonAcceptsPress(row->kind) && Report<form::RowClick>(index);
 }
 
-bool ItemListBox::Report(UINT message, int index) {
-    return SendMessageW(ownerWindow_, message, reinterpret_cast<WPARAM>(listWindow_), index) == 1;
+template <typename Event>
+bool ItemListBox::Report(int index) {
+    return form::Raise(listWindow_, Event{index, rows_[index].title});
 }
 
 void ItemListBox::OnChar(wchar_t typed) {
@@ -391,29 +371,28 @@ LRESULT ItemListBox::OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPA
         // Drawn with the selection as it was before the list box handles the press.
         if (changed) Draw(item, LookWhenNotHovered(item));
     }
-    return listSubclass_.CallPrevious(window, message, wParam, lParam);
+    return Pass(window, message, wParam, lParam);
 }
 
 LRESULT ItemListBox::OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (pressedIndex_ < 0) return listSubclass_.CallPrevious(window, message, wParam, lParam);
+    if (pressedIndex_ < 0) return Pass(window, message, wParam, lParam);
     // The click belongs to the row and area under the pointer now, not the pressed one.
     int item = RowFromPoint(lParam);
     int x = 0, y = 0;
     if (item >= 0) x = PointX(lParam), y = PointY(lParam);
-    if (HitButton(x, y, item)) Report(form::kMsgRowClick, item);
-    if (HitLabel(x, y, item)) Report(form::kMsgRowLinkClick, item);
+    if (HitButton(x, y, item)) Report<form::RowClick>(item);
+    if (HitLabel(x, y, item)) Report<form::RowLinkClick>(item);
     if (ItemRow* pressed = Row(pressedIndex_)) {
         pressed->buttonState = HotState::Normal;
         pressed->labelState = HotState::Normal;
         Draw(pressedIndex_, LookWhenNotHovered(pressedIndex_));
     }
     pressedIndex_ = -1;
-    return listSubclass_.CallPrevious(window, message, wParam, lParam);
+    return Pass(window, message, wParam, lParam);
 }
 
 void ItemListBox::Attach(HWND owner, HWND list) {
-    // Without entry points there is nothing to install; the windows stay as they are.
-    if (attached_ || ownerEntry_.empty() || listEntry_.empty()) return;
+    if (attached_) return;
     ownerWindow_ = owner;
     listWindow_ = list;
     rows_.clear();  // rows of an earlier list window are no rows of this one
@@ -430,8 +409,8 @@ void ItemListBox::Attach(HWND owner, HWND list) {
         SendMessageW(toolTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
         SendMessageW(toolTip_, TTM_SETMAXTIPWIDTH, 0, Scaled(kToolTipWidth));  // lines break at CR LF
     }
-    ownerSubclass_.Hook(owner, ownerEntry_.as<WNDPROC>());
-    listSubclass_.Hook(list, listEntry_.as<WNDPROC>());
+    Remove();  // an earlier window's, left after ResetAttached
+    Install(list);
     attached_ = true;
 }
 
@@ -451,12 +430,13 @@ int ItemListBox::AddItem(int position, bool insert, sys::SharedBytes icon, const
     row.kind = kind;
     size_t at = insert ? (size_t)position : rows_.size();
     rows_.insert(rows_.begin() + at, std::move(row));
-    LRESULT index = SendMessageW(listWindow_, LB_INSERTSTRING, insert ? position : -1, (LPARAM)L"");
+    // The list box keeps no data of a row (0): the row is rows_[index]. Nothing of
+    // this object acts on a row being added, so it goes past the chain.
+    LRESULT index = SendPast(listWindow_, LB_INSERTSTRING, insert ? position : -1, 0);
     if (index < 0) {  // the list refused it: keep rows and list items in step
         rows_.erase(rows_.begin() + at);
         return -1;
     }
-    SendMessageW(listWindow_, LB_SETITEMDATA, index, 0);
     return (int)index;
 }
 

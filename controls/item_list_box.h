@@ -1,7 +1,8 @@
-// Turns an owner-drawn list box into the item list: 60-pixel rows with icon, texts
-// and a picture button, hover and press feedback. A click on a row's button or link
-// is reported to the owner window (form::kMsgRowClick, kMsgRowLinkClick), which for
-// a form reaches the handler bound to the list's name (RowClick, RowLinkClick). From
+// Turns an owner-drawn list box of a form into the item list: 60-pixel rows with icon,
+// texts and a picture button, hover and press feedback. A click on a row's button or
+// link is raised to the form (form::Raise) as a RowClick or RowLinkClick with the row
+// and its title, for the handler bound to the list's name. The rows are drawn when the
+// form hands the list its WM_DRAWITEM back (form::Reflected). From
 // the keyboard: the arrow and paging keys move the focus mark, Enter or Space
 // presses the row's button, typed letters find a row by its title. Sizes are for
 // 96 DPI and drawn scaled to the list's. Screen readers find each row by its title
@@ -14,38 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "sys/callback_adapter.h"
 #include "controls/item_row.h"
 #include "controls/type_ahead.h"
-#include "controls/window_subclass.h"
+#include "form/subclass.h"
 
 namespace controls {
 
-class ItemListBox final {
+class ItemListBox final : public form::SubclassOf<ItemListBox> {
 public:
-    ItemListBox();
-    // Puts both windows' previous procedures back.
-    virtual ~ItemListBox();
-    ItemListBox(const ItemListBox&) = delete;
-    ItemListBox& operator=(const ItemListBox&) = delete;
-
-    // Entries 3 and 4 of the virtual table: the two adapters made at construction
-    // call these, so they must stay the first virtual members after the destructor.
-    virtual LRESULT __stdcall OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    virtual LRESULT __stdcall ListWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    ItemListBox() = default;
+    ~ItemListBox() override;
 
     // focusMark: the dotted frame of the row that has the keyboard.
     void DrawRow(HWND list, int index, RowLook look, bool focusMark);
     bool HitButton(int x, int y, int index) const;
-    bool HitLabel(int x, int y, int index) const;
-    static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
-    LRESULT OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // item: the nearest row to the pointer; 0x10000 and above, or no such row, is outside.
-    void OnMouseMove(int x, int y, LRESULT item);
-    LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void ResetAttached() { attached_ = false; }
 
-    // Hooks both windows once; later calls do nothing.
+    // Takes the list's messages once; later calls do nothing. The tooltip belongs to owner.
     void Attach(HWND owner, HWND list);
     // Appends (insert false) or inserts at position; answers the list index or -1.
     int AddItem(int position, bool insert, sys::SharedBytes icon, const std::wstring& title,
@@ -86,9 +72,15 @@ public:
     bool attached() const { return attached_; }
 
 private:
-    // The two procedures' work, kept from throwing into Windows by the procedures.
-    LRESULT OwnerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT ListMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool HitLabel(int x, int y, int index) const;
+    static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A row as the form hands back the list's WM_DRAWITEM.
+    LRESULT DrawItem(const DRAWITEMSTRUCT& item);
+    LRESULT OnLButtonDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // item: the nearest row to the pointer; 0x10000 and above, or no such row, is outside.
+    void OnMouseMove(int x, int y, LRESULT item);
+    LRESULT OnLButtonUp(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     ItemRow* Row(int index);
     LRESULT ItemFromPoint(LPARAM point) const;  // as LB_ITEMFROMPOINT
     int RowFromPoint(LPARAM point) const;       // -1 when outside the rows
@@ -105,19 +97,16 @@ private:
     // The row under the pointer again, after the rows moved under it (a scroll).
     void HoverWherePointerIs();
     LRESULT AnswerGetObject(WPARAM wParam, LPARAM lParam);  // item_list_access.cpp
-    // Tells the owner of a click on a row's part; true when it took it.
-    bool Report(UINT message, int index);
+    // Raises a click on a row's part to the form; true when a handler took it.
+    template <typename Event>
+    bool Report(int index);
 
     int pressedIndex_ = -1;
-    WindowSubclass ownerSubclass_;
-    WindowSubclass listSubclass_;
     // Rows never move once added: a long list grows without copying those it holds,
     // and gives its memory back when cleared.
     std::deque<ItemRow> rows_;
     HWND ownerWindow_ = nullptr;
     HWND listWindow_ = nullptr;
-    sys::CallbackAdapter ownerEntry_;
-    sys::CallbackAdapter listEntry_;
     bool attached_ = false;
     int hoverIndex_ = -1;
     std::wstring fontName_;

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace controls {
@@ -18,27 +17,19 @@ std::wstring CellText(HWND list, int row, int column) {
 
 }  // namespace
 
-ListTypeAhead::~ListTypeAhead() {
-    subclass_.Unhook();
-}
-
 bool ListTypeAhead::Attach(HWND list, int column) {
-    if ((list_ && IsWindow(list_)) || !IsWindow(list)) return false;
-    sys::CallbackAdapter entry = sys::MakeCallbackAdapter(this, 3, 4);
-    if (entry.empty()) return false;
-    entry_ = std::move(entry);
+    if ((list_ && IsWindow(list_)) || !Install(list)) return false;
     list_ = list;
     column_ = column;
-    subclass_.Hook(list, entry_.as<WNDPROC>());
     return true;
 }
 
-LRESULT __stdcall ListTypeAhead::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ListTypeAhead::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_CHAR && wParam > L' ') {  // Space stays the list's: it ticks the row
         OnChar((wchar_t)wParam);
         return 0;
     }
-    return subclass_.CallPrevious(window, message, wParam, lParam);
+    return Pass(window, message, wParam, lParam);
 }
 
 void ListTypeAhead::OnChar(wchar_t typed) {

@@ -5,32 +5,23 @@
 #include <windows.h>
 
 #include "controls/type_ahead.h"
-#include "controls/window_subclass.h"
-#include "sys/callback_adapter.h"
+#include "form/subclass.h"
 
 namespace controls {
 
-class ListTypeAhead final {
+class ListTypeAhead final : public form::SubclassOf<ListTypeAhead> {
 public:
     ListTypeAhead() = default;
-    // Puts the list's own procedure back, before the entry point it calls goes.
-    virtual ~ListTypeAhead();
-    ListTypeAhead(const ListTypeAhead&) = delete;
-    ListTypeAhead& operator=(const ListTypeAhead&) = delete;
-
-    // Entry 3 of the virtual table: the adapter installed by Attach calls it.
-    virtual LRESULT __stdcall WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Answers false, changing nothing, while an earlier list still exists.
     bool Attach(HWND list, int column);
 
 private:
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnChar(wchar_t typed);
 
     HWND list_ = nullptr;
     int column_ = 0;
-    WindowSubclass subclass_;
-    sys::CallbackAdapter entry_;
     TypeAhead typeAhead_;
 };
 

@@ -35,22 +35,9 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
 
 }  // namespace
 
-TreeStyler::~TreeStyler() {
-    if (tree_ && IsWindow(tree_) &&
-        GetWindowLongPtrW(tree_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(entry_.entry())) {
-        SetWindowLongPtrW(tree_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    }
-}
-
 bool TreeStyler::Attach(HWND tree) {
-    if ((tree_ && IsWindow(tree_)) || !IsWindow(tree)) return false;
-    sys::CallbackAdapter entry = sys::MakeCallbackAdapter(this, 3, 4);
-    if (entry.empty()) return false;
-    // The previous tree is gone, so its entry point can go as well.
-    entry_ = std::move(entry);
+    if ((tree_ && IsWindow(tree_)) || !Install(tree)) return false;
     tree_ = tree;
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entry_.entry())));
 
     clientBackground_ = OrSystem((COLORREF)SendMessageW(tree, TVM_GETBKCOLOR, 0, 0), COLOR_WINDOW);
     normalBackground_ = clientBackground_;
@@ -75,12 +62,12 @@ void TreeStyler::SetSelectedColors(COLORREF text, COLORREF background) {
     if (tree_) InvalidateRect(tree_, nullptr, TRUE);
 }
 
-LRESULT __stdcall TreeStyler::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT TreeStyler::OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_PAINT) return Paint(window);
     // The focus mark comes and goes with the keyboard.
     if (message == WM_SETFOCUS || message == WM_KILLFOCUS || message == WM_UPDATEUISTATE)
         InvalidateRect(window, nullptr, FALSE);
-    return CallWindowProcW(previous_, window, message, wParam, lParam);
+    return Pass(window, message, wParam, lParam);
 }
 
 // The whole client area every time, into one bitmap copied in one go.

@@ -6,21 +6,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "sys/callback_adapter.h"
+#include "form/subclass.h"
 
 namespace controls {
 
-class TreeStyler final {
+class TreeStyler final : public form::SubclassOf<TreeStyler> {
 public:
     TreeStyler() = default;
-    // Puts the tree's own procedure back while the tree still exists, since the
-    // entry point it would call goes away with this object.
-    virtual ~TreeStyler();
-    TreeStyler(const TreeStyler&) = delete;
-    TreeStyler& operator=(const TreeStyler&) = delete;
-
-    // Entry 3 of the virtual table: the adapter installed by Attach calls it.
-    virtual LRESULT __stdcall WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     // Answers false, changing nothing, while an earlier tree still exists or when
     // tree is not a window. Takes the colours from the tree and the system.
@@ -28,19 +20,20 @@ public:
     void SetSelectedColors(COLORREF text, COLORREF background);
     // The tree's DPI changed (Attach takes it from the tree's window).
     void SetDpi(int dpi);
+
+    COLORREF selectedBackground() const { return selectedBackground_; }
+
+private:
+    enum Direction { kExpanded = 0, kCollapsed = 1 };
+
+    LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT Paint(HWND window);
     void DrawItem(HDC dc, HTREEITEM item);
-    enum Direction { kExpanded = 0, kCollapsed = 1 };
     // The triangle's longest side is base pixels (5 at 96 DPI; odd), the others
     // shorter by two per line.
     static void DrawExpandGlyph(HDC dc, const RECT& r, int direction, int base = 5);
 
-    COLORREF selectedBackground() const { return selectedBackground_; }
-    COLORREF selectedText() const { return selectedText_; }
-
-private:
     HWND tree_ = nullptr;
-    WNDPROC previous_ = nullptr;
     COLORREF clientBackground_ = 0;
     COLORREF normalBackground_ = 0;
     COLORREF normalText_ = 0;
@@ -52,7 +45,6 @@ private:
     int iconHeight_ = 0;
     HTREEITEM selected_ = nullptr;
     int dpi_ = 96;
-    sys::CallbackAdapter entry_;
 };
 
 }  // namespace controls

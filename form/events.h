@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 namespace form {
 
@@ -20,13 +21,16 @@ struct TreeSelection {
     bool byMouse;
     bool byKeyboard;
 };
-// A row's button clicked, or pressed with Enter, Space or a screen reader.
+// A row's button clicked, or pressed with Enter, Space or a screen reader: the row
+// and its title as shown.
 struct RowClick {
     int row;
+    std::wstring title;
 };
 // A row's link clicked.
 struct RowLinkClick {
     int row;
+    std::wstring title;
 };
 // The window's: a menu command, or IDOK and IDCANCEL (Enter and Esc where no
 // control takes them).
@@ -38,5 +42,17 @@ struct Tick {};
 
 template <typename Event>
 using Handler = std::function<void(const Event&)>;
+
+// A control's report of an event, on its way to the form (Raise).
+struct RaisedEvent {
+    const std::type_info& type;
+    const void* event;
+};
+
+// The event a report carries when it is of type Event; null otherwise.
+template <typename Event>
+const Event* RaisedAs(const RaisedEvent& raised) {
+    return raised.type == typeid(Event) ? static_cast<const Event*>(raised.event) : nullptr;
+}
 
 }  // namespace form

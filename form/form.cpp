@@ -8,6 +8,7 @@
 #include "form/guarded.h"
 #include "form/message_box.h"
 #include "form/message_loop.h"
+#include "form/subclass.h"
 #include "form/widget.h"
 #include "sys/gbk.h"
 #include "sys/gdi.h"
@@ -62,28 +63,22 @@ void SetSearchMargins(HWND box, int dpi) {
     SendMessageW(box, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(margin, margin));
 }
 
-const wchar_t kBoxProcProperty[] = L"KorvelQuillboxBoxProc";
-
 // The limit of typing binds neither WM_SETTEXT nor another program that sends it: the
 // text is cut to the limit before the search box takes it.
-LRESULT CALLBACK SearchBoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
-    auto previous = reinterpret_cast<WNDPROC>(GetPropW(box, kBoxProcProperty));
-    if (!previous) return DefWindowProcW(box, msg, wp, lp);
-    if (msg == WM_SETTEXT && lp) {
-        const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
-        std::wstring cut(text, wcsnlen(text, kSearchBoxLimit + 1));
-        if (cut.size() > size_t(kSearchBoxLimit)) {
-            cut.resize(kSearchBoxLimit);
-            if (cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();  // no half character
-            return CallWindowProcW(previous, box, msg, wp, reinterpret_cast<LPARAM>(cut.c_str()));
+class SearchBoxLimit final : public SubclassOf<SearchBoxLimit> {
+    LRESULT OnMessage(HWND box, UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_SETTEXT && lp) {
+            const wchar_t* text = reinterpret_cast<const wchar_t*>(lp);
+            std::wstring cut(text, wcsnlen(text, kSearchBoxLimit + 1));
+            if (cut.size() > size_t(kSearchBoxLimit)) {
+                cut.resize(kSearchBoxLimit);
+                if (cut.back() >= 0xD800 && cut.back() <= 0xDBFF) cut.pop_back();  // no half character
+                return Pass(box, msg, wp, reinterpret_cast<LPARAM>(cut.c_str()));
+            }
         }
+        return Pass(box, msg, wp, lp);
     }
-    if (msg == WM_NCDESTROY) {
-        SetWindowLongPtrW(box, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        RemovePropW(box, kBoxProcProperty);
-    }
-    return CallWindowProcW(previous, box, msg, wp, lp);
-}
+};
 
 HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wchar_t* caption, int dpi) {
     const wchar_t* cls = nullptr;
@@ -127,8 +122,7 @@ HWND CreateSystemControl(Kind kind, HWND parent, int id, const RECT& b, const wc
                         b.bottom - b.top, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     if (w) SendMessageW(w, WM_SETFONT, (WPARAM)UiFont(Scale(kSystemControlFontPx, dpi)), FALSE);
     if (w && kind == Kind::SearchBox) {
-        SetPropW(w, kBoxProcProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrW(w, GWLP_WNDPROC)));
-        SetWindowLongPtrW(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SearchBoxProc));
+        Subclass::InstallOwned(w, new SearchBoxLimit);
         SetWindowTextW(w, L"");
         SendMessageW(w, EM_LIMITTEXT, kSearchBoxLimit, 0);
         // Shown also while the box has the keyboard, where Windows offers that.
@@ -170,6 +164,37 @@ TreeSelection SelectionOf(const NMTREEVIEWW& change) {
     return {TreeView(change.hdr.hwndFrom).TextOf(change.itemNew.hItem), change.action == TVC_BYMOUSE,
             change.action == TVC_BYKEYBOARD};
 }
+
+template <typename... Events>
+bool OneOf(const std::type_info& event) {
+    return ((event == typeid(Events)) || ...);
+}
+
+}  // namespace
+
+bool Raises(Kind kind, const std::type_info& event) {
+    switch (kind) {
+        case Kind::TransparentLabel:
+        case Kind::PictureBox:
+        case Kind::TabControl:  // its pages
+            return OneOf<MouseDown>(event);
+        case Kind::PictureButton:
+        case Kind::CheckBox:
+            return OneOf<Click>(event);
+        case Kind::TreeView:
+            return OneOf<TreeSelection, FocusLeft>(event);
+        case Kind::ListBox:  // rows with buttons and links (controls/item_list_box.h)
+            return OneOf<RowClick, RowLinkClick>(event);
+        case Kind::ListView:
+            return OneOf<FocusLeft>(event);
+        case Kind::EditBox:
+        case Kind::SearchBox:
+            return OneOf<TextChange>(event);
+    }
+    return false;
+}
+
+namespace {
 
 WidgetKind WidgetKindOf(Kind kind) {
     switch (kind) {
@@ -372,7 +397,7 @@ void Form::SetVisible(const std::wstring& name, bool visible) {
     ApplyVisibility(c);
 }
 
-bool Form::IsVisible(const std::wstring& name) const {
+bool Form::IsSetVisible(const std::wstring& name) const {
     return Named(name).visible;
 }
 
@@ -487,45 +512,88 @@ void Form::SetTimerPeriod(int milliseconds) {
         KillTimer(hwnd_, kFormTimer);
 }
 
-Form::Handlers& Form::HandlersOf(const std::wstring& name) {
-    if (name != kWindowItself) Named(name);
-    return handlers_[name];
+template <>
+Handler<Click> Form::Handlers::*Form::SlotOf<Click>() {
+    return &Handlers::click;
+}
+template <>
+Handler<MouseDown> Form::Handlers::*Form::SlotOf<MouseDown>() {
+    return &Handlers::mouseDown;
+}
+template <>
+Handler<FocusLeft> Form::Handlers::*Form::SlotOf<FocusLeft>() {
+    return &Handlers::focusLeft;
+}
+template <>
+Handler<TextChange> Form::Handlers::*Form::SlotOf<TextChange>() {
+    return &Handlers::textChange;
+}
+template <>
+Handler<TreeSelection> Form::Handlers::*Form::SlotOf<TreeSelection>() {
+    return &Handlers::treeSelection;
+}
+template <>
+Handler<RowClick> Form::Handlers::*Form::SlotOf<RowClick>() {
+    return &Handlers::rowClick;
+}
+template <>
+Handler<RowLinkClick> Form::Handlers::*Form::SlotOf<RowLinkClick>() {
+    return &Handlers::rowLinkClick;
+}
+template <>
+Handler<Command> Form::Handlers::*Form::SlotOf<Command>() {
+    return &Handlers::command;
+}
+template <>
+Handler<Tick> Form::Handlers::*Form::SlotOf<Tick>() {
+    return &Handlers::tick;
+}
+
+template <typename Event>
+Handler<Event>& Form::HandlerOf(const std::wstring& name) {
+    bool raised =
+        name == kWindowItself ? OneOf<Command, Tick>(typeid(Event)) : Raises(Named(name).kind, typeid(Event));
+    if (!raised)
+        sys::ProgrammingError(("a handler for an event that " +
+                               sys::ToGbk(name.empty() ? L"the window" : name) + " never raises")
+                                  .c_str());
+    return handlers_[name].*SlotOf<Event>();
 }
 
 void Form::On(const std::wstring& name, Handler<Click> handler) {
-    HandlersOf(name).click = std::move(handler);
+    HandlerOf<Click>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<MouseDown> handler) {
-    HandlersOf(name).mouseDown = std::move(handler);
+    HandlerOf<MouseDown>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<FocusLeft> handler) {
-    HandlersOf(name).focusLeft = std::move(handler);
+    HandlerOf<FocusLeft>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<TextChange> handler) {
-    HandlersOf(name).textChange = std::move(handler);
+    HandlerOf<TextChange>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<TreeSelection> handler) {
-    HandlersOf(name).treeSelection = std::move(handler);
+    HandlerOf<TreeSelection>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<RowClick> handler) {
-    HandlersOf(name).rowClick = std::move(handler);
+    HandlerOf<RowClick>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<RowLinkClick> handler) {
-    HandlersOf(name).rowLinkClick = std::move(handler);
+    HandlerOf<RowLinkClick>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<Command> handler) {
-    HandlersOf(name).command = std::move(handler);
+    HandlerOf<Command>(name) = std::move(handler);
 }
 
 void Form::On(const std::wstring& name, Handler<Tick> handler) {
-    HandlersOf(name).tick = std::move(handler);
+    HandlerOf<Tick>(name) = std::move(handler);
 }
 
 void Form::OnKey(UINT virtualKey, bool ctrl, std::function<void()> handler) {
@@ -544,12 +612,33 @@ void Form::AnswerRowPicture(NMLVDISPINFOW* info) {
 }
 
 template <typename Event>
-bool Form::Fire(const std::wstring& name, Handler<Event> Handlers::*slot, const Event& event) {
+bool Form::Fire(const std::wstring& name, const Event& event) {
     auto it = handlers_.find(name);
-    if (it == handlers_.end() || !(it->second.*slot)) return false;
-    Handler<Event> handler = it->second.*slot;  // a handler may rebind or destroy the form
+    if (it == handlers_.end() || !(it->second.*SlotOf<Event>())) return false;
+    Handler<Event> handler = it->second.*SlotOf<Event>();  // a handler may rebind or destroy the form
     handler(event);
     return true;
+}
+
+// What a control raises reaches the handler bound to its name for that type; an event
+// its kind does not declare is a programming error, as binding one is.
+LRESULT Form::FireRaised(HWND control, const RaisedEvent& raised) {
+    const std::wstring& name = NameOf(control);
+    if (name.empty()) return 0;
+    if (!Raises(Named(name).kind, raised.type))
+        sys::ProgrammingError(("an event that " + sys::ToGbk(name) + " does not declare").c_str());
+    auto fire = [&](const auto* event) { return event && Fire(name, *event); };
+    return fire(RaisedAs<Click>(raised)) || fire(RaisedAs<MouseDown>(raised)) ||
+           fire(RaisedAs<FocusLeft>(raised)) || fire(RaisedAs<TextChange>(raised)) ||
+           fire(RaisedAs<TreeSelection>(raised)) || fire(RaisedAs<RowClick>(raised)) ||
+           fire(RaisedAs<RowLinkClick>(raised));
+}
+
+// Before the form acts on what a control tells it, the control's own object (if it
+// has one) sees it, as Reflected(msg); its answer is the form's.
+LRESULT Form::Reflect(HWND control, UINT msg, WPARAM wp, LPARAM lp) {
+    if (!control || !IsChild(hwnd_, control)) return 0;
+    return SendMessageW(control, Reflected(msg), wp, lp);
 }
 
 void Form::StartFlow(std::function<void()> flow) {
@@ -642,38 +731,37 @@ LRESULT CALLBACK Form::WndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+        // What a control tells its parent goes back to the control first (Reflect),
+        // then becomes the events bound to its name.
         case WM_COMMAND:
             if (lp) {
+                Reflect((HWND)lp, msg, wp, lp);
                 const std::wstring& name = NameOf((HWND)lp);
-                if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, &Handlers::click, Click{});
-                if (!name.empty() && (HIWORD(wp) == EN_CHANGE))
-                    Fire(name, &Handlers::textChange, TextChange{});
+                if (!name.empty() && (HIWORD(wp) == BN_CLICKED)) Fire(name, Click{});
+                if (!name.empty() && (HIWORD(wp) == EN_CHANGE)) Fire(name, TextChange{});
             } else if (HIWORD(wp) == 0) {
-                Fire(kWindowItself, &Handlers::command, Command{LOWORD(wp)});  // menu commands
+                Fire(kWindowItself, Command{LOWORD(wp)});  // menu commands
             }
             return 0;
+        case WM_DRAWITEM:
+            return Reflect(reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hwndItem, msg, wp, lp);
         case WM_NOTIFY: {
             auto* nm = reinterpret_cast<NMHDR*>(lp);
+            LRESULT answer = Reflect(nm->hwndFrom, msg, wp, lp);
             if (nm->code == TVN_SELCHANGEDW)
-                Fire(NameOf(nm->hwndFrom), &Handlers::treeSelection,
-                     SelectionOf(*reinterpret_cast<NMTREEVIEWW*>(lp)));
-            if (nm->code == LVN_GETDISPINFOW) {
-                AnswerRowRequest(reinterpret_cast<NMLVDISPINFOW*>(lp));
-                AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
-            }
+                Fire(NameOf(nm->hwndFrom), SelectionOf(*reinterpret_cast<NMTREEVIEWW*>(lp)));
+            if (nm->code == LVN_GETDISPINFOW) AnswerRowPicture(reinterpret_cast<NMLVDISPINFOW*>(lp));
             if (nm->code == LVN_ODFINDITEMW) return -1;  // typed titles are found by the list's own helper
             if (nm->code == LVN_ITEMCHANGED) TellRowChange(*reinterpret_cast<NMLISTVIEW*>(lp));
             if (nm->code == NM_SETFOCUS) MarkFirstRow(nm->hwndFrom);
-            if (nm->code == NM_KILLFOCUS) Fire(NameOf(nm->hwndFrom), &Handlers::focusLeft, FocusLeft{});
-            return 0;
+            if (nm->code == NM_KILLFOCUS) Fire(NameOf(nm->hwndFrom), FocusLeft{});
+            return answer;
         }
         case kMsgChildMouseDown:
-            Fire(NameOf((HWND)wp), &Handlers::mouseDown, MouseDown{});
+            Fire(NameOf((HWND)wp), MouseDown{});
             return 0;
-        case kMsgRowClick:
-            return Fire(NameOf((HWND)wp), &Handlers::rowClick, RowClick{int(lp)});
-        case kMsgRowLinkClick:
-            return Fire(NameOf((HWND)wp), &Handlers::rowLinkClick, RowLinkClick{int(lp)});
+        case kMsgRaise:
+            return FireRaised((HWND)wp, *reinterpret_cast<const RaisedEvent*>(lp));
         case kMsgKey: {
             bool ctrl = GetKeyState(VK_CONTROL) < 0;
             auto it = keys_.find({UINT(wp), ctrl});
@@ -695,7 +783,7 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_TIMER:
-            if (wp == kFormTimer) Fire(kWindowItself, &Handlers::tick, Tick{});
+            if (wp == kFormTimer) Fire(kWindowItself, Tick{});
             if (wp == kLaterTimer) RunLater();
             return 0;
         case kMsgRunLater:

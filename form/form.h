@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "form/events.h"
@@ -29,6 +30,10 @@ enum class Kind {
     SearchBox,  // one line typed by the user; the caption is its cue text, shown while it is empty
 };
 
+// Whether a control of that kind raises events of that type (events.h). The window
+// itself (kWindowItself) raises Command and Tick.
+bool Raises(Kind kind, const std::type_info& event);
+
 // The most a search box holds: text given beyond it (typed, pasted, or set by another
 // program) is cut there.
 const int kSearchBoxLimit = 256;
@@ -43,6 +48,9 @@ struct Look {
     COLORREF border = CLR_INVALID;
 };
 
+// One control of a form's table. Built by its named parts: Control(name, kind), then
+// what differs from a shown control at the form's top left with no caption, e.g.
+// Control(L"按钮", Kind::PictureButton).In(L"夹", 1).At(5, 5, 100, 30).Caption(L"下载").
 struct ControlSpec {
     const wchar_t* name;
     Kind kind;
@@ -52,7 +60,34 @@ struct ControlSpec {
     const wchar_t* caption;
     bool visible;
     Look look;
+
+    // On a picture box (page -1) or on that page of a tab control.
+    ControlSpec& In(const wchar_t* container, int pageOfTab = -1) {
+        parent = container;
+        page = pageOfTab;
+        return *this;
+    }
+    ControlSpec& At(int left, int top, int width, int height) {
+        x = left, y = top, w = width, h = height;
+        return *this;
+    }
+    ControlSpec& Caption(const wchar_t* text) {
+        caption = text;
+        return *this;
+    }
+    ControlSpec& Hidden() {
+        visible = false;
+        return *this;
+    }
+    ControlSpec& Styled(const Look& style) {
+        look = style;
+        return *this;
+    }
 };
+
+inline ControlSpec Control(const wchar_t* name, Kind kind) {
+    return {name, kind, nullptr, -1, 0, 0, 0, 0, L"", true, Look()};
+}
 
 // The name that stands for the window itself, for the events of its own (Command, Tick).
 constexpr wchar_t kWindowItself[] = L"";
@@ -86,7 +121,8 @@ public:
 
     // Properties. Positions are as designed: relative to the parent (or the tab), at 96 DPI.
     void SetVisible(const std::wstring& name, bool visible);
-    bool IsVisible(const std::wstring& name) const;  // as set, whatever the page shown
+    // The control is set visible (SetVisible): it shows whenever its page and parents do.
+    bool IsSetVisible(const std::wstring& name) const;
     void SetLeft(const std::wstring& name, int x);
     void SetTop(const std::wstring& name, int y);
     void SetWidth(const std::wstring& name, int w);
@@ -113,6 +149,8 @@ public:
 
     // The one way a control's events reach the program: the handler for that kind of
     // event of the control (or of kWindowItself) so named, replacing an earlier one.
+    // Each kind of control raises its own events (Raises); a handler for another is a
+    // programming error, as an unknown name is.
     void On(const std::wstring& name, Handler<Click> handler);
     void On(const std::wstring& name, Handler<MouseDown> handler);
     void On(const std::wstring& name, Handler<FocusLeft> handler);
@@ -190,11 +228,18 @@ private:
     };
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
-    bool CutToLimit(const std::wstring& name);       // true when it cut the control's text
-    Handlers& HandlersOf(const std::wstring& name);  // a control's must be in the table
-    // False when nothing is bound to it.
+    // The control's own notification handed back to it first (Reflected).
+    LRESULT Reflect(HWND control, UINT msg, WPARAM wp, LPARAM lp);
     template <typename Event>
-    bool Fire(const std::wstring& name, Handler<Event> Handlers::*slot, const Event& event);
+    static Handler<Event> Handlers::*SlotOf();
+    // The control's (or the window's) handlers for events of that type: the control
+    // must be in the table, and of a kind that raises them.
+    template <typename Event>
+    Handler<Event>& HandlerOf(const std::wstring& name);
+    // The one way an event reaches its handler. False when nothing is bound to it.
+    template <typename Event>
+    bool Fire(const std::wstring& name, const Event& event);
+    LRESULT FireRaised(HWND control, const RaisedEvent& raised);
     void AnswerRowPicture(NMLVDISPINFOW* info);
     const Control* Find(const std::wstring& name) const;   // null when absent
     const Control& Named(const std::wstring& name) const;  // a programming error when absent
@@ -237,11 +282,28 @@ enum : UINT {
     kMsgChildMouseDown = WM_APP + 2,  // wParam: the control pressed
     kMsgStartFlow = WM_APP + 3,
     kMsgKey = WM_APP + 4,  // wParam: a key pressed in the window; answers 1 when taken
-    // From a list whose rows have buttons and links: wParam the list, lParam the row
-    // whose button or link was clicked; answers 1 when a handler took it.
-    kMsgRowClick = WM_APP + 5,
-    kMsgRowLinkClick = WM_APP + 6,
+    // From a control: wParam the control, lParam its RaisedEvent; answers 1 when a
+    // handler took it (Raise).
+    kMsgRaise = WM_APP + 5,
     kMsgRunLater = WM_APP + 7,  // wParam: the call of After whose function runs now
+    // What a control tells the form (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM) comes back to
+    // that control as Reflected(message), with the same parameters, for the object
+    // that handles its messages (subclass.h); the form's answer is the control's.
+    kMsgReflectedBase = WM_APP + 0x400,
 };
+
+constexpr UINT Reflected(UINT message) {
+    return kMsgReflectedBase + message;
+}
+
+// A control of a form raises event: the form hands it to the handler bound to the
+// control's name for that type of event. False when none took it (none bound, or
+// the control is in no form).
+template <typename Event>
+bool Raise(HWND control, const Event& event) {
+    RaisedEvent raised{typeid(Event), &event};
+    return SendMessageW(GetAncestor(control, GA_ROOT), kMsgRaise, reinterpret_cast<WPARAM>(control),
+                        reinterpret_cast<LPARAM>(&raised)) == 1;
+}
 
 }  // namespace form

@@ -3,35 +3,16 @@
 #include <oleacc.h>
 #include <windowsx.h>
 
-#include <map>
 #include <memory>
 
 #include "form/accessible.h"
+#include "form/form.h"
+#include "form/subclass.h"
 #include "sys/gdi.h"
 
 namespace form {
 
 namespace {
-
-// What the program keeps of each list view it exposes. Kept here, not in window
-// properties: the list's procedure asks for it with every message, and Wine asks its
-// server for a window property each time, which made filling a long list slow.
-struct Exposed {
-    WNDPROC previous = nullptr;
-    int nameColumn = -1;  // the column whose text names a row; -1: the first column's own
-    int painting = 0;     // paints under way
-    RowSource rows;
-};
-
-std::map<HWND, Exposed>& ExposedLists() {
-    static std::map<HWND, Exposed> lists;  // the window's thread alone
-    return lists;
-}
-
-Exposed* ExposedList(HWND list) {
-    auto it = ExposedLists().find(list);
-    return it == ExposedLists().end() ? nullptr : &it->second;
-}
 
 std::wstring CellText(HWND list, int row, int column) {
     std::wstring text(1024, L'\0');
@@ -119,15 +100,6 @@ private:
     HWND list_;
 };
 
-// The list asks for the texts it draws while it paints: it is then told the first
-// column of named rows is empty.
-LRESULT Paint(WNDPROC previous, HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    ++ExposedLists()[list].painting;
-    LRESULT result = CallWindowProcW(previous, list, message, wParam, lParam);
-    if (Exposed* exposed = ExposedList(list)) --exposed->painting;
-    return result;
-}
-
 // Sets a row's tick in its source and tells of it as a list that keeps its rows
 // would: the row drawn afresh, the owner told (LVN_ITEMCHANGED), assistive
 // technology too.
@@ -146,74 +118,88 @@ void SetTick(HWND list, const RowSource& rows, int row, bool ticked) {
     RaiseAccessibleEvent(EVENT_OBJECT_STATECHANGE, list, row);
 }
 
-void Toggle(HWND list, int row) {
-    Exposed* exposed = ExposedList(list);
-    if (exposed && row >= 0 && row < ListView_GetItemCount(list))
-        SetTick(list, exposed->rows, row, !exposed->rows.ticked(row));
-}
+// What the program keeps of each list view it exposes, handed to the list, which
+// deletes it when it goes.
+class Exposed final : public SubclassOf<Exposed> {
+public:
+    int nameColumn = -1;  // the column whose text names a row; -1: the first column's own
+    RowSource rows;
 
-LRESULT CALLBACK ListProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
-    Exposed* exposed = ExposedList(list);
-    if (!exposed) return DefWindowProcW(list, message, wParam, lParam);
-    WNDPROC previous = exposed->previous;
-    if (message == WM_PAINT || message == WM_PRINTCLIENT)
-        return Paint(previous, list, message, wParam, lParam);
-    // A tick is the source's: the list keeps none to change.
-    if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && exposed->rows.tick) {
-        LVHITTESTINFO hit = {};
-        hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
-            SetFocus(list);
-            Toggle(list, hit.iItem);
+private:
+    LRESULT OnMessage(HWND list, UINT message, WPARAM wParam, LPARAM lParam) override {
+        // The list asks for the texts it draws while it paints: it is then told the
+        // first column of named rows is empty.
+        if (message == WM_PAINT || message == WM_PRINTCLIENT) {
+            ++painting_;
+            LRESULT result = Pass(list, message, wParam, lParam);
+            --painting_;
+            return result;
+        }
+        // A tick is the source's: the list keeps none to change.
+        if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && rows.tick) {
+            LVHITTESTINFO hit = {};
+            hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
+                SetFocus(list);
+                Toggle(list, hit.iItem);
+                return 0;
+            }
+        }
+        if (message == WM_KEYDOWN && wParam == VK_SPACE && rows.tick) {
+            int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
+            if (focused >= 0) Toggle(list, focused);
             return 0;
         }
+        if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && ListView_GetItemCount(list) > 0 &&
+            !StandardGivesChildren(list, ListView_GetItemCount(list), ROLE_SYSTEM_LISTITEM)) {
+            if (LRESULT answer = AnswerGetObject(list, wParam, lParam, std::make_unique<ListNode>(list)))
+                return answer;
+        }
+        if (message == Reflected(WM_NOTIFY) && reinterpret_cast<NMHDR*>(lParam)->code == LVN_GETDISPINFOW) {
+            AnswerRowRequest(list, reinterpret_cast<NMLVDISPINFOW*>(lParam));
+            return 0;
+        }
+        return Pass(list, message, wParam, lParam);
     }
-    if (message == WM_KEYDOWN && wParam == VK_SPACE && exposed->rows.tick) {
-        int focused = ListView_GetNextItem(list, -1, LVNI_FOCUSED);
-        if (focused >= 0) Toggle(list, focused);
-        return 0;
+
+    void Toggle(HWND list, int row) {
+        if (row >= 0 && row < ListView_GetItemCount(list)) SetTick(list, rows, row, !rows.ticked(row));
     }
-    if (message == WM_GETOBJECT && (LONG)lParam == OBJID_CLIENT && ListView_GetItemCount(list) > 0 &&
-        !StandardGivesChildren(list, ListView_GetItemCount(list), ROLE_SYSTEM_LISTITEM)) {
-        if (LRESULT answer = AnswerGetObject(list, wParam, lParam, std::make_unique<ListNode>(list)))
-            return answer;
+
+    // What the list asks of its rows: texts and ticks from the source, the first
+    // column's text from the column that names the rows (ListView::NameRowsBy). The
+    // pictures are the form's (Form::OnRowPicture).
+    void AnswerRowRequest(HWND list, NMLVDISPINFOW* info) {
+        LVITEMW& item = info->item;
+        if (!rows.text || item.iItem < 0 || item.iItem >= ListView_GetItemCount(list)) return;
+        if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+            // The first column shows only the tick and the picture; asked otherwise, it names the row.
+            std::wstring text = item.iSubItem != 0 ? rows.text(item.iItem, item.iSubItem)
+                                : painting_        ? std::wstring()
+                                : nameColumn >= 0  ? rows.text(item.iItem, nameColumn)
+                                                   : rows.text(item.iItem, 0);
+            lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
+        }
+        if ((item.mask & LVIF_IMAGE) && item.iSubItem != 0)
+            item.iImage = -1;  // pictures stand in the first column
+        if ((item.mask & LVIF_STATE) && item.iSubItem == 0 && rows.ticked) {
+            item.state =
+                (item.state & ~LVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(rows.ticked(item.iItem) ? 2 : 1);
+            item.stateMask |= LVIS_STATEIMAGEMASK;
+        }
     }
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        ExposedLists().erase(list);
-    }
-    return CallWindowProcW(previous, list, message, wParam, lParam);
+
+    int painting_ = 0;  // paints under way
+};
+
+Exposed* ExposedList(HWND list) {
+    return Subclass::On<Exposed>(list);
 }
 
 }  // namespace
 
 void ExposeRows(HWND list) {
-    Exposed& exposed = ExposedLists()[list];
-    exposed.previous = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ListProc)));
-}
-
-void AnswerRowRequest(NMLVDISPINFOW* info) {
-    HWND list = info->hdr.hwndFrom;
-    Exposed* exposed = ExposedList(list);
-    LVITEMW& item = info->item;
-    if (!exposed || !exposed->rows.text || item.iItem < 0 || item.iItem >= ListView_GetItemCount(list))
-        return;
-    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        // The first column shows only the tick and the picture; asked otherwise, it names the row.
-        std::wstring text = item.iSubItem != 0         ? exposed->rows.text(item.iItem, item.iSubItem)
-                            : exposed->painting        ? std::wstring()
-                            : exposed->nameColumn >= 0 ? exposed->rows.text(item.iItem, exposed->nameColumn)
-                                                       : exposed->rows.text(item.iItem, 0);
-        lstrcpynW(item.pszText, text.c_str(), item.cchTextMax);
-    }
-    if ((item.mask & LVIF_IMAGE) && item.iSubItem != 0)
-        item.iImage = -1;  // pictures stand in the first column
-    if ((item.mask & LVIF_STATE) && item.iSubItem == 0 && exposed->rows.ticked) {
-        item.state = (item.state & ~LVIS_STATEIMAGEMASK) |
-                     INDEXTOSTATEIMAGEMASK(exposed->rows.ticked(item.iItem) ? 2 : 1);
-        item.stateMask |= LVIS_STATEIMAGEMASK;
-    }
+    Subclass::InstallOwned(list, new Exposed);
 }
 
 void ListView::AddColumns(const std::vector<Column>& columns) {

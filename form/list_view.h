@@ -19,15 +19,12 @@ struct RowSource {
     std::function<void(int row, bool ticked)> tick;
 };
 
-// Gives the rows to assistive technology where Windows' own object of the list
-// gives no rows (Wine's gives its header only): each named by its first column,
-// the others its description.
+// Makes the list one whose rows come from a RowSource (ServeRows): it answers the
+// list's questions about them (LVN_GETDISPINFO, handed back to the list by its form)
+// and its ticks, and gives the rows to assistive technology where Windows' own
+// object of the list gives none (Wine's gives its header only): each named by its
+// first column, the others its description.
 void ExposeRows(HWND list);
-
-// Answers what a list asks of its rows (LVN_GETDISPINFO): texts and ticks from its
-// RowSource, the first column's text from the column that names the rows
-// (ListView::NameRowsBy). The pictures are the form's (Form::OnRowPicture).
-void AnswerRowRequest(NMLVDISPINFOW* info);
 
 class ListView {
 public:

@@ -6,7 +6,8 @@ list view macros stay in form/ and controls/; the application state stays in app
 The catalog and the downloads know no control: catalog/ and download/ include nothing
 from controls/ and link no kq_controls; and they speak to the user only through their
 views, so neither calls a message box nor shows a folder browser. The catalog ends no
-process: its view ends the program.
+process: its view ends the program. A window's procedure is taken in one place only,
+form/subclass.cpp (comctl32's subclass chain), and no code is written at run time.
 Usage: tools/check-layers.py [SOURCE_ROOT]"""
 import os
 import re
@@ -110,9 +111,31 @@ def check_names():
                     problems.append(f"{path}: {message}")
 
 
+def check_host():
+    """One way into a window's messages: the subclass chain, in form/subclass.cpp alone;
+    no window procedure set by hand and no memory made executable anywhere."""
+    host = os.path.join("form", "subclass.cpp")
+    rules = [
+        (re.compile(r"\bSetWindowLong(Ptr)?[AW]?\s*\([^;]*\bGWLP?_WNDPROC\b|\bSetClassLong(Ptr)?[AW]?\s*\([^;]*\bGCLP?_WNDPROC\b"),
+         "sets a window procedure by hand: windows are subclassed through form/subclass.h"),
+        (re.compile(r"\b(SetWindowSubclass|RemoveWindowSubclass|DefSubclassProc)\b"),
+         "uses the subclass chain outside form/subclass.cpp: derive from form::Subclass"),
+        (re.compile(r"\bVirtual(Alloc|Protect)(Ex)?\s*\(|\bPAGE_EXECUTE\w*"), "makes memory executable"),
+    ]
+    for top in ORDER + ["tests", "bench"]:
+        for path in files(top):
+            if not path.endswith(SOURCES) or path == host:
+                continue
+            text = open(os.path.join(root, path), encoding="utf-8").read()
+            for pattern, message in rules:
+                if pattern.search(text):
+                    problems.append(f"{path}: {message}")
+
+
 check_includes()
 check_libraries()
 check_names()
+check_host()
 for p in problems:
     print(p)
 print("layers look down" if not problems else f"{len(problems)} layer problems")

@@ -251,7 +251,7 @@ TEST_F(LoaderTest, SwitchingModesReloadsIntoTheOtherList) {
     WaitForLoader();
     EXPECT_EQ(app::State().uiMode, app::kUiModeMulti);
     EXPECT_EQ(Form().List(app::kItemListView).RowCount(), 2);
-    EXPECT_FALSE(Form().IsVisible(app::kPanel));
+    EXPECT_FALSE(Form().IsSetVisible(app::kPanel));
 }
 
 // The catalog loaded again in the other mode lists the category chosen before, and
@@ -290,9 +290,9 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
             OpenAddress(scratch_ / L"nothing-here.ini");
         else
             OpenFixture(c.fixture);
-        EXPECT_TRUE(Form().IsVisible(app::kPanel)) << c.fixture;
+        EXPECT_TRUE(Form().IsSetVisible(app::kPanel)) << c.fixture;
         EXPECT_EQ(Form().GetText(app::kPanelText), c.text);
-        EXPECT_EQ(Form().IsVisible(app::kRetryButton), c.retry) << c.fixture;
+        EXPECT_EQ(Form().IsSetVisible(app::kRetryButton), c.retry) << c.fixture;
         // A reason's line fits in the label, above the retry button.
         RECT text = Form().Bounds(app::kPanelText), retry = Form().Bounds(app::kRetryButton);
         EXPECT_EQ(text.bottom - text.top, c.retry ? app::kPanelTextHeightWithReason : app::kPanelTextHeight);
@@ -304,7 +304,7 @@ TEST_F(LoaderTest, ServiceStatesShowTheirPanel) {
 TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     DeleteFileW(L"D:\\retry.ini");
     OpenAddress(test::ServerUrl() + L"/run/drive_d/retry.ini");
-    ASSERT_TRUE(Form().IsVisible(app::kRetryButton));
+    ASSERT_TRUE(Form().IsSetVisible(app::kRetryButton));
 
     std::string plain =
         "[Config]\r\nstate=1\r\n[Type]\r\n1=A\r\n[x]\r\nType=A\r\nSoftUrl=http://127.0.0.1:1/x\r\n";
@@ -312,7 +312,7 @@ TEST_F(LoaderTest, RetryAfterAFailedFetchShowsTheList) {
     test::Click(Form().Get(app::kRetryButton), 5, 5);
     test::Click(Form().Get(app::kRetryButton), 5, 5);  // a second press while loading starts no second loader
     WaitForLoader();
-    EXPECT_FALSE(Form().IsVisible(app::kPanel));
+    EXPECT_FALSE(Form().IsSetVisible(app::kPanel));
     EXPECT_EQ(RowTitles(), (std::vector<std::wstring>{L"x"}));
     DeleteFileW(L"D:\\retry.ini");
 }

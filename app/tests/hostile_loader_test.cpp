@@ -67,9 +67,9 @@ class HostileLoaderTest : public test::CatalogWindowTest {
 protected:
     // The failed state, saying why.
     bool Failed(const std::wstring& reason) {
-        return Form().IsVisible(app::kPanel) &&
+        return Form().IsSetVisible(app::kPanel) &&
                Form().GetText(app::kPanelText) == std::wstring(kFailedText) + L"\r\n" + reason &&
-               Form().IsVisible(app::kRetryButton);
+               Form().IsSetVisible(app::kRetryButton);
     }
     std::vector<std::wstring> RowTitles() {
         std::vector<std::wstring> titles;
@@ -116,7 +116,7 @@ TEST_F(HostileLoaderTest, HostileCatalogsFailAndTheRetryThenLists) {
         Figure("peak working set", MiB(highest), "MiB");
         Figure("working set growth", MiB(highest - before), "MiB");
         if (c.listed) {
-            EXPECT_FALSE(Form().IsVisible(app::kPanel));
+            EXPECT_FALSE(Form().IsSetVisible(app::kPanel));
             EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"x"});
         } else {
             EXPECT_TRUE(Failed(c.reason)) << Form().GetText(app::kPanelText);
@@ -125,7 +125,7 @@ TEST_F(HostileLoaderTest, HostileCatalogsFailAndTheRetryThenLists) {
             ASSERT_TRUE(test::WriteFileBytes(L"D:\\hostile.ini", kGoodCatalog));
             test::Click(Form().Get(app::kRetryButton), 5, 5);
             WaitForLoader();
-            EXPECT_FALSE(Form().IsVisible(app::kPanel));
+            EXPECT_FALSE(Form().IsSetVisible(app::kPanel));
             EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"x"});
         }
         TearDown();
@@ -213,7 +213,7 @@ TEST_F(HostileLoaderTest, ASilentServerIsGivenUpAfter20SecondsAndTheRetryLoads) 
 
     test::Click(Form().Get(app::kRetryButton), 5, 5);
     WaitForLoader();
-    EXPECT_FALSE(Form().IsVisible(app::kPanel));
+    EXPECT_FALSE(Form().IsSetVisible(app::kPanel));
     EXPECT_EQ(RowTitles(), std::vector<std::wstring>{L"x"});
     DeleteFileW(L"D:\\silent.ini");
 }

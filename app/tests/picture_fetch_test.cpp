@@ -88,7 +88,7 @@ TEST_F(PictureTest, RowsComeAtOnceAndEachPictureIsDrawnWhenItArrives) {
         }
         Open(text, mode);
         ASSERT_EQ(app::ListedRowCount(), kItems);
-        EXPECT_FALSE(Form().IsVisible(app::kPanel));
+        EXPECT_FALSE(Form().IsSetVisible(app::kPanel));
         RedrawWindow(Form().Get(mode == 1 ? app::kItemListBox : app::kItemListView), nullptr, nullptr,
                      RDW_UPDATENOW);
         std::vector<COLORREF> before = PictureArea(mode, 0);

@@ -167,7 +167,7 @@ TEST_F(UserSettingsTest, TheSystemProxyCarriesEveryRequest) {
 TEST_F(UserSettingsTest, ARefusingProxyIsSaidSo) {
     SetInternetOptions({L"127.0.0.1:1", L"", L""});
     OpenServedCatalog(L"拒绝", L"refused", L"localhost");
-    EXPECT_TRUE(Form().IsVisible(app::kPanel));
+    EXPECT_TRUE(Form().IsSetVisible(app::kPanel));
     EXPECT_EQ(Form().GetText(app::kPanelText), std::wstring(kFailedText) + L"\r\n代理服务器拒绝连接");
     TearDown();
 

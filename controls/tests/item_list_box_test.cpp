@@ -140,6 +140,7 @@ TEST_F(ItemListBoxTest, ReleaseReportsTheRowUnderThePointer) {
     EXPECT_EQ(box->pressedIndex(), 0);
     Up(OnButton(2));
     EXPECT_EQ(buttonClicks, std::vector<int>{2});
+    EXPECT_EQ(fixture::reports.titles, std::vector<std::wstring>{L"row 2"});  // as the row shows it
     EXPECT_EQ(fixture::reports.from, list);
     EXPECT_TRUE(labelClicks.empty());
     EXPECT_EQ(ButtonState(0), HotState::Normal);

@@ -25,18 +25,36 @@ inline HBRUSH RedBrush() {
     return brush;
 }
 
-// The rows whose button or link a list reported clicked to the owner, as a form
-// hands them to its handlers, and the list that reported last.
+// The rows whose button or link a list raised clicked, as a form hands them to its
+// handlers, their titles, and the list that raised the last.
 struct Reports {
     std::vector<int> buttonClicks, linkClicks;
+    std::vector<std::wstring> titles;
     HWND from = nullptr;
 };
 inline Reports reports;
 
+template <typename Event>
+bool Take(const form::RaisedEvent& raised, std::vector<int>& rows) {
+    const Event* event = form::RaisedAs<Event>(raised);
+    if (!event) return false;
+    rows.push_back(event->row);
+    reports.titles.push_back(event->title);
+    return true;
+}
+
+// Stands in for a form: hands the list's drawing back to it and takes what it raises.
 inline LRESULT CALLBACK OwnerProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_CTLCOLORLISTBOX) return reinterpret_cast<LRESULT>(RedBrush());
-    if (msg == form::kMsgRowClick || msg == form::kMsgRowLinkClick) {
-        (msg == form::kMsgRowClick ? reports.buttonClicks : reports.linkClicks).push_back(int(lp));
+    if (msg == WM_DRAWITEM) {
+        HWND list = reinterpret_cast<const DRAWITEMSTRUCT*>(lp)->hwndItem;
+        return SendMessageW(list, form::Reflected(msg), wp, lp);
+    }
+    if (msg == form::kMsgRaise) {
+        const auto& raised = *reinterpret_cast<const form::RaisedEvent*>(lp);
+        if (!Take<form::RowClick>(raised, reports.buttonClicks) &&
+            !Take<form::RowLinkClick>(raised, reports.linkClicks))
+            return 0;
         reports.from = reinterpret_cast<HWND>(wp);
         return 1;
     }

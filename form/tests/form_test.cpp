@@ -21,13 +21,13 @@ std::vector<ControlSpec> Controls() {
     Look red;
     red.back = RGB(255, 0, 0);
     return {
-        {L"标签", Kind::TransparentLabel, nullptr, -1, 10, 10, 100, 20, L"标题", true, red},
-        {L"夹", Kind::TabControl, nullptr, -1, 10, 40, 200, 150, L"一|二", true, {}},
-        {L"列表", Kind::ListBox, L"夹", 0, 0, 0, 200, 100, L"", true, {}},
-        {L"按钮", Kind::PictureButton, L"夹", 1, 5, 5, 100, 30, L"下载", true, {}},
-        {L"面板", Kind::PictureBox, nullptr, -1, 220, 10, 100, 100, L"", true, {}},
-        {L"面板字", Kind::TransparentLabel, L"面板", -1, 0, 0, 100, 20, L"字", true, {}},
-        {L"树", Kind::TreeView, nullptr, -1, 220, 120, 150, 150, L"", true, {}},
+        Control(L"标签", Kind::TransparentLabel).At(10, 10, 100, 20).Caption(L"标题").Styled(red),
+        Control(L"夹", Kind::TabControl).At(10, 40, 200, 150).Caption(L"一|二"),
+        Control(L"列表", Kind::ListBox).In(L"夹", 0).At(0, 0, 200, 100),
+        Control(L"按钮", Kind::PictureButton).In(L"夹", 1).At(5, 5, 100, 30).Caption(L"下载"),
+        Control(L"面板", Kind::PictureBox).At(220, 10, 100, 100),
+        Control(L"面板字", Kind::TransparentLabel).In(L"面板").At(0, 0, 100, 20).Caption(L"字"),
+        Control(L"树", Kind::TreeView).At(220, 120, 150, 150),
     };
 }
 
@@ -60,6 +60,26 @@ TEST_F(FormTest, AnUnknownNameEndsTheProgram) {
     EXPECT_DEATH(form_.On(L"没有", [](const Click&) {}), "no control named");
 }
 
+// A handler bound for an event its control never raises would never run: binding it
+// ends the program, as a misspelt name does. Each kind still takes its own events.
+TEST_F(FormTest, AHandlerForAnEventTheControlNeverRaisesEndsTheProgram) {
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(form_.On(L"按钮", [](const RowClick&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"列表", [](const Click&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"树", [](const RowLinkClick&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"标签", [](const TextChange&) {}), "never raises");
+    EXPECT_DEATH(form_.On(kWindowItself, [](const Click&) {}), "never raises");
+    EXPECT_DEATH(form_.On(L"面板", [](const Tick&) {}), "never raises");
+    EXPECT_DEATH(Raise(form_.Get(L"按钮"), RowClick{1, L"甲"}), "does not declare");
+
+    form_.On(L"按钮", [](const Click&) {});
+    form_.On(L"列表", [](const RowClick&) {});
+    form_.On(L"树", [](const TreeSelection&) {});
+    form_.On(L"树", [](const FocusLeft&) {});
+    form_.On(L"夹", [](const MouseDown&) {});
+    form_.On(kWindowItself, [](const Tick&) {});
+}
+
 TEST_F(FormTest, OnlyTheCurrentPageIsShown) {
     EXPECT_EQ(form_.CurrentPage(L"夹"), 0);
     EXPECT_TRUE(IsWindowVisible(form_.Get(L"列表")));
@@ -71,7 +91,7 @@ TEST_F(FormTest, OnlyTheCurrentPageIsShown) {
     // Hidden by its own flag, a control stays hidden on its page.
     form_.SetVisible(L"按钮", false);
     EXPECT_FALSE(IsWindowVisible(form_.Get(L"按钮")));
-    EXPECT_FALSE(form_.IsVisible(L"按钮"));
+    EXPECT_FALSE(form_.IsSetVisible(L"按钮"));
 }
 
 TEST_F(FormTest, PageControlsAreLaidOutOnTheTab) {
@@ -105,15 +125,20 @@ TEST_F(FormTest, EventsReachTheirHandlers) {
     // says whether one took it; menu commands reach the window's own.
     std::vector<int> rows, links, commands;
     HWND list = form_.Get(L"列表");
-    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowClick, (WPARAM)list, 3), 0);
-    form_.On(L"列表", [&](const RowClick& click) { rows.push_back(click.row); });
-    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowClick, (WPARAM)list, 3), 1);
-    EXPECT_EQ(SendMessageW(form_.Handle(), kMsgRowLinkClick, (WPARAM)list, 4), 0);
+    std::vector<std::wstring> titles;
+    EXPECT_FALSE(Raise(list, RowClick{3, L"丙"}));
+    form_.On(L"列表", [&](const RowClick& click) {
+        rows.push_back(click.row);
+        titles.push_back(click.title);
+    });
+    EXPECT_TRUE(Raise(list, RowClick{3, L"丙"}));
+    EXPECT_FALSE(Raise(list, RowLinkClick{4, L"丁"}));
     form_.On(L"列表", [&](const RowLinkClick& click) { links.push_back(click.row); });
-    SendMessageW(form_.Handle(), kMsgRowLinkClick, (WPARAM)list, 5);
+    Raise(list, RowLinkClick{5, L"戊"});
     form_.On(kWindowItself, [&](const Command& command) { commands.push_back(command.id); });
     SendMessageW(form_.Handle(), WM_COMMAND, MAKEWPARAM(105, 0), 0);
     EXPECT_EQ(rows, std::vector<int>{3});
+    EXPECT_EQ(titles, std::vector<std::wstring>{L"丙"});
     EXPECT_EQ(links, std::vector<int>{5});
     EXPECT_EQ(commands, std::vector<int>{105});
 }
@@ -229,8 +254,7 @@ TEST_F(FormTest, AFlowRunsAloneAndTheWindowClosesAfterIt) {
 // A report list as the multi-task list: rows as high as their 32-pixel pictures.
 TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     Form form;
-    ASSERT_TRUE(form.Create(L"列表", 400, 300,
-                            {{L"表", Kind::ListView, nullptr, -1, 0, 0, 400, 300, L"", true, {}}}, nullptr,
+    ASSERT_TRUE(form.Create(L"列表", 400, 300, {Control(L"表", Kind::ListView).At(0, 0, 400, 300)}, nullptr,
                             RGB(255, 255, 255)));
     ListView list = form.List(L"表");
     list.AddColumns({{L"", 60}, {L"名称", 200}});

@@ -163,7 +163,7 @@ void OnCategoryTreeLeft() {
 }
 
 void OnRowDownloadButton(const form::RowClick& click) {
-    std::wstring title = State().itemListBox.GetItem(click.row).title;
+    std::wstring title = click.title;
     PostDownload([title](download::FlowContext& flow) { download::DownloadSingleItem(flow, title); });
 }
 

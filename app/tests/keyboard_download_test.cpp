@@ -291,7 +291,8 @@ TEST_F(KeyboardJourneyTest, EscCancelsTheDownload) {
     Press(VK_DOWN);
     ASSERT_EQ(SendMessageW(Form().Get(app::kItemListBox), LB_GETCARETINDEX, 0, 0), 1);
     std::vector<Step> cancel = {
-        {[&] { return !Form().GetText(app::kOutputBox).empty(); },  // the downloader has spoken
+        // The downloader has spoken and begun the file: on a busy machine it speaks first.
+        {[&] { return !Form().GetText(app::kOutputBox).empty() && Exists(Target(L"journey.bin.part")); },
          [] {
              test::PostKey(VK_ESCAPE);
              return true;

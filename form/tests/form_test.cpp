@@ -170,8 +170,11 @@ TEST_F(FormTest, TreeSelectionSaysItsTextAndCause) {
                                          SendMessageW(treeWindow, TVM_GETNEXTITEM, TVGN_CARET, 0));
     RECT r = {};
     ASSERT_TRUE(TreeView_GetItemRect(treeWindow, third, &r, TRUE));
+    // Other tests' windows share the screen: the click must land on this one.
+    SetWindowPos(form_.Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     test::RealClick(treeWindow, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     EXPECT_TRUE(test::WaitUntil([&] { return last() == L"丙 mouse"; }, 2000)) << sys::ToGbk(last());
+    SetWindowPos(form_.Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 
     tree.ClearSelection();
     EXPECT_EQ(last(), L"");

@@ -67,7 +67,11 @@ form::InputHold HoldListInput() {
 
 void ListCategory(const std::wstring& category) {
     form::InputHold hold = HoldListInput();
-    catalog::PopulateItemList(State().mainView, category);
+    AppState& s = State();
+    if (s.mainView.IsUpdatesItem(category))
+        catalog::PopulateUpdatableItems(s.mainView);
+    else
+        catalog::PopulateItemList(s.mainView, category);
 }
 
 void ListSearchResults() {
@@ -230,10 +234,16 @@ void OnCheckUpdates() {
 
 void ListShownAgain() {
     AppState& s = State();
-    if (s.searching)
+    form::TreeView tree = s.mainForm.Tree(kCategoryTree);
+    bool updatesChosen = s.mainView.IsUpdatesItem(tree.SelectedText());
+    s.mainView.ShowUpdatesInTree();
+    if (s.searching) {
         ListSearchResults();
-    else
-        ListCategory(s.mainForm.Tree(kCategoryTree).SelectedText());
+        return;
+    }
+    // "可更新 (n)" chosen goes when the last update is installed: the first category is listed.
+    if (updatesChosen && !s.mainView.IsUpdatesItem(tree.SelectedText())) tree.SelectFirst();
+    ListCategory(tree.SelectedText());
 }
 
 void OnSetDownloadDirectory() {

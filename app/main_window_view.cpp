@@ -99,6 +99,7 @@ void MainWindowView::ClearCategoryTree() {
     std::wstring chosen = tree.SelectedText();
     if (!chosen.empty()) keptCategory_ = chosen, keptCategoryTree_ = tree.Handle();
     tree.Clear();
+    updatesItem_.clear();
 }
 
 // A catalog loaded again (a mode switch, a retry) keeps the category chosen before,
@@ -107,13 +108,29 @@ void MainWindowView::ClearCategoryTree() {
 std::wstring MainWindowView::FillCategoryTree(const std::vector<std::wstring>& categories) {
     form::TreeView tree = Window().Tree(kCategoryTree);
     for (const std::wstring& name : categories) tree.AddItem(name);
+    ShowUpdatesInTree();
     if (State().searching) return {};
-    std::vector<std::wstring> shown = tree.Texts();
-    auto kept = keptCategoryTree_ == tree.Handle() ? std::find(shown.begin(), shown.end(), keptCategory_)
-                                                   : shown.end();
+    // Only a category is kept: the loader lists what it chooses as a category.
+    auto kept = keptCategoryTree_ == tree.Handle()
+                    ? std::find(categories.begin(), categories.end(), keptCategory_)
+                    : categories.end();
     // A selection by the program: the loader lists the category itself, once.
-    if (!tree.SelectAt(kept == shown.end() ? 0 : int(kept - shown.begin()))) return {};
+    if (!tree.SelectAt(kept == categories.end() ? 0 : int(kept - categories.begin()))) return {};
     return tree.SelectedText();
+}
+
+void MainWindowView::ShowUpdatesInTree() {
+    size_t count = State().uiMode == kUiModeMulti ? catalog::UpdatableTitles().size() : 0;
+    std::wstring text = count ? L"可更新 (" + std::to_wstring(count) + L")" : std::wstring();
+    if (text == updatesItem_) return;
+    form::TreeView tree = Window().Tree(kCategoryTree);
+    if (updatesItem_.empty())
+        tree.AddItem(text);
+    else if (text.empty())
+        tree.Remove(updatesItem_);
+    else
+        tree.Rename(updatesItem_, text);  // chosen or not, it stays so
+    updatesItem_ = text;
 }
 
 std::wstring MainWindowView::ListedSearch() {

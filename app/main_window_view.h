@@ -65,6 +65,12 @@ public:
     void Untick(const std::vector<std::wstring>& titles) override;
     void ListShownAgain() override;
 
+    // The tree's last item, "可更新 (n)", for the n items with an update that the
+    // multi-task list shows; none in single-download mode or when there are none.
+    void ShowUpdatesInTree();
+    // The tree's item of that text lists the items with an update, not a category.
+    bool IsUpdatesItem(const std::wstring& text) const { return !text.empty() && text == updatesItem_; }
+
     // Ticks or clears the items of these titles, shown or not (the multi-task list).
     void SetTicks(const std::vector<std::wstring>& titles, bool tick);
 
@@ -97,6 +103,7 @@ private:
     int shownPercent_ = 0;  // the bar's share, for the taskbar button
     // The category chosen before the tree was emptied, and the tree it was chosen in.
     std::wstring keptCategory_;
+    std::wstring updatesItem_;  // the text of the tree's "可更新 (n)", empty when none
     HWND keptCategoryTree_ = nullptr;
 };
 

@@ -92,6 +92,15 @@ Listing CategoryListing(const std::wstring& category) {
     return listing;
 }
 
+Listing UpdatableListing() {
+    Listing listing{CurrentCatalog().doc};
+    std::vector<std::wstring> titles = UpdatableTitles();
+    std::set<std::wstring> wanted(titles.begin(), titles.end());
+    for (size_t i = 0; i < listing.catalog->sections.size(); ++i)
+        if (wanted.count(SectionNameIn(*listing.catalog, i))) listing.sections.push_back(uint32_t(i));
+    return listing;
+}
+
 Listing SearchListing(const std::wstring& typed) {
     Listing listing{CurrentCatalog().doc, {}, true};
     listing.sections = SearchIndexOf(listing.catalog).Find(SearchKey(typed, sys::LowerLetters));
@@ -237,6 +246,10 @@ sys::SharedBytes MultiTaskRowPicture(const std::wstring& title) {
 
 void PopulateItemList(LoaderView& view, const std::wstring& category) {
     Populate(view, CategoryListing(category));
+}
+
+void PopulateUpdatableItems(LoaderView& view) {
+    Populate(view, UpdatableListing());
 }
 
 void PopulateSearchResults(LoaderView& view, const std::wstring& typed) {

@@ -19,6 +19,10 @@ void PopulateItemList(LoaderView& view, const std::wstring& category);
 // A blank text finds nothing: the caller lists a category instead.
 void PopulateSearchResults(LoaderView& view, const std::wstring& typed);
 
+// Lists every item with an update that the multi-task list shows, across categories,
+// in catalog order (UpdatableTitles).
+void PopulateUpdatableItems(LoaderView& view);
+
 // The picture of a multi-task row, read when the row is first shown: the built-in
 // picture its Icon names, else the item's picture file (fetched from its ICONUrl,
 // whose fetch goes first now), made from the default picture when missing for an

@@ -17,6 +17,21 @@ void TreeView::AddItem(const std::wstring& text) {
     TreeView_InsertItem(tree_, &ins);
 }
 
+bool TreeView::Rename(const std::wstring& text, const std::wstring& to) {
+    HTREEITEM item = Find(text);
+    if (!item) return false;
+    TVITEMW change = {};
+    change.mask = TVIF_TEXT;
+    change.hItem = item;
+    change.pszText = const_cast<wchar_t*>(to.c_str());
+    return TreeView_SetItem(tree_, &change);
+}
+
+bool TreeView::Remove(const std::wstring& text) {
+    HTREEITEM item = Find(text);
+    return item && TreeView_DeleteItem(tree_, item);
+}
+
 bool TreeView::SelectFirst() {
     return SelectAt(0);
 }
@@ -28,9 +43,14 @@ bool TreeView::SelectAt(int index) {
 }
 
 bool TreeView::Select(const std::wstring& text) {
+    HTREEITEM item = Find(text);
+    return item && TreeView_SelectItem(tree_, item);
+}
+
+HTREEITEM TreeView::Find(const std::wstring& text) const {
     for (HTREEITEM i = TreeView_GetRoot(tree_); i; i = TreeView_GetNextSibling(tree_, i))
-        if (TextOf(i) == text) return TreeView_SelectItem(tree_, i);
-    return false;
+        if (TextOf(i) == text) return i;
+    return nullptr;
 }
 
 void TreeView::ClearSelection() {

@@ -15,6 +15,11 @@ public:
 
     void Clear();
     void AddItem(const std::wstring& text);  // at the end of the top level
+    // The first top-level item of that text takes another, selected or not; false when
+    // there is none.
+    bool Rename(const std::wstring& text, const std::wstring& to);
+    // Removes the first top-level item of that text; false when there is none.
+    bool Remove(const std::wstring& text);
     // Selects the first item (a selection by the program, not by the user); false
     // when the tree is empty.
     bool SelectFirst();
@@ -27,6 +32,8 @@ public:
     std::wstring TextOf(HTREEITEM item) const;  // empty for no item
 
 private:
+    HTREEITEM Find(const std::wstring& text) const;  // the first top-level item of that text
+
     HWND tree_;
 };
 

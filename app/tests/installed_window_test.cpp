@@ -142,5 +142,32 @@ TEST_F(InstalledWindowTest, CheckUpdatesLooksAgainAtWhatIsInstalled) {
               (std::vector<std::wstring>{L"可更新 1.9 → 1.10", L"已安装 2.0", L"可更新 0.9 → 1"}));
 }
 
+// The tree's "可更新 (n)" lists what has an update, across categories, and follows each look.
+TEST_F(InstalledWindowTest, TheTreeListsTheUpdatesAcrossCategories) {
+    Open(kCatalog, 1);
+    EXPECT_EQ(Form().Tree(kCategoryTree).Texts(), (std::vector<std::wstring>{L"软件", L"工具"}))
+        << "single-download mode lists categories only";
+    Open(kCatalog, 2);
+    form::TreeView tree = Form().Tree(kCategoryTree);
+    EXPECT_EQ(tree.Texts(), (std::vector<std::wstring>{L"软件", L"工具", L"可更新 (2)"}));
+    ChooseCategory(2);
+    EXPECT_EQ(ShownStates(), (std::vector<std::wstring>{L"可更新 1.9 → 1.10", L"可更新 1.2.3-beta → 1.2.3"}));
+
+    {
+        test::UninstallEntry current(L"KorvelWindowA", L"Korvel 窗口 A", L"1.10");
+        OnMenuCommand({kMenuCheckUpdates});
+        test::Pump(50);
+        EXPECT_EQ(tree.Texts().back(), L"可更新 (1)");
+        EXPECT_EQ(tree.SelectedText(), L"可更新 (1)") << "still chosen";
+        EXPECT_EQ(ShownStates(), std::vector<std::wstring>{L"可更新 1.2.3-beta → 1.2.3"});
+        test::UninstallEntry currentToo(L"KorvelWindowD", L"Korvel 窗口 D", L"1.2.3");
+        OnMenuCommand({kMenuCheckUpdates});
+        test::Pump(50);
+        EXPECT_EQ(tree.Texts(), (std::vector<std::wstring>{L"软件", L"工具"})) << "no updates left";
+        EXPECT_EQ(tree.SelectedText(), L"软件");
+        EXPECT_EQ(ShownStates(), (std::vector<std::wstring>{L"已安装 1.10", L"已安装 2.0", L""}));
+    }
+}
+
 }  // namespace
 }  // namespace app

@@ -20,6 +20,7 @@
 #include "kqcatalog/console.h"
 #include "sys/digest.h"
 #include "sys/file_bytes.h"
+#include "sys/os_identity.h"
 #include "sys/text.h"
 #include "sys/win_handle.h"
 
@@ -220,35 +221,12 @@ std::wstring VersionText(std::wstring text) {
 }  // namespace
 
 std::wstring FileVersionOf(const std::wstring& path) {
-    DWORD unused = 0;
-    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
-    if (size == 0) return {};
-    std::vector<BYTE> info(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return {};
-    void* table = nullptr;
-    UINT length = 0;
-    if (VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &table, &length) && length >= 4) {
-        WORD translation[2];  // language, code page
-        memcpy(translation, table, sizeof translation);
-        for (const wchar_t* name : {L"ProductVersion", L"FileVersion"}) {
-            wchar_t block[64];
-            swprintf(block, 64, L"\\StringFileInfo\\%04X%04X\\%ls", translation[0], translation[1], name);
-            void* text = nullptr;
-            if (VerQueryValueW(info.data(), block, &text, &length) && text && length > 0) {
-                std::wstring version = VersionText(std::wstring(
-                    static_cast<const wchar_t*>(text), wcsnlen(static_cast<const wchar_t*>(text), length)));
-                if (!version.empty()) return version;
-            }
-        }
+    sys::FileVersionResource resource(path);
+    for (const wchar_t* name : {L"ProductVersion", L"FileVersion"}) {
+        std::wstring version = VersionText(resource.Text(name));
+        if (!version.empty()) return version;
     }
-    void* fixed = nullptr;
-    if (!VerQueryValueW(info.data(), L"\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO)) return {};
-    const auto* numbers = static_cast<const VS_FIXEDFILEINFO*>(fixed);
-    if (!numbers->dwProductVersionMS && !numbers->dwProductVersionLS) return {};
-    return std::to_wstring(HIWORD(numbers->dwProductVersionMS)) + L"." +
-           std::to_wstring(LOWORD(numbers->dwProductVersionMS)) + L"." +
-           std::to_wstring(HIWORD(numbers->dwProductVersionLS)) + L"." +
-           std::to_wstring(LOWORD(numbers->dwProductVersionLS));
+    return resource.ProductNumbers();
 }
 
 std::wstring MeasureAddress(const std::wstring& url, Measured& out) {

@@ -59,34 +59,54 @@ std::wstring SystemDriveRoot() {
     return windows.empty() ? std::wstring() : windows.substr(0, 1) + L":\\";
 }
 
-std::wstring FileVersionSubBlock(unsigned language, unsigned codePage) {
-    wchar_t buf[64];
-    swprintf(buf, 64, L"\\StringFileInfo\\%04X%04X\\FileVersion", language & 0xFFFF, codePage & 0xFFFF);
+std::wstring FileVersionSubBlock(unsigned language, unsigned codePage, const wchar_t* name) {
+    wchar_t buf[96];
+    swprintf(buf, 96, L"\\StringFileInfo\\%04X%04X\\%ls", language & 0xFFFF, codePage & 0xFFFF, name);
     return buf;
 }
 
-std::wstring ReadFileVersionText(const std::wstring& path) {
+FileVersionResource::FileVersionResource(const std::wstring& path) {
     DWORD unused = 0;
     DWORD size = GetFileVersionInfoSizeW(path.c_str(), &unused);
-    if (size == 0) return {};
-    std::vector<BYTE> info(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return {};
+    if (size == 0) return;
+    info_.resize(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, info_.data())) info_.clear();
+}
 
+std::wstring FileVersionResource::Text(const wchar_t* name) const {
+    if (info_.empty()) return {};
     void* table = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &table, &length) ||
+    if (!VerQueryValueW(info_.data(), L"\\VarFileInfo\\Translation", &table, &length) ||
         length < 2 * sizeof(WORD))
         return {};
     WORD translation[2];  // language, code page
     memcpy(translation, table, sizeof translation);
-
     void* text = nullptr;
-    if (!VerQueryValueW(info.data(), FileVersionSubBlock(translation[0], translation[1]).c_str(), &text,
-                        &length) ||
+    if (!VerQueryValueW(info_.data(), FileVersionSubBlock(translation[0], translation[1], name).c_str(),
+                        &text, &length) ||
         !text)
         return {};
     auto* chars = static_cast<const wchar_t*>(text);
     return std::wstring(chars, wcsnlen(chars, length));
+}
+
+std::wstring FileVersionResource::ProductNumbers() const {
+    void* fixed = nullptr;
+    UINT length = 0;
+    if (info_.empty() || !VerQueryValueW(info_.data(), L"\\", &fixed, &length) ||
+        length < sizeof(VS_FIXEDFILEINFO))
+        return {};
+    const auto* numbers = static_cast<const VS_FIXEDFILEINFO*>(fixed);
+    if (!numbers->dwProductVersionMS && !numbers->dwProductVersionLS) return {};
+    return std::to_wstring(HIWORD(numbers->dwProductVersionMS)) + L"." +
+           std::to_wstring(LOWORD(numbers->dwProductVersionMS)) + L"." +
+           std::to_wstring(HIWORD(numbers->dwProductVersionLS)) + L"." +
+           std::to_wstring(LOWORD(numbers->dwProductVersionLS));
+}
+
+std::wstring ReadFileVersionText(const std::wstring& path) {
+    return FileVersionResource(path).Text(L"FileVersion");
 }
 
 bool IsWindows7Build7600() {

@@ -2,6 +2,7 @@
 // and the restoring of file-system redirection when the program ends.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "sys/windows_version.h"
 
@@ -21,11 +22,24 @@ bool IsNt61OrLater(const std::wstring& driveRoot);
 // "C:\" for the drive of the Windows directory; empty when unknown.
 std::wstring SystemDriveRoot();
 
+// A file's version resource, read once; empty when the file has none or cannot be read.
+class FileVersionResource {
+public:
+    explicit FileVersionResource(const std::wstring& path);
+    // A text of its first translation ("FileVersion", "ProductVersion"); empty when none.
+    std::wstring Text(const wchar_t* name) const;
+    // The fixed product version as "a.b.c.d"; empty when none or all zero.
+    std::wstring ProductNumbers() const;
+
+private:
+    std::vector<unsigned char> info_;
+};
+
 // The FileVersion string of the file's first version translation; empty when unreadable.
 std::wstring ReadFileVersionText(const std::wstring& path);
 
 // "\StringFileInfo\040904B0\FileVersion" for language 0x0409 and code page 0x04B0.
-std::wstring FileVersionSubBlock(unsigned language, unsigned codePage);
+std::wstring FileVersionSubBlock(unsigned language, unsigned codePage, const wchar_t* name = L"FileVersion");
 
 // CurrentVersion is "6.1" and CurrentBuild "7600" in the registry.
 bool IsWindows7Build7600();

@@ -18,8 +18,6 @@
 namespace download {
 namespace {
 
-const wchar_t kPackageCode[] = L"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F7}";
-
 std::wstring ServedItem(const std::wstring& title, const std::wstring& served, const std::wstring& file,
                         const std::wstring& parameter) {
     return L"[" + title + L"]\r\nType=T\r\nSoftUrl={SERVER}/run/drive_d/" + served + L"\r\nFile=" + file +
@@ -32,19 +30,6 @@ std::wstring InstalledFile() {
     return std::wstring(common) + L"\\KQTestInstall\\installed.txt";
 }
 
-// Runs a program of the system directory and waits for it.
-void RunSystemProgram(const std::wstring& name, const std::wstring& arguments) {
-    wchar_t system[MAX_PATH] = {};
-    GetSystemDirectoryW(system, MAX_PATH);
-    std::wstring line = L"\"" + std::wstring(system) + L"\\" + name + L"\" " + arguments;
-    STARTUPINFOW si = {sizeof si};
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
-}
-
 class StartTest : public DownloadWindowTest {
 protected:
     void TearDown() override {
@@ -55,7 +40,7 @@ protected:
 };
 
 TEST_F(StartTest, APackageIsInstalledByWindowsInstaller) {
-    RunSystemProgram(L"msiexec.exe", std::wstring(L"/x ") + kPackageCode + L" /qn");
+    ASSERT_TRUE(test::RemoveTestPackage());
     ASSERT_FALSE(Exists(InstalledFile()));
     ASSERT_TRUE(CopyFileW(test::FixturePath(L"installer.msi").c_str(), L"D:\\installer.msi", FALSE));
     Open(Catalog(ServedItem(L"安装包", L"installer.msi", L"installer.msi", L"/qn")));
@@ -65,7 +50,7 @@ TEST_F(StartTest, APackageIsInstalledByWindowsInstaller) {
     EXPECT_EQ(ok.Texts(), std::vector<std::wstring>{CompletionMessage(L"安装包")});
     EXPECT_TRUE(test::WaitUntil([] { return Exists(InstalledFile()); }, 60000));
     EXPECT_EQ(test::ReadFileBytes(InstalledFile()), "Installed by the test package.\r\n");
-    RunSystemProgram(L"msiexec.exe", std::wstring(L"/x ") + kPackageCode + L" /qn");
+    EXPECT_TRUE(test::RemoveTestPackage());
     DeleteFileW(L"D:\\installer.msi");
 }
 

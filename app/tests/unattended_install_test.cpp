@@ -22,7 +22,6 @@
 namespace download {
 namespace {
 
-const wchar_t kPackageCode[] = L"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F7}";
 const wchar_t kQuietKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\KorvelQuietTest";
 const int kStateColumn = 5;
 
@@ -30,16 +29,6 @@ std::wstring SystemFolder() {
     wchar_t folder[MAX_PATH] = {};
     GetSystemDirectoryW(folder, MAX_PATH);
     return folder;
-}
-
-void RunAndWait(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring line = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW si = {sizeof si};
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    WaitForSingleObject(pi.hProcess, 60000);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
 }
 
 std::wstring QuietValue(const wchar_t* name) {
@@ -84,7 +73,7 @@ protected:
         DownloadWindowTest::TearDown();
     }
     static void Uninstall() {
-        RunAndWait(SystemFolder() + L"\\msiexec.exe", std::wstring(L"/x ") + kPackageCode + L" /qn");
+        test::RemoveTestPackage();
         SHDeleteKeyW(HKEY_CURRENT_USER, kQuietKey);
     }
     // An item served from D:, of the one category T.
@@ -114,15 +103,15 @@ protected:
 TEST_F(UnattendedInstallTest, CheckedInstallersInstallInTurnAndTheRestStartAfterThem) {
     std::wstring mark = Target(L"mark.txt");
     ASSERT_TRUE(test::WriteFileBytes(L"D:\\mark.bat", "@echo off\r\n>\"%~1\" echo started\r\n"));
-    Open(Catalog(
-             Served(
-                 L"甲", L"quiet.exe", L"quiet.exe",
-                 L"SHA256=" + quietSha_ + L"\r\nSilent=/S\r\nInstalled=KorvelQuietTest\r\nVersion=2.1\r\n") +
-             Served(L"乙", L"installer.msi", L"installer.msi",
-                    L"SHA256=" + packageSha_ + L"\r\nInstalled=" + kPackageCode + L"\r\nVersion=1.0.0\r\n") +
-             Served(L"丙", L"mark.bat", L"mark.bat", L"parameter=" + mark + L"\r\n") +
-             // Silent, but nothing vouches for the file: started where its user sees it.
-             Served(L"丁", L"quiet.exe", L"visible-quiet.exe", L"Silent=/S\r\n")),
+    Open(Catalog(Served(L"甲", L"quiet.exe", L"quiet.exe",
+                        L"SHA256=" + quietSha_ +
+                            L"\r\nSilent=/S\r\nInstalled=KorvelQuietTest\r\nVersion=2.1\r\n") +
+                 Served(L"乙", L"installer.msi", L"installer.msi",
+                        L"SHA256=" + packageSha_ + L"\r\nInstalled=" + test::kTestPackageCode +
+                            L"\r\nVersion=1.0.0\r\n") +
+                 Served(L"丙", L"mark.bat", L"mark.bat", L"parameter=" + mark + L"\r\n") +
+                 // Silent, but nothing vouches for the file: started where its user sees it.
+                 Served(L"丁", L"quiet.exe", L"visible-quiet.exe", L"Silent=/S\r\n")),
          2);
     ASSERT_EQ(States(), (std::vector<std::wstring>{L"", L"", L"", L""}));
 

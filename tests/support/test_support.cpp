@@ -83,6 +83,22 @@ ScratchDir::ScratchDir() {
     CreateDirectoryW(path_.c_str(), nullptr);
 }
 
+const wchar_t kTestPackageCode[] = L"{6F1C2A3B-4D5E-4F60-8A71-92B3C4D5E6F7}";
+
+bool RemoveTestPackage() {
+    wchar_t system[MAX_PATH] = {};
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(system) + L"\\msiexec.exe\" /x " + kTestPackageCode + L" /qn";
+    STARTUPINFOW si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    WaitForSingleObject(pi.hProcess, 60000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return true;
+}
+
 void ForgetUserChoices() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZovVuo", 0, KEY_SET_VALUE | KEY_QUERY_VALUE, &key) !=

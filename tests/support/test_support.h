@@ -33,6 +33,12 @@ bool OnWow64();
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
+// The product code of the test package, fixtures' installer.msi.
+extern const wchar_t kTestPackageCode[];
+// Removes the test package from the prefix where it is installed, waiting for Windows
+// Installer; false when it could not be asked.
+bool RemoveTestPackage();
+
 // Forgets the mode and the "下载后运行软件" tick the program keeps for the user, so that
 // config.ini decides again.
 void ForgetUserChoices();

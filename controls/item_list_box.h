@@ -26,9 +26,6 @@ public:
     ItemListBox() = default;
     ~ItemListBox() override;
 
-    // focusMark: the dotted frame of the row that has the keyboard.
-    void DrawRow(HWND list, int index, RowLook look, bool focusMark);
-    bool HitButton(int x, int y, int index) const;
     void ResetAttached() { attached_ = false; }
 
     // Takes the list's messages once; later calls do nothing. The tooltip belongs to owner.
@@ -67,11 +64,13 @@ public:
     const ItemRow* RowAt(int index) const;
     // Shows the whole title and description of a row whose texts end in "…".
     HWND GetToolTip() const { return toolTip_; }
+    // The row under the pointer, drawn hovered; -1 for none.
     int hoverIndex() const { return hoverIndex_; }
-    int pressedIndex() const { return pressedIndex_; }
-    bool attached() const { return attached_; }
 
 private:
+    // focusMark: the dotted frame of the row that has the keyboard.
+    void DrawRow(HWND list, int index, RowLook look, bool focusMark);
+    bool HitButton(int x, int y, int index) const;
     bool HitLabel(int x, int y, int index) const;
     static bool PointInRect(const RECT& r, int x, int y);  // inclusive on all edges
     LRESULT OnMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;

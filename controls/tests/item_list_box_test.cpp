@@ -10,7 +10,6 @@ namespace {
 using ItemListBoxTest = fixture::ItemListFixture;
 
 TEST_F(ItemListBoxTest, AttachOnceAndPutProceduresBackOnDestruction) {
-    EXPECT_TRUE(box->attached());
     EXPECT_EQ(SendMessageW(list, LB_GETITEMHEIGHT, 0, 0), 60);
     EXPECT_NE(GetWindowLongPtrW(list, GWLP_WNDPROC), originalListProc);
 
@@ -77,7 +76,7 @@ TEST_F(ItemListBoxTest, RowsAreAddedReadUpdatedAndCleared) {
 TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
     AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
     Move(OnText(1));
-    EXPECT_EQ(box->hoverIndex(), 1);
+    EXPECT_EQ(Hovered(), 1);
     EXPECT_EQ(ButtonState(1), HotState::Normal);
     Move(OnButton(1));
     EXPECT_EQ(ButtonState(1), HotState::Hot);
@@ -89,15 +88,15 @@ TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
     // Straight from the button onto another row, or out of the list: the button cools.
     Move(OnButton(1));
     Move(OnText(2));
-    EXPECT_EQ(box->hoverIndex(), 2);
+    EXPECT_EQ(Hovered(), 2);
     EXPECT_EQ(ButtonState(1), HotState::Normal);
     Move(OnButton(2));
     SendMessageW(list, WM_MOUSELEAVE, 0, 0);
-    EXPECT_EQ(box->hoverIndex(), -1);
+    EXPECT_EQ(Hovered(), -1);
     EXPECT_EQ(ButtonState(2), HotState::Normal);
 
     Move({100, 400});  // below the last row, inside the list
-    EXPECT_EQ(box->hoverIndex(), 2);
+    EXPECT_EQ(Hovered(), 2);
 }
 
 // The hovered look belongs to the row under the pointer: rows that come afresh (the
@@ -105,20 +104,22 @@ TEST_F(ItemListBoxTest, HoverFollowsThePointer) {
 TEST_F(ItemListBoxTest, NoRowStaysHoveredOnceTheRowsGoOrMove) {
     AddRows({ButtonKind::Download, ButtonKind::Download});
     Move(OnText(1));
-    ASSERT_EQ(box->hoverIndex(), 1);
+    ASSERT_EQ(Hovered(), 1);
     box->Clear();
-    EXPECT_EQ(box->hoverIndex(), -1);
+    for (const wchar_t* title : {L"new 0", L"new 1"})
+        box->AddItem(0, false, "", title, L"", ButtonKind::Download);
+    EXPECT_EQ(Hovered(), -1);
 
     for (int i = 0; i < 12; ++i) AddRows({ButtonKind::Download});
     POINT over = OnText(2), screen = over;
     ClientToScreen(list, &screen);
     SetCursorPos(screen.x, screen.y);
     Move(over);
-    ASSERT_EQ(box->hoverIndex(), 2);
+    ASSERT_EQ(Hovered(), 2);
     SendMessageW(list, WM_VSCROLL, SB_LINEDOWN, 0);
-    EXPECT_EQ(box->hoverIndex(), 3) << "the row now under the pointer";
+    EXPECT_EQ(Hovered(), 3) << "the row now under the pointer";
     ShowWindow(list, SW_HIDE);
-    EXPECT_EQ(box->hoverIndex(), -1);
+    EXPECT_EQ(Hovered(), -1);
 }
 
 TEST_F(ItemListBoxTest, SelectedRowIsNeverHovered) {
@@ -127,24 +128,24 @@ TEST_F(ItemListBoxTest, SelectedRowIsNeverHovered) {
     test::Click(list, OnText(0).x, OnText(0).y);
     ASSERT_EQ(Selected(), 0);
     Move(OnText(1));
-    EXPECT_EQ(box->hoverIndex(), 1);
+    EXPECT_EQ(Hovered(), 1);
     Move(OnText(0));
     Move(OnText(0));
-    EXPECT_EQ(box->hoverIndex(), -1);
+    EXPECT_EQ(Hovered(), -1);
 }
 
 TEST_F(ItemListBoxTest, ReleaseReportsTheRowUnderThePointer) {
     AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
     Down(OnButton(0));
     EXPECT_EQ(ButtonState(0), HotState::Pressed);
-    EXPECT_EQ(box->pressedIndex(), 0);
     Up(OnButton(2));
     EXPECT_EQ(buttonClicks, std::vector<int>{2});
     EXPECT_EQ(fixture::reports.titles, std::vector<std::wstring>{L"row 2"});  // as the row shows it
     EXPECT_EQ(fixture::reports.from, list);
     EXPECT_TRUE(labelClicks.empty());
     EXPECT_EQ(ButtonState(0), HotState::Normal);
-    EXPECT_EQ(box->pressedIndex(), -1);
+    Up(OnButton(2));  // the press is over: a second release is no click
+    EXPECT_EQ(buttonClicks.size(), 1u);
 
     // Released away from any button: nothing reported, the press is over.
     Down(OnButton(1));
@@ -266,8 +267,10 @@ TEST_F(ItemListBoxTest, EmptyListIsWhiteAndIgnoresThePointer) {
     Move({100, 30});
     test::Click(list, 100, 30);
     test::Click(list, ClientWidth() - 70, 30);
-    EXPECT_EQ(box->hoverIndex(), -1);
-    EXPECT_EQ(box->pressedIndex(), -1);
+    EXPECT_EQ(Hovered(), -1);
+    EXPECT_TRUE(buttonClicks.empty());
+    AddRows({ButtonKind::Download});
+    Up(OnButton(0));  // no press carried over from the empty list
     EXPECT_TRUE(buttonClicks.empty());
 }
 
@@ -299,10 +302,17 @@ TEST_F(ItemListBoxTest, UndrawnRowHasAZeroButton) {
     other.AddItem(0, false, "", L"u", L"d", ButtonKind::Download);
     test::Pump(20);
     EXPECT_EQ(other.RowAt(1)->buttonRect, controls::RowRect{});
-    // Its only point is the row's top-left pixel.
-    EXPECT_TRUE(other.HitButton(0, 60, 1));
-    EXPECT_FALSE(other.HitButton(1, 60, 1));
-    EXPECT_FALSE(other.HitButton(0, 61, 1));
+    // Its only point is the row's top-left pixel: a press anywhere else is not on it.
+    struct Case {
+        int x, y;
+        HotState pressed;
+    } cases[] = {{0, 60, HotState::Pressed}, {1, 60, HotState::Normal}, {0, 61, HotState::Normal}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        test::LeftDown(hidden, c.x, c.y);
+        EXPECT_EQ(other.RowAt(1)->buttonState, c.pressed);
+        test::LeftUp(hidden, 300, 300);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // item list box attached to both, for the tests of the list and its rows.
 #pragma once
 #include <windows.h>
+#include <oleacc.h>
 
 #include <memory>
 #include <string>
@@ -136,6 +137,29 @@ protected:
     void Move(POINT p) { test::MouseMove(list, p.x, p.y); }
     void Down(POINT p) { test::LeftDown(list, p.x, p.y); }
     void Up(POINT p) { test::LeftUp(list, p.x, p.y); }
+    // The row a screen reader is told the pointer is over, as the list draws it hovered;
+    // -1 for none.
+    int Hovered() const {
+        IAccessible* object = nullptr;
+        if (AccessibleObjectFromWindow(list, OBJID_CLIENT, IID_IAccessible,
+                                       reinterpret_cast<void**>(&object)) != S_OK)
+            return -2;
+        int hovered = -1;
+        long count = 0;
+        object->get_accChildCount(&count);
+        for (long n = 1; n <= count; ++n) {
+            VARIANT id, state;
+            VariantInit(&id);
+            VariantInit(&state);
+            id.vt = VT_I4;
+            id.lVal = n;
+            if (object->get_accState(id, &state) == S_OK && state.vt == VT_I4 &&
+                (state.lVal & STATE_SYSTEM_HOTTRACKED))
+                hovered = hovered == -1 ? n - 1 : -3;  // -3: more than one
+        }
+        object->Release();
+        return hovered;
+    }
     HotState ButtonState(int row) const { return box->RowAt(row)->buttonState; }
     HotState LabelState(int row) const { return box->RowAt(row)->labelState; }
     int Selected() const { return (int)SendMessageW(list, LB_GETCURSEL, 0, 0); }

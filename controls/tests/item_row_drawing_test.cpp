@@ -56,7 +56,7 @@ TEST_F(ItemRowDrawingTest, EachLookHasItsFrame) {
     AddRows({ButtonKind::Download, ButtonKind::Download, ButtonKind::Download});
     SendMessageW(list, LB_SETCURSEL, 1, 0);
     Move(OnText(2));
-    ASSERT_EQ(box->hoverIndex(), 2);
+    ASSERT_EQ(Hovered(), 2);
     test::Capture cap = Screen();
     const int w = ClientWidth(), h = 60;
 
@@ -288,7 +288,12 @@ TEST_F(ItemRowDrawingTest, IndexWithoutListItemDrawsNothing) {
     RECT second = {0, 60, ClientWidth(), 120};
     FillRect(dc, &second, fixture::RedBrush());
     ReleaseDC(list, dc);
-    for (int index : {1, -1}) box->DrawRow(list, index, RowLook::Normal, false);
+    // Drawn as the list box asks its owner to draw an item.
+    for (int index : {1, -1}) {
+        DRAWITEMSTRUCT item = {ODT_LISTBOX, 1, UINT(index), ODA_DRAWENTIRE, 0, list, GetDC(list), second, 0};
+        SendMessageW(owner, WM_DRAWITEM, 1, reinterpret_cast<LPARAM>(&item));
+        ReleaseDC(list, item.hDC);
+    }
     test::Capture cap = test::CaptureClient(list);
     EXPECT_EQ(cap.at(ClientWidth() - 70, 90), RGB(255, 0, 0));
     EXPECT_EQ(cap.at(100, 119), RGB(255, 0, 0));

@@ -180,8 +180,7 @@ JobResult JobSteps(FlowContext& flow, const DownloadJob& job) {
     if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();  // a drive's root keeps its backslash
     if (unsigned long error = sys::FolderWriteError(folder))
         return JobFailed(UnwritableFolderReport(folder, sys::SystemErrorText(error)));
-    JobResult transferred =
-        Transfer(flow, job.title, target, addresses, job.checksum, flow.state.currentDownload.mode, expected);
+    JobResult transferred = Transfer(flow, job.title, target, addresses, job.checksum, job.mode, expected);
     if (transferred.outcome != JobOutcome::Downloaded) return transferred;
     flow.view.ProgressEnded(false);
     return AsDownloaded(flow.state, job, target, std::move(transferred.held));

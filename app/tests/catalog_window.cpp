@@ -27,6 +27,7 @@ void CatalogWindowTest::OpenAddress(const std::wstring& address, int uiMode) {
 }
 
 void CatalogWindowTest::StartOn(const std::wstring& address, int uiMode) {
+    ASSERT_TRUE(PinDownloadDirectory());
     ASSERT_TRUE(WriteFileBytes(sys::ProgramDirectory() + L"\\config.ini",
                                "[Config]\r\nUIType=" + std::to_string(uiMode) + "\r\n"));
     ASSERT_TRUE(app::OpenMainWindowOn(address));

@@ -18,27 +18,6 @@ BOOL CALLBACK FindListBoxProc(HWND w, LPARAM p) {
     return FALSE;
 }
 
-// Downloads land in D:\ZEZurarozu, where the tests look. Left to choose, the program
-// takes the drive with the most free space, and D: and Z: share the host's: other tests'
-// work between the two measurements could send it (and every later start, which
-// remembers the choice) to Z:. The user's value is read first, so it goes too.
-void PinDownloadDirectory() {
-    const wchar_t kDirectory[] = L"D:\\ZEZurarozu";
-    HKEY machine = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ZovVuo", 0, nullptr, 0,
-                              KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &machine, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(machine, L"ZovPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(kDirectory),
-                             sizeof kDirectory),
-              ERROR_SUCCESS);
-    RegCloseKey(machine);
-    HKEY user = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ZovVuo", 0, KEY_SET_VALUE, &user) == ERROR_SUCCESS) {
-        RegDeleteValueW(user, L"ZovPath");
-        RegCloseKey(user);
-    }
-}
-
 }  // namespace
 
 HWND FindMainWindow(DWORD processId) {
@@ -84,7 +63,7 @@ void ProgramOnCatalog::StartOnCatalog(const std::wstring& app, const std::string
 }
 
 void ProgramOnCatalog::StartOn(const std::wstring& app, const std::wstring& catalogAddress, int answer) {
-    PinDownloadDirectory();
+    ASSERT_TRUE(PinDownloadDirectory());
     std::wstring cmd = L"\"" + app + L"\" /catalog:" + catalogAddress;
     STARTUPINFOW si = {sizeof si};
     ASSERT_TRUE(CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_));

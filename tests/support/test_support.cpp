@@ -99,6 +99,24 @@ bool RemoveTestPackage() {
     return true;
 }
 
+bool PinDownloadDirectory() {
+    const wchar_t kDirectory[] = L"D:\\ZEZurarozu";
+    HKEY user = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\ZovVuo", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &user,
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    LONG set = RegSetValueExW(user, L"ZovPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(kDirectory),
+                              sizeof kDirectory);
+    RegCloseKey(user);
+    HKEY machine = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\ZovVuo", 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                      &machine) == ERROR_SUCCESS) {
+        RegDeleteValueW(machine, L"ZovPath");
+        RegCloseKey(machine);
+    }
+    return set == ERROR_SUCCESS;
+}
+
 void ForgetUserChoices() {
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\ZovVuo", 0, KEY_SET_VALUE | KEY_QUERY_VALUE, &key) !=

@@ -33,6 +33,12 @@ bool OnWow64();
 std::string ReadFileBytes(const std::wstring& path);
 bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 
+// Downloads go to D:\ZEZurarozu, where the tests look: the user's setting says so and the
+// machine's is removed (a start remembers it there itself). Left to choose, the program
+// takes the drive with the most free space, and D: and Z: share the host's disk: other
+// tests' work between the two measurements could send it, and every later start, to Z:.
+bool PinDownloadDirectory();
+
 // The product code of the test package, fixtures' installer.msi.
 extern const wchar_t kTestPackageCode[];
 // Removes the test package from the prefix where it is installed, waiting for Windows

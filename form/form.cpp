@@ -512,43 +512,6 @@ void Form::SetTimerPeriod(int milliseconds) {
         KillTimer(hwnd_, kFormTimer);
 }
 
-template <>
-Handler<Click> Form::Handlers::*Form::SlotOf<Click>() {
-    return &Handlers::click;
-}
-template <>
-Handler<MouseDown> Form::Handlers::*Form::SlotOf<MouseDown>() {
-    return &Handlers::mouseDown;
-}
-template <>
-Handler<FocusLeft> Form::Handlers::*Form::SlotOf<FocusLeft>() {
-    return &Handlers::focusLeft;
-}
-template <>
-Handler<TextChange> Form::Handlers::*Form::SlotOf<TextChange>() {
-    return &Handlers::textChange;
-}
-template <>
-Handler<TreeSelection> Form::Handlers::*Form::SlotOf<TreeSelection>() {
-    return &Handlers::treeSelection;
-}
-template <>
-Handler<RowClick> Form::Handlers::*Form::SlotOf<RowClick>() {
-    return &Handlers::rowClick;
-}
-template <>
-Handler<RowLinkClick> Form::Handlers::*Form::SlotOf<RowLinkClick>() {
-    return &Handlers::rowLinkClick;
-}
-template <>
-Handler<Command> Form::Handlers::*Form::SlotOf<Command>() {
-    return &Handlers::command;
-}
-template <>
-Handler<Tick> Form::Handlers::*Form::SlotOf<Tick>() {
-    return &Handlers::tick;
-}
-
 template <typename Event>
 Handler<Event>& Form::HandlerOf(const std::wstring& name) {
     bool raised =
@@ -557,7 +520,7 @@ Handler<Event>& Form::HandlerOf(const std::wstring& name) {
         sys::ProgrammingError(("a handler for an event that " +
                                sys::ToGbk(name.empty() ? L"the window" : name) + " never raises")
                                   .c_str());
-    return handlers_[name].*SlotOf<Event>();
+    return std::get<Handler<Event>>(handlers_[name]);
 }
 
 void Form::On(const std::wstring& name, Handler<Click> handler) {
@@ -614,8 +577,9 @@ void Form::AnswerRowPicture(NMLVDISPINFOW* info) {
 template <typename Event>
 bool Form::Fire(const std::wstring& name, const Event& event) {
     auto it = handlers_.find(name);
-    if (it == handlers_.end() || !(it->second.*SlotOf<Event>())) return false;
-    Handler<Event> handler = it->second.*SlotOf<Event>();  // a handler may rebind or destroy the form
+    if (it == handlers_.end() || !std::get<Handler<Event>>(it->second)) return false;
+    Handler<Event> handler =
+        std::get<Handler<Event>>(it->second);  // a handler may rebind or destroy the form
     handler(event);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 #include <vector>
 
@@ -215,23 +216,13 @@ private:
         RECT designed;  // left, top, right, bottom relative to the designed parent
     };
     // What one control (or the window) reports, each kind to its handler.
-    struct Handlers {
-        Handler<Click> click;
-        Handler<MouseDown> mouseDown;
-        Handler<FocusLeft> focusLeft;
-        Handler<TextChange> textChange;
-        Handler<TreeSelection> treeSelection;
-        Handler<RowClick> rowClick;
-        Handler<RowLinkClick> rowLinkClick;
-        Handler<Command> command;
-        Handler<Tick> tick;
-    };
+    using Handlers = std::tuple<Handler<Click>, Handler<MouseDown>, Handler<FocusLeft>, Handler<TextChange>,
+                                Handler<TreeSelection>, Handler<RowClick>, Handler<RowLinkClick>,
+                                Handler<Command>, Handler<Tick>>;
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
     // The control's own notification handed back to it first (Reflected).
     LRESULT Reflect(HWND control, UINT msg, WPARAM wp, LPARAM lp);
-    template <typename Event>
-    static Handler<Event> Handlers::*SlotOf();
     // The control's (or the window's) handlers for events of that type: the control
     // must be in the table, and of a kind that raises them.
     template <typename Event>

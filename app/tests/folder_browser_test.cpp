@@ -15,29 +15,19 @@
 
 namespace {
 
-struct BrowserSearch {
-    const std::wstring* prompt;
-    HWND found;
-};
-
-BOOL CALLBACK FindBrowser(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<BrowserSearch*>(p);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(w, &pid);
-    if (pid == GetCurrentProcessId() && IsWindowVisible(w) && test::FindChildByText(w, *s->prompt))
-        s->found = w;
-    return s->found ? FALSE : TRUE;
+// The folder browser of this program showing the prompt; 0 while none.
+HWND BrowserShowing(const std::wstring& prompt) {
+    return test::FindTopWindow(GetCurrentProcessId(),
+                               [&](HWND w) { return test::FindChildByText(w, prompt) != nullptr; });
 }
 
 // Finds the folder browser showing the prompt and cancels it.
 void CancelBrowserShowing(std::wstring prompt, std::atomic<bool>* seen) {
     for (int i = 0; i < 200 && !*seen; ++i) {
         Sleep(50);
-        BrowserSearch search = {&prompt, nullptr};
-        EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
+        if (HWND browser = BrowserShowing(prompt)) {
             *seen = true;
-            PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            PostMessageW(browser, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         }
     }
 }
@@ -57,17 +47,16 @@ TEST(BrowseForFolder, ShowsThePromptAndCancellingGivesNothing) {
 void ConfirmBrowserShowing(std::wstring prompt, int csidl, std::atomic<bool>* seen) {
     for (int i = 0; i < 200 && !*seen; ++i) {
         Sleep(50);
-        BrowserSearch search = {&prompt, nullptr};
-        EnumWindows(FindBrowser, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) continue;
+        HWND browser = BrowserShowing(prompt);
+        if (!browser) continue;
         *seen = true;
         Sleep(1500);  // the browser fills its tree down to the folder it opens at, later when busy
         PIDLIST_ABSOLUTE special = nullptr;
         if (csidl >= 0 && SUCCEEDED(SHGetSpecialFolderLocation(nullptr, csidl, &special))) {
-            SendMessageW(search.found, BFFM_SETSELECTIONW, FALSE, (LPARAM)special);
+            SendMessageW(browser, BFFM_SETSELECTIONW, FALSE, (LPARAM)special);
             CoTaskMemFree(special);
         }
-        PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        PostMessageW(browser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
 }
 

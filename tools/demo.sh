@@ -9,6 +9,8 @@
 # program. KQ_DPI=<LogPixels> runs it at that display scale (120 for
 # 125 %, 144 for 150 %, 192 for 200 %). KQ_DEMO_INSTALLED=1 lists the demo's editor
 # and an older version of its archiver as installed, so the rows show their states.
+# KQ_DEMO_DELAY=<ms> makes every answer of the server wait that long first, as a
+# server across the country or abroad would (30 to 100 ms).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/tools/build.sh" >/dev/null
@@ -50,7 +52,7 @@ wine "$root/build/tests/support/trust-ca.exe" 'C:\demo-ca.der' >/dev/null 2>&1 \
 rm -f "$KQ_RUN_DIR"/port "$KQ_RUN_DIR"/port2 "$KQ_RUN_DIR"/tls-port*
 python3 "$root/tests/server.py" --run-dir "$KQ_RUN_DIR" --port-file "$KQ_RUN_DIR/port" \
   --port2-file "$KQ_RUN_DIR/port2" --tls-port-file "$KQ_RUN_DIR/tls-port" --tls-port-file "$KQ_RUN_DIR/tls-port2" \
-  --cert "$KQ_RUN_DIR/tls/server.pem" --key "$KQ_RUN_DIR/tls/server-key.pem" &
+  --cert "$KQ_RUN_DIR/tls/server.pem" --key "$KQ_RUN_DIR/tls/server-key.pem" --delay "${KQ_DEMO_DELAY:-0}" &
 for _ in $(seq 100); do [ -s "$KQ_RUN_DIR/tls-port2" ] && break; sleep 0.1; done
 if [ -n "${KQ_DEMO_HTTP:-}" ]; then
   server="http://127.0.0.1:$(cat "$KQ_RUN_DIR/port")"

@@ -139,7 +139,9 @@ private:
         if ((message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) && rows.tick) {
             LVHITTESTINFO hit = {};
             hit.pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEMSTATEICON)) {
+            // On the box alone: a press on the row's text (LVHT_ONITEM, which holds the
+            // box's bit too) selects the row as in any list.
+            if (ListView_HitTest(list, &hit) >= 0 && (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON) {
                 SetFocus(list);
                 Toggle(list, hit.iItem);
                 return 0;

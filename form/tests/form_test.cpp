@@ -304,7 +304,8 @@ TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
     LVHITTESTINFO hit = {};
     hit.pt.y = (item.top + item.bottom) / 2;
     for (hit.pt.x = item.left; hit.pt.x < picture.left; ++hit.pt.x)
-        if (ListView_HitTest(list.Handle(), &hit) == 2 && (hit.flags & LVHT_ONITEMSTATEICON)) break;
+        if (ListView_HitTest(list.Handle(), &hit) == 2 && (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON)
+            break;
     ASSERT_LT(hit.pt.x, picture.left) << "no box to press";
     for (bool ticked : {true, false}) {
         SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(hit.pt.x, hit.pt.y));
@@ -313,6 +314,16 @@ TEST(ListViewForm, CheckBoxesSitInTheMiddleOfTheirRowsAndKeepTheirTicks) {
         EXPECT_EQ(list.IsChecked(2), ticked);
     }
     EXPECT_TRUE(ticks[1] && !ticks[0]) << "the other rows keep theirs";
+
+    // A press on a row's texts selects it and leaves its tick as it is.
+    for (int x : {int(picture.right) + 4, 100, 200}) {
+        SCOPED_TRACE(x);
+        SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, hit.pt.y));
+        SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, hit.pt.y));
+        test::Pump(20);
+        EXPECT_FALSE(ticks[2]);
+        EXPECT_EQ(ListView_GetNextItem(list.Handle(), -1, LVNI_SELECTED), 2);
+    }
 }
 
 TEST(Picture, DecodesAnimatedAndStillPictures) {
